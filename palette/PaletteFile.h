@@ -1,0 +1,24 @@
+// The 64-byte palette file: 16 records of red, green, blue, 0.
+#pragma once
+
+#include "palette/Color.h"
+
+#include <optional>
+#include <string>
+
+namespace mosaikon {
+
+constexpr std::size_t kPaletteFileSize = 64;
+
+// Reads the first 64 bytes of a palette file. Returns nothing when the file cannot be
+// opened or is shorter than 64 bytes. The fourth byte of each record is ignored.
+std::optional<Palette> LoadPaletteFile(const std::string& path);
+
+// The 64 bytes of a palette; each record is red, green, blue, 0.
+std::array<std::uint8_t, kPaletteFileSize> EncodePalette(const Palette& palette);
+
+// Writes the palette through a temporary file that replaces the target only when
+// every byte was written; an existing file is untouched on failure.
+bool SavePaletteFile(const std::string& path, const Palette& palette);
+
+} // namespace mosaikon
