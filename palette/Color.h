@@ -24,9 +24,15 @@ constexpr TColor MakeColor(int red, int green, int blue) {
     return static_cast<TColor>(red & 255) | (static_cast<TColor>(green & 255) << 8) |
            (static_cast<TColor>(blue & 255) << 16);
 }
-constexpr int RedOf(TColor c) { return static_cast<int>(c & 255u); }
-constexpr int GreenOf(TColor c) { return static_cast<int>((c >> 8) & 255u); }
-constexpr int BlueOf(TColor c) { return static_cast<int>((c >> 16) & 255u); }
+constexpr int RedOf(TColor c) {
+    return static_cast<int>(c & 255u);
+}
+constexpr int GreenOf(TColor c) {
+    return static_cast<int>((c >> 8) & 255u);
+}
+constexpr int BlueOf(TColor c) {
+    return static_cast<int>((c >> 16) & 255u);
+}
 
 // A picture of 32-bit pixels, row 0 at the top. Each pixel is a scan-line pixel:
 // blue in bits 0-7, green 8-15, red 16-23, a fourth byte in 24-31.
