@@ -18,7 +18,14 @@ constexpr int kFormatJpeg = 3;
 
 // Pictures larger than this are refused before any pixel memory is allocated.
 constexpr std::int64_t kMaxPictureSide = 32767;
-constexpr std::int64_t kMaxPicturePixels = 128LL * 1024 * 1024;
+// The fuzz build lowers the pixel count (MOSAIKON_MAX_PICTURE_PIXELS) so that inputs
+// declaring large pictures do not slow every run down.
+#ifndef MOSAIKON_MAX_PICTURE_PIXELS
+#define MOSAIKON_MAX_PICTURE_PIXELS (128LL * 1024 * 1024)
+#endif
+constexpr std::int64_t kMaxPicturePixels = MOSAIKON_MAX_PICTURE_PIXELS;
+// Picture files larger than this are refused before they are read.
+constexpr std::uint64_t kMaxPictureFileBytes = 256ULL * 1024 * 1024;
 
 // A decoded picture: straight (not premultiplied) pixels, blue in bits 0-7, green 8-15,
 // red 16-23, alpha 24-31 (255 opaque, 0 fully transparent).
@@ -36,6 +43,9 @@ public:
     // content. A failed load keeps the previous picture.
     bool Load(const std::string& path, int formatHint);
     bool LoadFromMemory(const std::uint8_t* data, std::size_t size, int formatHint);
+    // Takes a picture made elsewhere; refused (the previous picture stays) when its size is
+    // outside the limits or does not match its pixels.
+    bool Assign(DecodedImage image);
 
     bool IsValid() const { return image_.width > 0 && image_.height > 0; }
     int Width() const { return image_.width; }

@@ -20,7 +20,7 @@ int ClampOffset(int value, const OffsetRange& range);
 
 // Fills the pane with the background colour, draws the black one-pixel frame's left column
 // and top row, then the picture in the chosen mode. The pane is 320 x 200.
-void DrawPicture(const KitImage& image, Picture& pane, int sizeIndex, bool keepAspect,
-                 int offsetX, int offsetY);
+void DrawPicture(const KitImage& image, Picture& pane, int sizeIndex, bool keepAspect, int offsetX,
+                 int offsetY);
 
 } // namespace mosaikon

@@ -1,0 +1,163 @@
+// Timings of the engine's steps on the 320 x 200 photographs, from Process to the PRG bytes.
+#include "charimage/BmpFile.h"
+#include "charimage/CellConversion.h"
+#include "palette/PaletteModel.h"
+#include "tests/support/PpmFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace mosaikon {
+namespace {
+
+const Picture& Photo(const char* name) {
+    static std::array<std::pair<std::string, Picture>, 4> cache;
+    for (auto& [key, picture] : cache) {
+        if (key == name)
+            return picture;
+        if (key.empty()) {
+            auto loaded =
+                testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/" + name + "-320x200.ppm");
+            if (!loaded) {
+                std::fprintf(stderr, "cannot read photo %s\n", name);
+                std::exit(1);
+            }
+            key = name;
+            picture = std::move(*loaded);
+            return picture;
+        }
+    }
+    std::abort();
+}
+
+struct Converted {
+    Picture work;
+    RegisterChoice registers;
+    C64CharImage image;
+    Picture output;
+};
+
+// Process and Convert with the given options; the character image before any Reduce.
+Converted ConvertPhoto(const char* name, int dithering, int brightness) {
+    Converted c;
+    const PixelCounts counts =
+        ReduceColors(Photo(name), c.work, VicePreset(), dithering, brightness);
+    c.registers = ChooseRegisterColors(counts);
+    Convert(c.work, VicePreset(), c.registers, kResolutionMultiHires, c.image, c.output);
+    return c;
+}
+
+void BM_ReduceColors(benchmark::State& state) {
+    const int dithering = static_cast<int>(state.range(0));
+    const int brightness =
+        dithering == kDitherStevensonArce ? kBrightnessReduced : kBrightnessNormal;
+    Picture work;
+    for (auto _ : state) {
+        PixelCounts counts =
+            ReduceColors(Photo("coffee"), work, VicePreset(), dithering, brightness);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetLabel(dithering == kDitherStevensonArce ? "coffee, Stev. Arce" : "coffee, None");
+}
+BENCHMARK(BM_ReduceColors)
+    ->Arg(kDitherNone)
+    ->Arg(kDitherStevensonArce)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Convert(benchmark::State& state) {
+    Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);
+    for (auto _ : state) {
+        Convert(c.work, VicePreset(), c.registers, kResolutionMultiHires, c.image, c.output);
+        benchmark::DoNotOptimize(c.image.CharCount);
+    }
+    state.counters["chars"] = c.image.GetCharCount();
+    state.SetLabel("coffee, Stev. Arce, Multi+hires");
+}
+BENCHMARK(BM_Convert)->Unit(benchmark::kMillisecond);
+
+// The Reduce button from the photo with the most characters (chelsea, Stev. Arce) to 128.
+void BM_ReduceToFit128(benchmark::State& state) {
+    const Converted c = ConvertPhoto("chelsea", kDitherStevensonArce, kBrightnessReduced);
+    C64CharImage image;
+    for (auto _ : state) {
+        image = c.image; // a copy of about 17 KB, small beside the merging
+        image.SetMaxChars(128);
+        benchmark::DoNotOptimize(ReduceToFit(image, 128));
+    }
+    state.counters["chars_before"] = c.image.GetCharCount();
+    state.counters["chars_after"] = image.GetCharCount();
+    state.SetLabel("chelsea, Stev. Arce, Multi+hires");
+}
+BENCHMARK(BM_ReduceToFit128)->Unit(benchmark::kMillisecond);
+
+void BM_DrawCharImage(benchmark::State& state) {
+    Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);
+    for (auto _ : state) {
+        DrawCharImage(c.image, c.output, VicePreset());
+        benchmark::DoNotOptimize(c.output.pixels.data());
+    }
+}
+BENCHMARK(BM_DrawCharImage)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildPrgImage(benchmark::State& state) {
+    Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);
+    c.image.SetMaxChars(128);
+    ReduceToFit(c.image, 128);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.image.BuildPrgImage().data());
+}
+BENCHMARK(BM_BuildPrgImage)->Unit(benchmark::kMicrosecond);
+
+// Through a temporary file, flushed to disk and renamed: mostly the file system's time.
+void BM_SaveToFile(benchmark::State& state) {
+    Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);
+    c.image.SetMaxChars(128);
+    ReduceToFit(c.image, 128);
+    char folder[] = "/tmp/mosaikon-bench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string path = std::string(folder) + "/logo.prg";
+    for (auto _ : state) {
+        if (!c.image.SaveToFile(path)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    ::rmdir(folder);
+}
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMicrosecond);
+
+// Process with diffusion, Convert, Reduce to 128, render, the PRG bytes.
+void BM_WholeRoad(benchmark::State& state, const char* photo) {
+    Picture work;
+    Picture output;
+    C64CharImage image;
+    int before = 0;
+    for (auto _ : state) {
+        const PixelCounts counts = ReduceColors(Photo(photo), work, VicePreset(),
+                                                kDitherStevensonArce, kBrightnessReduced);
+        const RegisterChoice registers = ChooseRegisterColors(counts);
+        Convert(work, VicePreset(), registers, kResolutionMultiHires, image, output);
+        before = image.GetCharCount();
+        image.SetMaxChars(128);
+        ReduceToFit(image, 128);
+        DrawCharImage(image, output, VicePreset());
+        benchmark::DoNotOptimize(image.BuildPrgImage().data());
+    }
+    state.counters["chars_before"] = before;
+    state.counters["chars_after"] = image.GetCharCount();
+}
+BENCHMARK_CAPTURE(BM_WholeRoad, coffee, "coffee")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeRoad, chelsea, "chelsea")->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace mosaikon
+
+BENCHMARK_MAIN();

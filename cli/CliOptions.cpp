@@ -1,0 +1,261 @@
+#include "cli/CliOptions.h"
+
+#include "palette/PaletteModel.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace mosaikon::cli {
+
+namespace {
+
+// Numbers on the command line are plain decimal: CLI11 would otherwise read "010" as
+// octal 8 and "0x10" as 16. Leading zeros are dropped so that "008" still means 8.
+std::string NormaliseDecimal(std::string& text) {
+    std::size_t digitsFrom = (!text.empty() && text[0] == '-') ? 1 : 0;
+    const bool allDigits = text.size() > digitsFrom &&
+                           std::all_of(text.begin() + static_cast<long>(digitsFrom), text.end(),
+                                       [](char c) { return c >= '0' && c <= '9'; });
+    if (!allDigits)
+        return "'" + text + "' is not a whole decimal number";
+    while (text.size() > digitsFrom + 1 && text[digitsFrom] == '0')
+        text.erase(digitsFrom, 1);
+    if (text == "-0")
+        text = "0";
+    return {};
+}
+
+const CLI::Validator kDecimal(NormaliseDecimal, "", "DECIMAL");
+
+template <typename Value> using Choices = std::vector<std::pair<std::string, Value>>;
+
+const Choices<int> kFormats = {
+    {"auto", kFormatNone}, {"bmp", kFormatBmp}, {"jpeg", kFormatJpeg}, {"gif", kFormatGif}};
+const Choices<int> kSizes = {{"fit", kSizeFit}, {"original", kSizeOriginal}};
+const Choices<int> kDithers = {{"none", kDitherNone}, {"stevenson-arce", kDitherStevensonArce}};
+const Choices<int> kBrightnesses = {{"normal", kBrightnessNormal}, {"reduced", kBrightnessReduced}};
+const Choices<int> kResolutions = {{"multi-hires", kResolutionMultiHires},
+                                   {"multi-only", kResolutionMultiOnly}};
+
+std::vector<std::string> NamesOf(const Choices<int>& choices) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : choices)
+        names.push_back(name);
+    return names;
+}
+
+int ValueOf(const Choices<int>& choices, const std::string& name) {
+    for (const auto& [key, value] : choices)
+        if (key == name)
+            return value;
+    return choices.front().second; // unreachable: IsMember has checked the name
+}
+
+// What CLI11 fills in; converted into CliOptions once parsing succeeded.
+struct RawOptions {
+    std::string picture;
+    std::string format = "auto";
+    std::string size = "fit";
+    bool keepAspect = false;
+    std::vector<int> offset; // X, Y
+    std::string palette = "vice";
+    std::string dither = "none";
+    std::string brightness = "normal";
+    std::array<int, 3> registers{};
+    std::string resolution = "multi-hires";
+    int maxChars = kMaxChars;
+    bool noReduce = false;
+    std::string prg, bmp, workBmp, inputBmp;
+    bool quiet = false;
+};
+
+struct Parser {
+    CLI::App app{"Turns a picture into a Commodore 64 charset logo: up to 256 characters of "
+                 "8 x 8 pixels, a 40 x 25 screen, colour RAM and the colours of $D021, $D022 "
+                 "and $D023, saved as a 4074-byte C64 program file loading at $3C00.",
+                 kProgramName};
+    RawOptions raw;
+    CLI::Option* offset = nullptr;
+    CLI::Option* brightness = nullptr;
+    CLI::Option* registers = nullptr;
+    CLI::Option* prg = nullptr;
+    CLI::Option* bmp = nullptr;
+    CLI::Option* workBmp = nullptr;
+    CLI::Option* inputBmp = nullptr;
+
+    Parser() {
+        app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
+        app.add_option("PICTURE", raw.picture,
+                       "The picture file: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
+                       "JPEG 2000")
+            ->required();
+
+        app.add_option("--format", raw.format,
+                       "Decoder tried first; any other format is still detected from the "
+                       "content")
+            ->check(CLI::IsMember(NamesOf(kFormats)))
+            ->capture_default_str();
+        app.add_option("--size", raw.size,
+                       "fit: the whole picture fitted into 320 x 200 (\"200 * 320\"); "
+                       "original: a 320 x 200 window of it at its own size")
+            ->check(CLI::IsMember(NamesOf(kSizes)))
+            ->capture_default_str();
+        app.add_flag("--keep-aspect", raw.keepAspect,
+                     "With --size fit: keep the picture's aspect ratio (\"Keep aspect ratio\")");
+        offset = app.add_option("--offset", raw.offset,
+                                "With --size original: the window's top-left corner in the "
+                                "picture, brought within the picture")
+                     ->delimiter(',')
+                     ->expected(2)
+                     ->option_text("X,Y")
+                     ->transform(kDecimal);
+
+        app.add_option("--palette", raw.palette,
+                       "vice, ccs, pepto, or a 64-byte palette file (red, green, blue, 0 for "
+                       "each colour code); write ./NAME for a file named like a preset")
+            ->type_name("NAME|FILE")
+            ->capture_default_str();
+        app.add_option("--dither", raw.dither, "Error diffusion (stevenson-arce: \"Stev. Arce\")")
+            ->check(CLI::IsMember(NamesOf(kDithers)))
+            ->capture_default_str();
+        brightness = app.add_option("--brightness", raw.brightness,
+                                    "Channel weighting of the colour match; dithering always "
+                                    "runs with reduced")
+                         ->check(CLI::IsMember(NamesOf(kBrightnesses)))
+                         ->capture_default_str();
+        registers = app.add_option("--registers", raw.registers,
+                                   "Colour codes 0-15 of $D021 (background), $D022 and $D023 "
+                                   "(multicolour 1 and 2); proposed from the pixel counts when "
+                                   "not given")
+                        ->delimiter(',')
+                        ->option_text("A,B,C")
+                        ->transform(kDecimal)
+                        ->check(CLI::Range(0, 15));
+        app.add_option("--resolution", raw.resolution,
+                       "multi-hires: hires and multicolour cells (\"Multi+hires\"); multi-only: "
+                       "every cell multicolour")
+            ->check(CLI::IsMember(NamesOf(kResolutions)))
+            ->capture_default_str();
+        app.add_option("--max-chars", raw.maxChars,
+                       "Maximal charset size, 128-256, rounded down to a multiple of 8")
+            ->type_name("N")
+            ->transform(kDecimal)
+            ->check(CLI::Range(kMinChars, kMaxChars))
+            ->capture_default_str();
+        app.add_flag("--no-reduce", raw.noReduce,
+                     "Do not merge similar characters when the charset is too large (a PRG "
+                     "file is then refused)");
+
+        prg = app.add_option("--prg", raw.prg, "Write the C64 program file (4074 bytes)")
+                  ->type_name("FILE");
+        bmp = app.add_option("--bmp", raw.bmp, "Write the output picture as a 32-bit BMP file")
+                  ->type_name("FILE");
+        workBmp =
+            app.add_option("--work-bmp", raw.workBmp,
+                           "Write the work picture (reduced to the palette) as a 32-bit BMP file")
+                ->type_name("FILE");
+        inputBmp = app.add_option("--input-bmp", raw.inputBmp,
+                                  "Write the 320 x 200 input picture as a 32-bit BMP file")
+                       ->type_name("FILE");
+        app.add_flag("-q,--quiet", raw.quiet, "Print nothing but errors");
+
+        app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved, "
+                   "2 for a usage error.");
+    }
+};
+
+} // namespace
+
+std::optional<Palette> PresetByName(const std::string& name) {
+    if (name == "vice")
+        return VicePreset();
+    if (name == "ccs")
+        return CcsPreset();
+    if (name == "pepto")
+        return PeptoPreset();
+    return std::nullopt;
+}
+
+std::string UsageText() {
+    Parser parser;
+    return parser.app.help();
+}
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
+    ParseOutcome outcome;
+    try {
+        Parser parser;
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        try {
+            parser.app.parse(reversed);
+        } catch (const CLI::CallForHelp&) {
+            outcome.kind = ParseOutcome::Kind::Help;
+            outcome.message = parser.app.help();
+            return outcome;
+        } catch (const CLI::CallForAllHelp&) {
+            outcome.kind = ParseOutcome::Kind::Help;
+            outcome.message = parser.app.help();
+            return outcome;
+        } catch (const CLI::CallForVersion& e) {
+            outcome.kind = ParseOutcome::Kind::Version;
+            outcome.message = e.what();
+            return outcome;
+        } catch (const CLI::ParseError& e) {
+            outcome.kind = ParseOutcome::Kind::UsageError;
+            outcome.message = e.what();
+            return outcome;
+        }
+
+        const RawOptions& raw = parser.raw;
+        CliOptions& o = outcome.options;
+        o.picture = raw.picture;
+        o.formatHint = ValueOf(kFormats, raw.format);
+        o.sizeIndex = ValueOf(kSizes, raw.size);
+        o.keepAspect = raw.keepAspect;
+        if (parser.offset->count() > 0) {
+            if (o.sizeIndex != kSizeOriginal) {
+                outcome.message = "--offset needs --size original";
+                return outcome;
+            }
+            o.offsetX = raw.offset[0];
+            o.offsetY = raw.offset[1];
+        }
+        if (o.keepAspect && o.sizeIndex != kSizeFit) {
+            outcome.message = "--keep-aspect needs --size fit";
+            return outcome;
+        }
+        o.palette = raw.palette;
+        o.ditheringIndex = ValueOf(kDithers, raw.dither);
+        o.brightnessIndex = ValueOf(kBrightnesses, raw.brightness);
+        if (o.ditheringIndex == kDitherStevensonArce) {
+            // The diffusion always runs with the reduced weights, as the windows hold it.
+            o.brightnessForced =
+                parser.brightness->count() > 0 && o.brightnessIndex != kBrightnessReduced;
+            o.brightnessIndex = kBrightnessReduced;
+        }
+        if (parser.registers->count() > 0)
+            o.registers = RegisterChoice{raw.registers[0], raw.registers[1], raw.registers[2]};
+        o.resolutionIndex = ValueOf(kResolutions, raw.resolution);
+        o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
+        o.noReduce = raw.noReduce;
+        auto given = [](const CLI::Option* option, const std::string& value) {
+            return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
+        };
+        o.prgFile = given(parser.prg, raw.prg);
+        o.bmpFile = given(parser.bmp, raw.bmp);
+        o.workBmpFile = given(parser.workBmp, raw.workBmp);
+        o.inputBmpFile = given(parser.inputBmp, raw.inputBmp);
+        o.quiet = raw.quiet;
+        outcome.kind = ParseOutcome::Kind::Run;
+    } catch (const std::exception& e) {
+        outcome = ParseOutcome{};
+        outcome.message = e.what();
+    }
+    return outcome;
+}
+
+} // namespace mosaikon::cli

@@ -1,0 +1,68 @@
+// The command line of mosaikon-cli: the choices the windows offer, as options.
+#pragma once
+
+#include "charimage/CellConversion.h"
+#include "load/ImageKit.h"
+#include "load/InputPicture.h"
+#include "reduce/ColorReduction.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mosaikon::cli {
+
+constexpr const char* kProgramName = "mosaikon-cli";
+constexpr const char* kVersion = "1.0";
+
+// Exit codes of the converter.
+constexpr int kExitOk = 0;
+constexpr int kExitFileError = 1; // a file could not be loaded or saved
+constexpr int kExitUsage = 2;
+
+constexpr int kMinChars = 128;
+constexpr int kMaxChars = 256;
+
+struct CliOptions {
+    std::string picture;
+
+    int formatHint = kFormatNone; // --format: the open dialog's filter entry
+    int sizeIndex = kSizeFit;     // --size
+    bool keepAspect = false;      // --keep-aspect
+    int offsetX = 0;              // --offset (as given; clamped once the size is known)
+    int offsetY = 0;
+    std::string palette = "vice";            // --palette: a preset name or a palette file
+    int ditheringIndex = kDitherNone;        // --dither
+    int brightnessIndex = kBrightnessNormal; // --brightness (reduced whenever dithering)
+    bool brightnessForced = false;           // "normal" was asked for together with dithering
+    std::optional<RegisterChoice> registers; // --registers, else the proposal from the counts
+    int resolutionIndex = kResolutionMultiHires;
+    int maxChars = kMaxChars; // a multiple of 8 within 128-256
+    bool noReduce = false;
+
+    // Output files; each is written only when named (an empty name fails to save).
+    std::optional<std::string> prgFile;
+    std::optional<std::string> bmpFile;
+    std::optional<std::string> workBmpFile;
+    std::optional<std::string> inputBmpFile;
+
+    bool quiet = false;
+};
+
+struct ParseOutcome {
+    enum class Kind { Run, Help, Version, UsageError };
+    Kind kind = Kind::UsageError;
+    CliOptions options;  // filled for Run
+    std::string message; // the help text, the version line or the reason for refusing
+};
+
+// Parses the arguments that follow the program name. Never throws.
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+
+// The full help text (what --help prints and what follows a usage error).
+std::string UsageText();
+
+// The palette presets by option name, or nothing when the name is not a preset.
+std::optional<Palette> PresetByName(const std::string& name);
+
+} // namespace mosaikon::cli

@@ -1,0 +1,166 @@
+#include "cli/Converter.h"
+
+#include "charimage/BmpFile.h"
+#include "palette/PaletteFile.h"
+#include "palette/PaletteModel.h"
+
+#include <filesystem>
+#include <iomanip>
+#include <memory>
+#include <new>
+#include <ostream>
+
+namespace mosaikon::cli {
+
+namespace {
+
+std::string RegisterLine(const char* name, const char* meaning, int code) {
+    return std::string(name) + " " + meaning + ": " + ColorLabel(code);
+}
+
+void PrintCounts(std::ostream& out, const PixelCounts& counts) {
+    out << "Pixels per colour:\n";
+    for (int code = 0; code < 16; ++code)
+        out << "  " << std::left << std::setw(12) << ColorLabel(code) << std::right << std::setw(6)
+            << counts[static_cast<std::size_t>(code)] << '\n';
+}
+
+std::optional<Palette> ChoosePalette(const std::string& nameOrFile) {
+    if (auto preset = PresetByName(nameOrFile))
+        return preset;
+    // Only a regular file is read: opening a pipe would wait for a writer for ever.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(nameOrFile, ec))
+        return std::nullopt;
+    return LoadPaletteFile(nameOrFile);
+}
+
+// Each failure is reported with the file's name in front of the windows' message.
+bool Report(bool ok, const std::string& path, std::ostream& err) {
+    if (!ok)
+        err << path << ": " << kCantSavePicture << '\n';
+    return ok;
+}
+
+} // namespace
+
+int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
+    const auto palette = ChoosePalette(o.palette);
+    if (!palette) {
+        err << o.palette << ": " << kCantLoadPalette << '\n';
+        return kExitFileError;
+    }
+
+    // Load: the decoded picture drawn into the 320 x 200 pane, as the load dialog does.
+    KitImage source;
+    bool loaded = false;
+    try {
+        loaded = source.Load(o.picture, o.formatHint) && source.IsValid();
+    } catch (const std::exception&) {
+        loaded = false; // a decoder that throws counts as a failed load
+    }
+    if (!loaded) {
+        err << o.picture << ": " << kCantLoadPicture << '\n';
+        return kExitFileError;
+    }
+    int offsetX = 0;
+    int offsetY = 0;
+    if (o.sizeIndex == kSizeOriginal) {
+        offsetX = ClampOffset(o.offsetX, OffsetBounds(source.Width(), Picture::kWidth));
+        offsetY = ClampOffset(o.offsetY, OffsetBounds(source.Height(), Picture::kHeight));
+    }
+    Picture input;
+    DrawPicture(source, input, o.sizeIndex, o.keepAspect, offsetX, offsetY);
+    const bool verbose = !o.quiet;
+    if (verbose) {
+        out << "Width: " << source.Width() << "\nHeight: " << source.Height() << '\n';
+        if (o.sizeIndex == kSizeOriginal)
+            out << "Offset: " << offsetX << ", " << offsetY << '\n';
+    }
+    if (o.brightnessForced && verbose)
+        err << "Note: Stevenson-Arce dithering runs with reduced brightness.\n";
+
+    // Process.
+    Picture work;
+    const PixelCounts counts =
+        ReduceColors(input, work, *palette, o.ditheringIndex, o.brightnessIndex);
+    const RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
+    if (verbose) {
+        PrintCounts(out, counts);
+        out << RegisterLine("$D021", "Background color", registers.background) << '\n'
+            << RegisterLine("$D022", "Multicolor1", registers.multicolor1) << '\n'
+            << RegisterLine("$D023", "Multicolor2", registers.multicolor2) << '\n';
+    }
+
+    // Convert, then Reduce while the set exceeds the chosen maximum.
+    auto image = std::make_unique<C64CharImage>();
+    image->SetMaxChars(o.maxChars);
+    Picture output;
+    if (!Convert(work, *palette, registers, o.resolutionIndex, *image, output)) {
+        err << kProgramName << ": the work picture could not be converted\n";
+        return kExitFileError;
+    }
+    if (verbose)
+        out << "Maximal charset size: " << o.maxChars << '\n'
+            << ProcessedCharsText(*image) << '\n'
+            << CharsetSizeText(*image) << '\n';
+    if (!image->Fits()) {
+        if (o.noReduce) {
+            if (verbose)
+                out << "Not reduced (--no-reduce): the charset does not fit into " << o.maxChars
+                    << " characters.\n";
+        } else {
+            ReduceToFit(*image, o.maxChars);
+            DrawCharImage(*image, output, *palette);
+            if (verbose)
+                out << "After Reduce: " << CharsetSizeText(*image) << '\n';
+        }
+    }
+
+    // Save: every named file is attempted; any failure makes the exit code 1.
+    bool ok = true;
+    if (o.prgFile) {
+        if (!image->Fits()) {
+            err << *o.prgFile << ": " << kCantSavePicture << " The charset holds "
+                << image->GetCharCount() << " characters, more than the maximum of " << o.maxChars
+                << "; run without --no-reduce to merge similar characters.\n";
+            ok = false;
+        } else {
+            ok = Report(image->SaveToFile(*o.prgFile), *o.prgFile, err) && ok;
+        }
+    }
+    if (o.bmpFile)
+        ok = Report(SaveBmpFile(*o.bmpFile, output), *o.bmpFile, err) && ok;
+    if (o.workBmpFile)
+        ok = Report(SaveBmpFile(*o.workBmpFile, work), *o.workBmpFile, err) && ok;
+    if (o.inputBmpFile)
+        ok = Report(SaveBmpFile(*o.inputBmpFile, input), *o.inputBmpFile, err) && ok;
+    return ok ? kExitOk : kExitFileError;
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        const ParseOutcome parsed = ParseCommandLine(args);
+        switch (parsed.kind) {
+        case ParseOutcome::Kind::Help:
+            out << parsed.message;
+            return kExitOk;
+        case ParseOutcome::Kind::Version:
+            out << parsed.message << '\n';
+            return kExitOk;
+        case ParseOutcome::Kind::UsageError:
+            err << kProgramName << ": " << parsed.message << "\n\n" << UsageText();
+            return kExitUsage;
+        case ParseOutcome::Kind::Run:
+            break;
+        }
+        return RunConverter(parsed.options, out, err);
+    } catch (const std::bad_alloc&) {
+        err << kProgramName << ": out of memory\n";
+    } catch (const std::exception& e) {
+        err << kProgramName << ": " << e.what() << '\n';
+    }
+    return kExitFileError;
+}
+
+} // namespace mosaikon::cli

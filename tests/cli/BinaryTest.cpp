@@ -1,0 +1,119 @@
+// The real mosaikon-cli binary as a process: exit codes, streams, and a save that fails
+// half-way through writing.
+#include "cli/Converter.h"
+
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mosaikon::cli {
+namespace {
+
+using testing::Photo;
+using testing::ReadBytes;
+using testing::ScratchDir;
+
+struct ProcessResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the binary with stdout and stderr going to files in the scratch folder. A file size
+// limit makes every write beyond it fail (SIGXFSZ ignored, so write returns an error).
+ProcessResult Spawn(const std::vector<std::string>& args, const ScratchDir& dir,
+                    rlim_t fileSizeLimit = RLIM_INFINITY) {
+    const std::string outPath = dir / "stdout.txt";
+    const std::string errPath = dir / "stderr.txt";
+    std::vector<std::string> argvStrings = {MOSAIKON_CLI_PATH};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argvStrings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(126);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(126);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ProcessResult result;
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return result;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto out = ReadBytes(outPath);
+    const auto err = ReadBytes(errPath);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+TEST(Binary, ExitCodesAndStreams) {
+    ScratchDir dir;
+    const ProcessResult version = Spawn({"--version"}, dir);
+    EXPECT_EQ(version.code, kExitOk);
+    EXPECT_EQ(version.out, "mosaikon-cli 1.0\n");
+
+    const ProcessResult usage = Spawn({"--max-chars", "12x", Photo("coffee.png")}, dir);
+    EXPECT_EQ(usage.code, kExitUsage);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_NE(usage.err.find("Usage:"), std::string::npos) << usage.err;
+
+    const ProcessResult missing = Spawn({dir / "missing.png"}, dir);
+    EXPECT_EQ(missing.code, kExitFileError);
+    EXPECT_NE(missing.err.find("Can't load selected picture!"), std::string::npos) << missing.err;
+}
+
+// The PRG does not fit under the file size limit: the old file must survive untouched and
+// no temporary file may stay behind. Without the limit the same run replaces it.
+TEST(Binary, FailedSaveKeepsTheExistingFile) {
+    ScratchDir dir;
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd', ' ', 'p', 'r', 'g'};
+    testing::WriteBytes(dir / "out.prg", old);
+    const std::vector<std::string> args = {"-q",    "--dither",      "stevenson-arce",
+                                           "--prg", dir / "out.prg", Photo("chelsea.png")};
+
+    const ProcessResult failed = Spawn(args, dir, 3000);
+    EXPECT_EQ(failed.code, kExitFileError);
+    EXPECT_NE(failed.err.find("Can't save picture!"), std::string::npos) << failed.err;
+    EXPECT_TRUE(ReadBytes(dir / "out.prg") == old);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".mosaikon", 0), std::string::npos)
+            << entry.path();
+
+    const ProcessResult saved = Spawn(args, dir);
+    EXPECT_EQ(saved.code, kExitOk) << saved.err;
+    EXPECT_EQ(saved.out, "");
+    const auto prg = ReadBytes(dir / "out.prg");
+    ASSERT_EQ(prg.size(), kPrgFileSize);
+
+    // The same options in-process give the same file.
+    std::ostringstream out, err;
+    std::vector<std::string> inProcess = args;
+    inProcess[4] = dir / "again.prg";
+    ASSERT_EQ(RunCli(inProcess, out, err), kExitOk) << err.str();
+    EXPECT_TRUE(ReadBytes(dir / "again.prg") == prg);
+}
+
+} // namespace
+} // namespace mosaikon::cli

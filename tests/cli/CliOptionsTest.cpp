@@ -1,0 +1,251 @@
+// Option parsing: what each option turns into, and what is refused as a usage error.
+#include "cli/CliOptions.h"
+#include "cli/Converter.h"
+
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace mosaikon::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct GoodCase {
+    const char* name;
+    Args args;
+    std::function<void(const CliOptions&)> check;
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoodOptions : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodOptions, Parse) {
+    const GoodCase& c = GetParam();
+    const ParseOutcome parsed = ParseCommandLine(c.args);
+    ASSERT_EQ(parsed.kind, ParseOutcome::Kind::Run) << parsed.message;
+    c.check(parsed.options);
+}
+
+const GoodCase kGoodCases[] = {
+    {"Defaults",
+     {"pic.png"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.picture, "pic.png");
+         EXPECT_EQ(o.formatHint, 0);
+         EXPECT_EQ(o.sizeIndex, kSizeFit);
+         EXPECT_FALSE(o.keepAspect);
+         EXPECT_EQ(o.offsetX, 0);
+         EXPECT_EQ(o.offsetY, 0);
+         EXPECT_EQ(o.palette, "vice");
+         EXPECT_EQ(o.ditheringIndex, kDitherNone);
+         EXPECT_EQ(o.brightnessIndex, kBrightnessNormal);
+         EXPECT_FALSE(o.brightnessForced);
+         EXPECT_FALSE(o.registers.has_value());
+         EXPECT_EQ(o.resolutionIndex, kResolutionMultiHires);
+         EXPECT_EQ(o.maxChars, 256);
+         EXPECT_FALSE(o.noReduce);
+         EXPECT_FALSE(o.prgFile || o.bmpFile || o.workBmpFile || o.inputBmpFile);
+         EXPECT_FALSE(o.quiet);
+     }},
+    // The open dialog's filter entries hand the kit the codes 1 (BMP), 3 (JPEG), 2 (GIF).
+    {"FormatBmp",
+     {"--format", "bmp", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.formatHint, 1); }},
+    {"FormatJpeg",
+     {"--format", "jpeg", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.formatHint, 3); }},
+    {"FormatGif", {"--format=gif", "p"}, [](const CliOptions& o) { EXPECT_EQ(o.formatHint, 2); }},
+    {"FormatAuto",
+     {"--format", "auto", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.formatHint, 0); }},
+    {"OriginalWithOffset",
+     {"--size", "original", "--offset", "10,20", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.sizeIndex, kSizeOriginal);
+         EXPECT_EQ(o.offsetX, 10);
+         EXPECT_EQ(o.offsetY, 20);
+     }},
+    {"NegativeOffsets",
+     {"--size", "original", "--offset", "-120,-100", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.offsetX, -120);
+         EXPECT_EQ(o.offsetY, -100);
+     }},
+    // Leading zeros are decimal, not octal.
+    {"OffsetLeadingZeros",
+     {"--size", "original", "--offset=010,0008", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.offsetX, 10);
+         EXPECT_EQ(o.offsetY, 8);
+     }},
+    {"KeepAspect", {"--keep-aspect", "p"}, [](const CliOptions& o) { EXPECT_TRUE(o.keepAspect); }},
+    {"DitherForcesReduced",
+     {"--dither", "stevenson-arce", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditheringIndex, kDitherStevensonArce);
+         EXPECT_EQ(o.brightnessIndex, kBrightnessReduced);
+         EXPECT_FALSE(o.brightnessForced);
+     }},
+    {"DitherOverridesNormal",
+     {"--brightness", "normal", "--dither", "stevenson-arce", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.brightnessIndex, kBrightnessReduced);
+         EXPECT_TRUE(o.brightnessForced);
+     }},
+    {"BrightnessReduced",
+     {"--brightness", "reduced", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditheringIndex, kDitherNone);
+         EXPECT_EQ(o.brightnessIndex, kBrightnessReduced);
+     }},
+    {"Registers",
+     {"--registers", "0,15,3", "p"},
+     [](const CliOptions& o) {
+         ASSERT_TRUE(o.registers.has_value());
+         EXPECT_EQ(o.registers->background, 0);
+         EXPECT_EQ(o.registers->multicolor1, 15);
+         EXPECT_EQ(o.registers->multicolor2, 3);
+     }},
+    {"RegistersMayRepeat",
+     {"--registers", "6,6,6", "p"},
+     [](const CliOptions& o) {
+         ASSERT_TRUE(o.registers.has_value());
+         EXPECT_EQ(o.registers->multicolor2, 6);
+     }},
+    {"MultiOnly",
+     {"--resolution", "multi-only", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.resolutionIndex, kResolutionMultiOnly); }},
+    // The track bar's snapping: the three lowest bits are cleared.
+    {"MaxChars250",
+     {"--max-chars", "250", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 248); }},
+    {"MaxChars135",
+     {"--max-chars", "135", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 128); }},
+    {"MaxChars128",
+     {"--max-chars", "128", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 128); }},
+    {"MaxChars256",
+     {"--max-chars", "256", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 256); }},
+    {"MaxCharsDecimal",
+     {"--max-chars", "0200", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 200); }},
+    {"Outputs",
+     {"--prg", "a.prg", "--bmp", "b.bmp", "--work-bmp", "c.bmp", "--input-bmp", "d.bmp",
+      "--no-reduce", "-q", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.prgFile.value_or(""), "a.prg");
+         EXPECT_EQ(o.bmpFile.value_or(""), "b.bmp");
+         EXPECT_EQ(o.workBmpFile.value_or(""), "c.bmp");
+         EXPECT_EQ(o.inputBmpFile.value_or(""), "d.bmp");
+         EXPECT_TRUE(o.noReduce);
+         EXPECT_TRUE(o.quiet);
+     }},
+    // An empty name is still a named output (and fails when saved).
+    {"EmptyOutputName",
+     {"--prg", "", "p"},
+     [](const CliOptions& o) {
+         ASSERT_TRUE(o.prgFile.has_value());
+         EXPECT_EQ(*o.prgFile, "");
+     }},
+    {"PalettePreset",
+     {"--palette", "pepto", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.palette, "pepto"); }},
+    {"PaletteFile",
+     {"--palette", "my.bin", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.palette, "my.bin"); }},
+    {"PictureAfterDoubleDash",
+     {"--quiet", "--", "-odd.png"},
+     [](const CliOptions& o) { EXPECT_EQ(o.picture, "-odd.png"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, GoodOptions, ::testing::ValuesIn(kGoodCases),
+                         testing::CaseName<GoodCase>);
+
+struct BadCase {
+    const char* name;
+    Args args;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, AreUsageErrors) {
+    const BadCase& c = GetParam();
+    const ParseOutcome parsed = ParseCommandLine(c.args);
+    EXPECT_EQ(parsed.kind, ParseOutcome::Kind::UsageError);
+    EXPECT_FALSE(parsed.message.empty());
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli(c.args, out, err), kExitUsage);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_NE(err.str().find(parsed.message), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Usage:"), std::string::npos) << err.str();
+}
+
+const BadCase kBadCases[] = {
+    {"NoPicture", {}},
+    {"TwoPictures", {"a.png", "b.png"}},
+    {"UnknownOption", {"--bogus", "a.png"}},
+    {"UnknownShortOption", {"-x", "a.png"}},
+    {"MaxCharsJunk", {"--max-chars", "12x", "a.png"}},
+    {"MaxCharsHex", {"--max-chars", "0x80", "a.png"}},
+    {"MaxCharsBelow", {"--max-chars", "127", "a.png"}},
+    {"MaxCharsAbove", {"--max-chars", "257", "a.png"}},
+    {"MaxCharsNegative", {"--max-chars=-128", "a.png"}},
+    {"MaxCharsEmpty", {"--max-chars=", "a.png"}},
+    {"MaxCharsSpace", {"--max-chars", " 128", "a.png"}},
+    {"MaxCharsMissing", {"a.png", "--max-chars"}},
+    {"FormatUnknown", {"--format", "png", "a.png"}},
+    {"FormatUpperCase", {"--format", "JPEG", "a.png"}},
+    {"SizeUnknown", {"--size", "huge", "a.png"}},
+    {"DitherUnknown", {"--dither", "floyd", "a.png"}},
+    {"BrightnessUnknown", {"--brightness", "dim", "a.png"}},
+    {"ResolutionUnknown", {"--resolution", "hires", "a.png"}},
+    {"RegistersTooFew", {"--registers", "1,2", "a.png"}},
+    {"RegistersTooMany", {"--registers", "1,2,3,4", "a.png"}},
+    {"RegistersOutOfRange", {"--registers", "1,2,16", "a.png"}},
+    {"RegistersNegative", {"--registers=-1,2,3", "a.png"}},
+    {"RegistersNotNumbers", {"--registers", "a,b,c", "a.png"}},
+    {"OffsetOneValue", {"--size", "original", "--offset", "3", "a.png"}},
+    {"OffsetFraction", {"--size", "original", "--offset", "1.5,2", "a.png"}},
+    {"OffsetWithFit", {"--offset", "1,2", "a.png"}},
+    {"KeepAspectWithOriginal", {"--size", "original", "--keep-aspect", "a.png"}},
+    {"RepeatedOption", {"--size", "fit", "--size", "original", "a.png"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, BadOptions, ::testing::ValuesIn(kBadCases),
+                         testing::CaseName<BadCase>);
+
+TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"--help"}, out, err), kExitOk);
+    EXPECT_TRUE(err.str().empty());
+    for (const char* option :
+         {"--format", "--size", "--keep-aspect", "--offset", "--palette", "--dither",
+          "--brightness", "--registers", "--resolution", "--max-chars", "--no-reduce", "--prg",
+          "--bmp", "--work-bmp", "--input-bmp", "--quiet", "--version", "PICTURE"})
+        EXPECT_NE(out.str().find(option), std::string::npos) << option;
+    EXPECT_EQ(out.str(), UsageText());
+}
+
+TEST(CliInfo, VersionIsOnePointZero) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"--version"}, out, err), kExitOk);
+    EXPECT_EQ(out.str(), "mosaikon-cli 1.0\n");
+    EXPECT_TRUE(err.str().empty());
+}
+
+} // namespace
+} // namespace mosaikon::cli

@@ -1,0 +1,116 @@
+// Helpers of the converter tests: a scratch folder, whole-file reads, the photographs.
+#pragma once
+
+#include "palette/Color.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace mosaikon::cli::testing {
+
+inline std::string Photo(const char* name) {
+    return std::string(MOSAIKON_PHOTOS_DIR) + "/" + name;
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder of its own for each test, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mosaikon-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "cannot create a scratch folder";
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The pixels of a 32-bit bottom-up BMP as the converter writes them, read field by field
+// (blue, green, red; the fourth byte must be 0). Empty when the layout is not that.
+inline std::vector<std::uint32_t> ReadBmp32Pixels(const std::vector<std::uint8_t>& b, int width,
+                                                  int height) {
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+               (static_cast<std::uint32_t>(b[at + 2]) << 16) |
+               (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    };
+    const std::size_t size = 54 + static_cast<std::size_t>(width) * height * 4;
+    if (b.size() != size || b[0] != 'B' || b[1] != 'M' || u32(2) != size || u32(10) != 54 ||
+        u32(18) != static_cast<std::uint32_t>(width) ||
+        u32(22) != static_cast<std::uint32_t>(height) || b[28] != 32)
+        return {};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+            if (b[at + 3] != 0)
+                return {};
+            pixels[static_cast<std::size_t>(y) * width + x] = u32(at);
+        }
+    return pixels;
+}
+
+// A 24-bit bottom-up BMP of the picture (width a multiple of 4, so rows need no padding).
+inline std::vector<std::uint8_t> EncodeBmp24(const Picture& p) {
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(p.width * p.height * 3);
+    std::vector<std::uint8_t> b(54 + dataSize, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54 + dataSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(p.width));
+    put32(22, static_cast<std::uint32_t>(p.height));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, dataSize);
+    std::size_t at = 54;
+    for (int y = p.height - 1; y >= 0; --y)
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t v = p.At(x, y);
+            b[at++] = static_cast<std::uint8_t>(v);
+            b[at++] = static_cast<std::uint8_t>(v >> 8);
+            b[at++] = static_cast<std::uint8_t>(v >> 16);
+        }
+    return b;
+}
+
+// Names parameterised cases after their `name` field.
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
+} // namespace mosaikon::cli::testing

@@ -1,0 +1,416 @@
+// The whole road through RunCli: real photographs in each mode, the files written, the
+// report, and the failures that end with exit code 1.
+#include "cli/Converter.h"
+
+#include "CliTestSupport.h"
+#include "charimage/BmpFile.h"
+#include "palette/PaletteFile.h"
+#include "palette/PaletteModel.h"
+#include "tests/support/PpmFile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace mosaikon::cli {
+namespace {
+
+using testing::Photo;
+using testing::ReadBytes;
+using testing::ScratchDir;
+
+struct RunResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunInProcess(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+// The same road, called step by step on the engine with the settings spelled out.
+struct Road {
+    int formatHint = kFormatNone;
+    int sizeIndex = kSizeFit;
+    bool keepAspect = false;
+    int offsetX = 0;
+    int offsetY = 0;
+    Palette palette = VicePreset();
+    int dithering = kDitherNone;
+    int brightness = kBrightnessNormal;
+    std::optional<RegisterChoice> registers;
+    int resolution = kResolutionMultiHires;
+    int maxChars = 256;
+    bool reduce = true;
+};
+
+struct EngineResult {
+    Picture input, work, output;
+    PixelCounts counts{};
+    int charsBeforeReduce = 0;
+    std::vector<std::uint8_t> prg;
+};
+
+EngineResult RunEngine(const std::string& picture, const Road& road) {
+    EngineResult r;
+    KitImage source;
+    EXPECT_TRUE(source.Load(picture, road.formatHint));
+    DrawPicture(source, r.input, road.sizeIndex, road.keepAspect, road.offsetX, road.offsetY);
+    r.counts = ReduceColors(r.input, r.work, road.palette, road.dithering, road.brightness);
+    const RegisterChoice regs = road.registers ? *road.registers : ChooseRegisterColors(r.counts);
+    auto image = std::make_unique<C64CharImage>();
+    image->SetMaxChars(road.maxChars);
+    Convert(r.work, road.palette, regs, road.resolution, *image, r.output);
+    r.charsBeforeReduce = image->GetCharCount();
+    if (road.reduce && !image->Fits()) {
+        ReduceToFit(*image, road.maxChars);
+        DrawCharImage(*image, r.output, road.palette);
+    }
+    const auto& prg = image->BuildPrgImage();
+    r.prg.assign(prg.begin(), prg.end());
+    return r;
+}
+
+// The 16 counts of the report, in code order.
+std::vector<int> ReportedCounts(const std::string& report) {
+    std::vector<int> counts;
+    std::istringstream in(report);
+    std::string line;
+    bool inList = false;
+    while (std::getline(in, line) && counts.size() < 16) {
+        if (line == "Pixels per colour:") {
+            inList = true;
+            continue;
+        }
+        if (inList)
+            counts.push_back(std::stoi(line.substr(line.find_last_of(' ') + 1)));
+    }
+    return counts;
+}
+
+constexpr std::size_t kBmpFileSize = 54 + 320 * 200 * 4;
+
+struct RoadCase {
+    const char* name;
+    const char* photo;
+    std::vector<std::string> args;
+    Road road;
+};
+
+void PrintTo(const RoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RoadThroughCli : public ::testing::TestWithParam<RoadCase> {};
+
+TEST_P(RoadThroughCli, WritesWhatTheEngineGives) {
+    const RoadCase& c = GetParam();
+    ScratchDir dir;
+    std::vector<std::string> args = c.args;
+    Road road = c.road;
+    if (std::string(c.name) == "PaletteFile") {
+        // PEPTO with junk in the fourth bytes, which a palette file reader ignores.
+        auto bytes = EncodePalette(PeptoPreset());
+        for (std::size_t i = 3; i < bytes.size(); i += 4)
+            bytes[i] = 0xA5;
+        testing::WriteBytes(dir / "pepto.bin", {bytes.begin(), bytes.end()});
+        args.insert(args.end(), {"--palette", dir / "pepto.bin"});
+        road.palette = PeptoPreset();
+    }
+    args.insert(args.end(), {"--prg", dir / "out.prg", "--bmp", dir / "out.bmp", "--work-bmp",
+                             dir / "work.bmp", "--input-bmp", dir / "input.bmp", Photo(c.photo)});
+
+    const RunResult run = RunInProcess(args);
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const EngineResult expected = RunEngine(Photo(c.photo), road);
+    const auto prg = ReadBytes(dir / "out.prg");
+    ASSERT_EQ(prg.size(), kPrgFileSize);
+    EXPECT_EQ(prg[0], 0x00);
+    EXPECT_EQ(prg[1], 0x3C);
+    EXPECT_TRUE(prg == expected.prg);
+    if (road.registers) {
+        EXPECT_EQ(prg[1002], road.registers->background);
+        EXPECT_EQ(prg[1003], road.registers->multicolor1);
+        EXPECT_EQ(prg[1004], road.registers->multicolor2);
+    }
+    // Whatever the picture, the written set fits the chosen maximum.
+    for (std::size_t i = 3074; i < kPrgFileSize; ++i)
+        ASSERT_LT(prg[i], road.maxChars) << "screen byte " << i - 3074;
+    for (std::size_t i = 1026 + 8 * static_cast<std::size_t>(road.maxChars); i < 3074; ++i)
+        ASSERT_EQ(prg[i], 0) << "charset byte " << i - 1026;
+
+    const std::pair<const char*, const Picture*> pictures[] = {{"out.bmp", &expected.output},
+                                                               {"work.bmp", &expected.work},
+                                                               {"input.bmp", &expected.input}};
+    for (const auto& [file, picture] : pictures) {
+        const auto bmp = ReadBytes(dir / file);
+        EXPECT_EQ(bmp.size(), kBmpFileSize) << file;
+        EXPECT_TRUE(bmp == EncodeBmp(*picture)) << file;
+    }
+
+    // The report: what the windows show after Load, Process, Convert and Reduce.
+    const std::vector<int> counts = ReportedCounts(run.out);
+    ASSERT_EQ(counts.size(), 16u) << run.out;
+    int sum = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(counts[i], expected.counts[i]) << "colour " << i;
+        sum += counts[i];
+    }
+    EXPECT_EQ(sum, 64000);
+    EXPECT_NE(run.out.find("Processed chars: 1000 / Hires: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Charset size: " + std::to_string(expected.charsBeforeReduce) + "\n"),
+              std::string::npos)
+        << run.out;
+    if (expected.charsBeforeReduce > road.maxChars) {
+        EXPECT_NE(run.out.find("After Reduce: Charset size: "), std::string::npos) << run.out;
+    }
+    const RegisterChoice regs =
+        road.registers ? *road.registers : ChooseRegisterColors(expected.counts);
+    EXPECT_NE(run.out.find("$D021 Background color: " + ColorLabel(regs.background) + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("$D023 Multicolor2: " + ColorLabel(regs.multicolor2) + "\n"),
+              std::string::npos)
+        << run.out;
+}
+
+Road With(void (*change)(Road&)) {
+    Road road;
+    change(road);
+    return road;
+}
+
+const RoadCase kRoadCases[] = {
+    {"Fit", "coffee.png", {}, Road{}},
+    // 640 x 427 is narrower than 1.6 : 1, so bands stay left and right.
+    {"KeepAspect", "rocket.jpg", {"--keep-aspect"}, With([](Road& r) { r.keepAspect = true; })},
+    {"OriginalWithOffset",
+     "coffee.png",
+     {"--size", "original", "--offset", "100,50"},
+     With([](Road& r) {
+         r.sizeIndex = kSizeOriginal;
+         r.offsetX = 100;
+         r.offsetY = 50;
+     })},
+    // 600 x 400: offset X runs 0-280 and offset Y 0-200.
+    {"OriginalOffsetBroughtWithinPicture",
+     "coffee.png",
+     {"--size", "original", "--offset=5000,-7"},
+     With([](Road& r) {
+         r.sizeIndex = kSizeOriginal;
+         r.offsetX = 280;
+         r.offsetY = 0;
+     })},
+    {"StevensonArce",
+     "chelsea.png",
+     {"--dither", "stevenson-arce", "--max-chars", "128"},
+     With([](Road& r) {
+         r.dithering = kDitherStevensonArce;
+         r.brightness = kBrightnessReduced;
+         r.maxChars = 128;
+     })},
+    {"MultiOnlyReducedBrightness",
+     "astronaut.png",
+     {"--resolution", "multi-only", "--brightness", "reduced"},
+     With([](Road& r) {
+         r.resolution = kResolutionMultiOnly;
+         r.brightness = kBrightnessReduced;
+     })},
+    {"RegistersGiven",
+     "coffee.png",
+     {"--registers", "0,11,12", "--max-chars", "250"},
+     With([](Road& r) {
+         r.registers = RegisterChoice{0, 11, 12};
+         r.maxChars = 248;
+     })},
+    {"PaletteFile", "chelsea.png", {}, Road{}},
+    {"PresetCcs", "coffee.png", {"--palette", "ccs"}, With([](Road& r) {
+         r.palette = CcsPreset();
+     })},
+    // A JPEG named with the BMP filter entry: the BMP decoder fails, detection finds JPEG.
+    {"JpegWithBmpHint", "rocket.jpg", {"--format", "bmp"}, With([](Road& r) {
+         r.formatHint = kFormatBmp;
+     })},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, RoadThroughCli, ::testing::ValuesIn(kRoadCases),
+                         testing::CaseName<RoadCase>);
+
+TEST(RoadThroughCli, QuietPrintsNothing) {
+    ScratchDir dir;
+    const RunResult run = RunInProcess({"-q", "--prg", dir / "a.prg", Photo("chelsea.png")});
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadBytes(dir / "a.prg").size(), kPrgFileSize);
+}
+
+// A 320 x 200 picture comes through Load unchanged: at its own size from (0, 0), and fitted
+// with or without its aspect ratio (1.6 exactly, so drawn at (0, 0) as 320 x 200).
+TEST(RoadThroughCli, PanesizedPictureIsTheInputPicture) {
+    const auto fixture = mosaikon::testing::ReadPpm(Photo("coffee-320x200.ppm"));
+    ASSERT_TRUE(fixture.has_value());
+    ScratchDir dir;
+    testing::WriteBytes(dir / "coffee.bmp", testing::EncodeBmp24(*fixture));
+
+    const std::vector<std::vector<std::string>> modes = {
+        {"--size", "original", "--offset", "0,0"}, {"--size", "fit"}, {"--keep-aspect"}};
+    for (const auto& mode : modes) {
+        std::vector<std::string> args = mode;
+        args.insert(args.end(), {"-q", "--input-bmp", dir / "in.bmp", dir / "coffee.bmp"});
+        const RunResult run = RunInProcess(args);
+        ASSERT_EQ(run.code, kExitOk) << run.err;
+        const auto pixels = testing::ReadBmp32Pixels(ReadBytes(dir / "in.bmp"), 320, 200);
+        ASSERT_EQ(pixels.size(), fixture->pixels.size()) << mode[1];
+        EXPECT_TRUE(pixels == fixture->pixels) << mode[1];
+    }
+}
+
+TEST(RoadThroughCli, BrightnessNormalWithDitheringIsNoted) {
+    ScratchDir dir;
+    const std::vector<std::string> args = {
+        "--dither", "stevenson-arce", "--brightness",      "normal",
+        "--prg",    dir / "a.prg",    Photo("chelsea.png")};
+    const RunResult run = RunInProcess(args);
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_NE(run.err.find("reduced brightness"), std::string::npos) << run.err;
+    std::vector<std::string> quiet = args;
+    quiet.insert(quiet.begin(), "-q");
+    EXPECT_EQ(RunInProcess(quiet).err, "");
+    Road road;
+    road.dithering = kDitherStevensonArce;
+    road.brightness = kBrightnessReduced;
+    EXPECT_TRUE(ReadBytes(dir / "a.prg") == RunEngine(Photo("chelsea.png"), road).prg);
+}
+
+// With --no-reduce a charset over the maximum is never written as a PRG file; the pictures
+// asked for are still written, showing the unreduced set.
+TEST(RoadThroughCli, NoReduceRefusesPrgThatDoesNotFit) {
+    ScratchDir dir;
+    Road road;
+    road.maxChars = 128;
+    road.reduce = false;
+    const EngineResult expected = RunEngine(Photo("coffee.png"), road);
+    ASSERT_GT(expected.charsBeforeReduce, 128) << "the photograph must need more than 128 chars";
+
+    const RunResult run = RunInProcess({"--no-reduce", "--max-chars", "128", "--prg", dir / "a.prg",
+                                        "--bmp", dir / "a.bmp", Photo("coffee.png")});
+    EXPECT_EQ(run.code, kExitFileError);
+    EXPECT_NE(run.err.find("Can't save picture!"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--no-reduce"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.prg"));
+    EXPECT_TRUE(ReadBytes(dir / "a.bmp") == EncodeBmp(expected.output));
+    EXPECT_NE(run.out.find("Charset size: " + std::to_string(expected.charsBeforeReduce)),
+              std::string::npos);
+    EXPECT_EQ(run.out.find("After Reduce"), std::string::npos);
+}
+
+// A flat picture needs a single character, so --no-reduce has nothing to refuse.
+TEST(RoadThroughCli, NoReduceWritesPrgThatFits) {
+    ScratchDir dir;
+    testing::WriteBytes(dir / "flat.bmp", testing::EncodeBmp24(Picture(320, 200, 0x336699)));
+    const RunResult run = RunInProcess(
+        {"--no-reduce", "--max-chars", "128", "--prg", dir / "a.prg", dir / "flat.bmp"});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_NE(run.out.find("Charset size: 1\n"), std::string::npos) << run.out;
+    Road road;
+    road.maxChars = 128;
+    road.reduce = false;
+    EXPECT_TRUE(ReadBytes(dir / "a.prg") == RunEngine(dir / "flat.bmp", road).prg);
+}
+
+struct LoadFailure {
+    const char* name;
+    const char* message;
+    // Makes the failing argument list inside the scratch folder.
+    std::vector<std::string> (*args)(const ScratchDir&);
+};
+
+void PrintTo(const LoadFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LoadFailures : public ::testing::TestWithParam<LoadFailure> {};
+
+TEST_P(LoadFailures, ExitOneWithTheWindowsMessageAndWriteNothing) {
+    const LoadFailure& c = GetParam();
+    ScratchDir dir;
+    std::vector<std::string> args = c.args(dir);
+    args.insert(args.begin(), {"--prg", dir / "out.prg", "--bmp", dir / "out.bmp"});
+    const RunResult run = RunInProcess(args);
+    EXPECT_EQ(run.code, kExitFileError);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.prg"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp"));
+}
+
+const LoadFailure kLoadFailures[] = {
+    {"MissingPicture", "Can't load selected picture!",
+     [](const ScratchDir& d) -> std::vector<std::string> { return {d / "none.png"}; }},
+    {"PictureIsAFolder", "Can't load selected picture!",
+     [](const ScratchDir& d) -> std::vector<std::string> { return {d.path().string()}; }},
+    {"EmptyPictureName", "Can't load selected picture!",
+     [](const ScratchDir&) -> std::vector<std::string> { return {""}; }},
+    {"TextIsNoPicture", "Can't load selected picture!",
+     [](const ScratchDir& d) -> std::vector<std::string> {
+         testing::WriteBytes(d / "notes.jpg", {'h', 'e', 'l', 'l', 'o', '\n'});
+         return {"--format", "jpeg", d / "notes.jpg"};
+     }},
+    {"TruncatedPng", "Can't load selected picture!",
+     [](const ScratchDir& d) -> std::vector<std::string> {
+         auto bytes = ReadBytes(Photo("coffee.png"));
+         bytes.resize(200);
+         testing::WriteBytes(d / "cut.png", bytes);
+         return {d / "cut.png"};
+     }},
+    {"MissingPalette", "Can't load selected palette!",
+     [](const ScratchDir& d) -> std::vector<std::string> {
+         return {"--palette", d / "none.bin", Photo("chelsea.png")};
+     }},
+    {"ShortPalette", "Can't load selected palette!",
+     [](const ScratchDir& d) -> std::vector<std::string> {
+         testing::WriteBytes(d / "short.bin", std::vector<std::uint8_t>(63, 0x40));
+         return {"--palette", d / "short.bin", Photo("chelsea.png")};
+     }},
+    {"PaletteIsAPipe", "Can't load selected palette!",
+     [](const ScratchDir& d) -> std::vector<std::string> {
+         EXPECT_EQ(::mkfifo((d / "pipe.bin").c_str(), 0600), 0);
+         return {"--palette", d / "pipe.bin", Photo("chelsea.png")};
+     }},
+    {"PaletteIsAFolder", "Can't load selected palette!",
+     [](const ScratchDir& d) -> std::vector<std::string> {
+         return {"--palette", d.path().string(), Photo("chelsea.png")};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, LoadFailures, ::testing::ValuesIn(kLoadFailures),
+                         testing::CaseName<LoadFailure>);
+
+// A save that fails is reported; the other files are still written and nothing that was
+// there before is replaced by a broken file.
+TEST(SaveFailures, ReportedPerFileOthersStillWritten) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "folder.bmp");
+    const RunResult run =
+        RunInProcess({"-q", "--prg", dir / "no/such/folder/a.prg", "--bmp", dir / "folder.bmp",
+                      "--work-bmp", dir / "work.bmp", "--input-bmp", "", Photo("chelsea.png")});
+    EXPECT_EQ(run.code, kExitFileError);
+    EXPECT_NE(run.err.find(dir / "no/such/folder/a.prg" + ": Can't save picture!"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(dir / "folder.bmp" + ": Can't save picture!"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\n: Can't save picture!"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.bmp"));
+    EXPECT_EQ(ReadBytes(dir / "work.bmp").size(), kBmpFileSize);
+}
+
+} // namespace
+} // namespace mosaikon::cli
