@@ -1,6 +1,8 @@
-// Timings of the engine's steps on the 320 x 200 photographs, from Process to the PRG bytes.
+// Timings of the engine's steps: loading a photograph into the pane, and from Process on
+// the 320 x 200 photographs to the PRG bytes.
 #include "charimage/BmpFile.h"
 #include "charimage/CellConversion.h"
+#include "load/InputPicture.h"
 #include "palette/PaletteModel.h"
 #include "tests/support/PpmFile.h"
 
@@ -156,6 +158,36 @@ void BM_WholeRoad(benchmark::State& state, const char* photo) {
 }
 BENCHMARK_CAPTURE(BM_WholeRoad, coffee, "coffee")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WholeRoad, chelsea, "chelsea")->Unit(benchmark::kMillisecond);
+
+// The 640 x 427 JPEG photograph into the 320 x 200 pane, keeping the aspect ratio: decoded
+// whole and then drawn, or drawn row by row while it is decoded.
+void BM_LoadThenDrawPicture(benchmark::State& state) {
+    Picture pane;
+    for (auto _ : state) {
+        KitImage image;
+        if (!image.Load(MOSAIKON_PHOTOS_DIR "/rocket.jpg", kFormatNone)) {
+            state.SkipWithError("rocket.jpg cannot be loaded");
+            break;
+        }
+        DrawPicture(image, pane, kSizeFit, true, 0, 0);
+        benchmark::DoNotOptimize(pane.pixels.data());
+    }
+}
+BENCHMARK(BM_LoadThenDrawPicture)->Unit(benchmark::kMillisecond);
+
+void BM_LoadInputPicture(benchmark::State& state) {
+    Picture pane;
+    LoadedPicture loaded;
+    for (auto _ : state) {
+        if (!LoadInputPicture(MOSAIKON_PHOTOS_DIR "/rocket.jpg", kFormatNone, pane, kSizeFit, true,
+                              0, 0, loaded)) {
+            state.SkipWithError("rocket.jpg cannot be loaded");
+            break;
+        }
+        benchmark::DoNotOptimize(pane.pixels.data());
+    }
+}
+BENCHMARK(BM_LoadInputPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace mosaikon

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace mosaikon {
 
 namespace {
@@ -49,10 +53,7 @@ using Words4 = std::uint64_t __attribute__((vector_size(32)));
 
 // The first position j in [from, count) whose character is similar to `a` under t (0-7);
 // count when there is none. The same test as SimilarDifference, four positions at a time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-int NextSimilar(const std::uint64_t* words, int from, int count, std::uint64_t a, int t) {
+int NextSimilarPortable(const std::uint64_t* words, int from, int count, std::uint64_t a, int t) {
     const auto tooFar = kOnes * static_cast<std::uint64_t>(127 - t);
     const auto tooMany = static_cast<std::uint64_t>(127 - t);
     int j = from;
@@ -90,6 +91,62 @@ int NextSimilar(const std::uint64_t* words, int from, int count, std::uint64_t a
             return j;
     }
     return count;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MOSAIKON_AVX2_SCAN 1
+// The same search with AVX2, four positions at a time. Every similar pair differs in at
+// most t * t bits (at most t rows of at most t bits), so most positions are passed over
+// after counting the bits they differ in; the full test runs only where that count allows.
+__attribute__((target("avx2"))) int NextSimilarAvx2(const std::uint64_t* words, int from, int count,
+                                                    std::uint64_t a, int t) {
+    const __m256i bitsOfNibble = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0,
+                                                  1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0F);
+    const __m256i wanted = _mm256_set1_epi64x(static_cast<long long>(a));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i maxBits = _mm256_set1_epi64x(static_cast<long long>(t) * t);
+    const __m256i maxRowBits = _mm256_set1_epi8(static_cast<char>(t));
+    const __m256i maxRows = _mm256_set1_epi64x(t);
+    int j = from;
+    for (; j + 4 <= count; j += 4) {
+        const __m256i x = _mm256_xor_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + j)), wanted);
+        // Set bits per byte (pixel row), then per character.
+        const __m256i c = _mm256_add_epi8(
+            _mm256_shuffle_epi8(bitsOfNibble, _mm256_and_si256(x, lowNibbles)),
+            _mm256_shuffle_epi8(bitsOfNibble,
+                                _mm256_and_si256(_mm256_srli_epi16(x, 4), lowNibbles)));
+        const __m256i bits = _mm256_sad_epu8(c, zero);
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(bits, maxBits))) == 0xF)
+            continue;
+        // A far row (more than t bits), or more than t differing rows.
+        const __m256i noFarRow = _mm256_cmpeq_epi64(_mm256_cmpgt_epi8(c, maxRowBits), zero);
+        const __m256i rows = _mm256_sad_epu8(_mm256_min_epu8(c, ones), zero);
+        const __m256i manyRows = _mm256_cmpgt_epi64(rows, maxRows);
+        const int similar = _mm256_movemask_pd(_mm256_castsi256_pd(noFarRow)) &
+                            ~_mm256_movemask_pd(_mm256_castsi256_pd(manyRows));
+        if (similar != 0)
+            return j + __builtin_ctz(static_cast<unsigned>(similar));
+    }
+    for (; j < count; ++j) {
+        if (SimilarDifference(a ^ words[j], t))
+            return j;
+    }
+    return count;
+}
+#endif
+
+// The first position j in [from, count) whose character is similar to `a` under t (0-7);
+// count when there is none.
+int NextSimilar(const std::uint64_t* words, int from, int count, std::uint64_t a, int t) {
+#if defined(MOSAIKON_AVX2_SCAN)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return NextSimilarAvx2(words, from, count, a, t);
+#endif
+    return NextSimilarPortable(words, from, count, a, t);
 }
 
 } // namespace

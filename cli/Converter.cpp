@@ -51,11 +51,14 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         return kExitFileError;
     }
 
-    // Load: the decoded picture drawn into the 320 x 200 pane, as the load dialog does.
-    KitImage source;
+    // Load: the decoded picture drawn into the 320 x 200 pane, as the load dialog does. A
+    // JPEG picture is drawn while it is decoded, without holding all its pixels.
+    Picture input;
+    LoadedPicture source;
     bool loaded = false;
     try {
-        loaded = source.Load(o.picture, o.formatHint) && source.IsValid();
+        loaded = LoadInputPicture(o.picture, o.formatHint, input, o.sizeIndex, o.keepAspect,
+                                  o.offsetX, o.offsetY, source);
     } catch (const std::exception&) {
         loaded = false; // a decoder that throws counts as a failed load
     }
@@ -63,27 +66,22 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         err << o.picture << ": " << kCantLoadPicture << '\n';
         return kExitFileError;
     }
-    int offsetX = 0;
-    int offsetY = 0;
-    if (o.sizeIndex == kSizeOriginal) {
-        offsetX = ClampOffset(o.offsetX, OffsetBounds(source.Width(), Picture::kWidth));
-        offsetY = ClampOffset(o.offsetY, OffsetBounds(source.Height(), Picture::kHeight));
-    }
-    Picture input;
-    DrawPicture(source, input, o.sizeIndex, o.keepAspect, offsetX, offsetY);
     const bool verbose = !o.quiet;
     if (verbose) {
-        out << "Width: " << source.Width() << "\nHeight: " << source.Height() << '\n';
+        out << "Width: " << source.width << "\nHeight: " << source.height << '\n';
         if (o.sizeIndex == kSizeOriginal)
-            out << "Offset: " << offsetX << ", " << offsetY << '\n';
+            out << "Offset: " << source.offsetX << ", " << source.offsetY << '\n';
     }
     if (o.brightnessForced && verbose)
         err << "Note: Stevenson-Arce dithering runs with reduced brightness.\n";
 
-    // Process.
-    Picture work;
+    // Process. The work picture takes the input picture's memory when that is not saved:
+    // ReduceColors reads every row before it writes over it, and fresh memory costs a page
+    // fault per 4 KiB.
+    Picture work = o.inputBmpFile ? Picture() : std::move(input);
+    const Picture& reduced = o.inputBmpFile ? input : work;
     const PixelCounts counts =
-        ReduceColors(input, work, *palette, o.ditheringIndex, o.brightnessIndex);
+        ReduceColors(reduced, work, *palette, o.ditheringIndex, o.brightnessIndex);
     const RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
     if (verbose) {
         PrintCounts(out, counts);

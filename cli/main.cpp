@@ -3,7 +3,18 @@
 
 #include <iostream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // The few large buffers of one conversion (the picture file, the decoder's rows, the
+    // 320 x 200 pictures) come from the heap and reuse each other's memory once freed,
+    // instead of each being mapped afresh, where every 4 KiB page costs a fault.
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

@@ -4,7 +4,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace mosaikon {
 
@@ -38,17 +41,94 @@ void OnProgress(j_common_ptr cinfo) {
     }
 }
 
+// Keeps the decoded rows in a picture of their own.
+class PictureRows final : public kit::RowSink {
+public:
+    explicit PictureRows(DecodedImage& out) : out_(out) {}
+    bool Start(int width, int height) override {
+        try {
+            return kit::AllocatePixels(out_, width, height);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    std::uint32_t* RowBuffer(int y) override {
+        return out_.pixels.data() + static_cast<std::size_t>(y) * out_.width;
+    }
+    void RowDone(int) override {}
+
+private:
+    DecodedImage& out_;
+};
+
+// The data source for bytes that come piece by piece. It behaves as libjpeg's memory
+// source does, which sees all the data as one piece: at the end of the data a warning and
+// an end-of-image marker, as often as asked; skipping goes through the pieces.
+struct PieceSource {
+    jpeg_source_mgr base; // first, so that the decompressor's pointer leads here
+    kit::ByteSource* bytes;
+};
+
+void InitPieces(j_decompress_ptr) {}
+void TermPieces(j_decompress_ptr) {}
+
+boolean FillPieces(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
+    const std::uint8_t* piece = nullptr;
+    const std::size_t n = src->bytes->Next(piece);
+    if (n == 0 || piece == nullptr) {
+        static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->base.next_input_byte = kEndOfImage;
+        src->base.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    src->base.next_input_byte = piece;
+    src->base.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void SkipPieces(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0)
+        return;
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        (void)FillPieces(cinfo);
+    }
+    src->next_input_byte += static_cast<std::size_t>(count);
+    src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+// Where the compressed data comes from: all of it in memory, or piece by piece.
+struct Input {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    PieceSource* pieces = nullptr;
+};
+
 // Only plain pointers and numbers live between setjmp and the jumps to it.
 bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mgr& progress,
-              const std::uint8_t* data, std::size_t size, DecodedImage& out,
-              std::vector<std::uint8_t>& row) {
+              const Input& input, kit::RowSink& sink, std::vector<std::uint8_t>& row) {
     if (setjmp(err.jump))
         return false;
     jpeg_create_decompress(&cinfo);
     progress.progress_monitor = OnProgress;
     cinfo.progress = &progress;
     cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (input.pieces != nullptr) {
+        PieceSource& src = *input.pieces;
+        src.base.init_source = InitPieces;
+        src.base.fill_input_buffer = FillPieces;
+        src.base.skip_input_data = SkipPieces;
+        src.base.resync_to_restart = jpeg_resync_to_restart;
+        src.base.term_source = TermPieces;
+        src.base.bytes_in_buffer = 0;
+        src.base.next_input_byte = nullptr;
+        cinfo.src = &src.base;
+    } else {
+        jpeg_mem_src(&cinfo, input.data, static_cast<unsigned long>(input.size));
+    }
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
     if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height))
@@ -63,21 +143,21 @@ bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mg
     if (cinfo.output_components != 4 || !PictureSizeAllowed(width, height))
         return false;
 
-    bool allocated = false;
+    bool started = false;
     try {
-        allocated = kit::AllocatePixels(out, width, height);
-        if (allocated && cmyk)
+        if (cmyk)
             row.resize(static_cast<std::size_t>(width) * 4);
-    } catch (const std::bad_alloc&) {
-        allocated = false;
+        started = sink.Start(static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::exception&) {
+        started = false;
     }
-    if (!allocated)
+    if (!started)
         return false;
     // Adobe's files store CMYK inverted: 255 means no ink.
     const bool inverted = cinfo.saw_Adobe_marker != 0;
     while (cinfo.output_scanline < height) {
         const JDIMENSION y = cinfo.output_scanline;
-        std::uint32_t* target = out.pixels.data() + static_cast<std::size_t>(y) * width;
+        std::uint32_t* target = sink.RowBuffer(static_cast<int>(y));
         JSAMPROW line = cmyk ? row.data() : reinterpret_cast<JSAMPROW>(target);
         if (jpeg_read_scanlines(&cinfo, &line, 1) != 1)
             return false;
@@ -96,16 +176,14 @@ bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mg
                                       static_cast<int>((ye * k + 127) / 255));
             }
         }
+        sink.RowDone(static_cast<int>(y));
     }
     jpeg_finish_decompress(&cinfo);
     return true;
 }
 
-} // namespace
-
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
-    if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
-        return false;
+// Runs the decoder with its own error handling; the decompressor is always released.
+bool DecodeInto(const Input& input, kit::RowSink& sink) {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cinfo.err = jpeg_std_error(&err.base);
@@ -114,11 +192,40 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     err.base.output_message = OnOutput;
     jpeg_progress_mgr progress{};
     std::vector<std::uint8_t> row;
-    const bool ok = ReadJpeg(cinfo, err, progress, data, size, out, row);
+    const bool ok = ReadJpeg(cinfo, err, progress, input, sink, row);
     jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
+// The data starts with a JPEG marker and holds at least 4 bytes.
+bool LooksLikeJpeg(const std::uint8_t* data, std::size_t size) {
+    return data != nullptr && size >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+} // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
+    if (!LooksLikeJpeg(data, size))
+        return false;
+    PictureRows rows(out);
+    const bool ok = DecodeInto(Input{data, size, nullptr}, rows);
     out.hasBackground = false;
     out.background = 0;
     return ok;
 }
+
+namespace kit {
+
+bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, RowSink& sink) {
+    return LooksLikeJpeg(data, size) && DecodeInto(Input{data, size, nullptr}, sink);
+}
+
+bool DecodeJpegRows(ByteSource& source, RowSink& sink) {
+    PieceSource pieces{};
+    pieces.bytes = &source;
+    return DecodeInto(Input{nullptr, 0, &pieces}, sink);
+}
+
+} // namespace kit
 
 } // namespace mosaikon

@@ -14,6 +14,10 @@ namespace {
 // every tile and component, whether the file carries data for them or not.
 constexpr std::uint64_t kMaxTileComponents = 16384;
 constexpr std::uint32_t kMaxComponents = 4;
+// OpenJPEG decodes every component into 32-bit samples of its own, besides the kit's
+// picture of 4 bytes a pixel; pictures needing more than this for both together are
+// refused before decoding (three full components of 121 million pixels would take 1.9 GB).
+constexpr std::uint64_t kMaxDecodeBytes = 768ULL * 1024 * 1024;
 
 constexpr std::uint8_t kJp2Signature[12] = {0,   0,   0,    0x0C, 'j',  'P',
                                             ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
@@ -184,6 +188,14 @@ bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& ou
     const std::uint64_t width = header.x1 - header.x0;
     const std::uint64_t height = header.y1 - header.y0;
     if (!PictureSizeAllowed(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height)))
+        return false;
+    std::uint64_t decodeBytes = width * height * 4;
+    for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
+        const std::uint64_t dx = std::max<OPJ_UINT32>(header.comps[i].dx, 1);
+        const std::uint64_t dy = std::max<OPJ_UINT32>(header.comps[i].dy, 1);
+        decodeBytes += (width + dx - 1) / dx * ((height + dy - 1) / dy) * 4;
+    }
+    if (decodeBytes > kMaxDecodeBytes)
         return false;
     if (!opj_decode(res.codec, res.stream, res.image) || !opj_end_decompress(res.codec, res.stream))
         return false;

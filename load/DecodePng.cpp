@@ -48,6 +48,13 @@ bool ReadPng(png_structp png, png_infop info, DecodedImage& out, std::vector<png
                         static_cast<png_uint_32>(kMaxPictureSide));
     png_set_chunk_cache_max(png, 1000);
     png_set_chunk_malloc_max(png, 16u * 1024 * 1024);
+    // Only the chunks the picture needs are read. libpng takes a buffer of the declared
+    // length for a text, profile or unknown chunk before it reads it, even past the limit
+    // above (that is only a warning), so a few bytes could ask for 2 GiB; every other chunk
+    // is skipped without one.
+    static constexpr png_byte kBackgroundChunk[] = "bKGD";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kBackgroundChunk, 1);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);

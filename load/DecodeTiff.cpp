@@ -11,8 +11,10 @@ namespace mosaikon {
 
 namespace {
 
-// No single allocation of libtiff may exceed this.
-constexpr tmsize_t kMaxTiffAllocation = 512 * 1024 * 1024;
+// No single allocation of libtiff may exceed this. libtiff reads a whole strip or tile at a
+// time besides the kit's picture (up to 512 MiB), so a single-strip picture of the largest
+// size would take over 1 GiB with a strip of 512 MiB.
+constexpr tmsize_t kMaxTiffAllocation = 256 * 1024 * 1024;
 
 struct TiffSource {
     const std::uint8_t* data;

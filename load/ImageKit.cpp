@@ -1,11 +1,15 @@
 #include "load/ImageKit.h"
 
+#include "load/KitInternal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace mosaikon {
 
@@ -32,6 +36,16 @@ Decoder HintedDecoder(int hint) {
     }
 }
 
+// The JPEG decoder handing its rows to a sink; any exception that escapes it counts as a
+// failed decode.
+bool TryStreaming(const std::uint8_t* data, std::size_t size, kit::RowSink& sink) {
+    try {
+        return kit::DecodeJpegRows(data, size, sink);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Runs one decoder; any exception that escapes it counts as a failed decode.
 bool TryDecoder(Decoder decoder, const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     out = DecodedImage{};
@@ -49,48 +63,6 @@ bool TryDecoder(Decoder decoder, const std::uint8_t* data, std::size_t size, Dec
     return consistent;
 }
 
-// Reads a whole regular file into memory. Folders, devices and pipes are refused, and so
-// is a file larger than the limit, before anything is read.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    if (path.empty())
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    bool ok = false;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-        static_cast<std::uint64_t>(st.st_size) <= kMaxPictureFileBytes) {
-        try {
-            // One byte more than announced tells a file that grew while it was read.
-            bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-            std::size_t done = 0;
-            ok = true;
-            while (done < bytes.size()) {
-                const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    ok = false;
-                    break;
-                }
-                if (n == 0)
-                    break;
-                done += static_cast<std::size_t>(n);
-            }
-            if (done > static_cast<std::size_t>(st.st_size))
-                ok = false;
-            bytes.resize(done);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    ::close(fd);
-    if (!ok)
-        bytes.clear();
-    return ok;
-}
-
 } // namespace
 
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
@@ -100,24 +72,14 @@ bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
 
 bool KitImage::Load(const std::string& path, int formatHint) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!kit::ReadWholeFile(path, bytes))
         return false;
     return LoadFromMemory(bytes.data(), bytes.size(), formatHint);
 }
 
 bool KitImage::LoadFromMemory(const std::uint8_t* data, std::size_t size, int formatHint) {
-    if (data == nullptr || size == 0)
-        return false;
     DecodedImage decoded;
-    const Decoder hinted = HintedDecoder(formatHint);
-    bool ok = hinted != nullptr && TryDecoder(hinted, data, size, decoded);
-    for (const Decoder decoder : kDetectionOrder) {
-        if (ok)
-            break;
-        if (decoder != hinted)
-            ok = TryDecoder(decoder, data, size, decoded);
-    }
-    if (!ok)
+    if (kit::DecodeInOrder(data, size, formatHint, decoded) != kit::DecodeOutcome::Decoded)
         return false;
     image_ = std::move(decoded);
     return true;
@@ -133,10 +95,198 @@ bool KitImage::Assign(DecodedImage image) {
 }
 
 void KitImage::Draw(Picture& target, int x, int y, int w, int h, const Rect* clip) const {
-    if (!IsValid() || target.width <= 0 || target.height <= 0)
+    if (!IsValid())
         return;
-    const std::int64_t drawW = w < 0 ? image_.width : w;
-    const std::int64_t drawH = h < 0 ? image_.height : h;
+    const kit::ScaledDraw draw(image_.width, image_.height, target, x, y, w, h, clip);
+    for (int ty = draw.Top(); ty < draw.Bottom(); ++ty)
+        draw.DrawRow(target, ty,
+                     image_.pixels.data() +
+                         static_cast<std::size_t>(draw.SourceRow(ty)) * image_.width);
+}
+
+namespace kit {
+
+PictureFile::~PictureFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool PictureFile::Open(const std::string& path) {
+    if (fd_ >= 0 || path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) > kMaxPictureFileBytes) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+std::size_t PictureFile::Read(std::uint8_t* buffer, std::size_t capacity) {
+    if (fd_ < 0 || failed_ || done_ >= size_)
+        return 0;
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size_ - done_));
+    while (true) {
+        const ssize_t n = ::read(fd_, buffer, wanted);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed_ = true;
+            return 0;
+        }
+        done_ += static_cast<std::uint64_t>(n);
+        return static_cast<std::size_t>(n);
+    }
+}
+
+bool PictureFile::ReadRest(std::vector<std::uint8_t>& bytes) {
+    if (fd_ < 0 || failed_)
+        return false;
+    const std::size_t start = bytes.size();
+    try {
+        // One byte more than announced tells a file that grew while it was read.
+        bytes.resize(start + static_cast<std::size_t>(size_ - std::min(done_, size_)) + 1);
+        std::size_t at = start;
+        while (at < bytes.size()) {
+            const ssize_t n = ::read(fd_, bytes.data() + at, bytes.size() - at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                failed_ = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            at += static_cast<std::size_t>(n);
+            done_ += static_cast<std::uint64_t>(n);
+        }
+        bytes.resize(at);
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+    }
+    return !failed_ && done_ <= size_;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    PictureFile file;
+    if (!file.Open(path) || !file.ReadRest(bytes)) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The file's bytes as they are read, one buffer at a time, after a first piece read before.
+class FileSource final : public ByteSource {
+public:
+    FileSource(PictureFile& file, std::vector<std::uint8_t>& buffer, std::size_t first)
+        : file_(file), buffer_(buffer), first_(first) {}
+    std::size_t Next(const std::uint8_t*& bytes) override {
+        bytes = buffer_.data();
+        if (first_ > 0)
+            return std::exchange(first_, 0);
+        return file_.Read(buffer_.data(), buffer_.size());
+    }
+
+private:
+    PictureFile& file_;
+    std::vector<std::uint8_t>& buffer_;
+    std::size_t first_;
+};
+
+// Streamed JPEG data is read in pieces of this size.
+constexpr std::size_t kStreamPiece = 32 * 1024;
+
+} // namespace
+
+DecodeOutcome DecodeFileInOrder(const std::string& path, int formatHint, DecodedImage& out,
+                                RowSink* jpegSink) {
+    out = DecodedImage{};
+    std::vector<std::uint8_t> bytes;
+    if (jpegSink == nullptr) {
+        if (!ReadWholeFile(path, bytes))
+            return DecodeOutcome::Failed;
+        return DecodeInOrder(bytes.data(), bytes.size(), formatHint, out);
+    }
+
+    PictureFile file;
+    if (!file.Open(path))
+        return DecodeOutcome::Failed;
+    try {
+        bytes.resize(kStreamPiece);
+    } catch (const std::bad_alloc&) {
+        return DecodeOutcome::Failed;
+    }
+    const std::size_t first = file.Read(bytes.data(), bytes.size());
+    // No decoder tried before the JPEG decoder takes data that starts with a JPEG marker
+    // (BMP files start with "BM", GIF files with "GIF8"), and that decoder wants 4 bytes.
+    const bool jpeg = !file.Failed() && file.Size() >= 4 && first >= 3 && bytes[0] == 0xFF &&
+                      bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (jpeg) {
+        FileSource source(file, bytes, first);
+        bool ok = false;
+        try {
+            ok = DecodeJpegRows(source, *jpegSink);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok && !file.Failed())
+            return DecodeOutcome::Streamed;
+        // Whatever went wrong, the whole file goes the usual way.
+        if (!ReadWholeFile(path, bytes))
+            return DecodeOutcome::Failed;
+    } else {
+        // The first piece begins the whole data.
+        bytes.resize(first);
+        if (!file.ReadRest(bytes))
+            return DecodeOutcome::Failed;
+    }
+    return DecodeInOrder(bytes.data(), bytes.size(), formatHint, out, jpegSink);
+}
+
+DecodeOutcome DecodeInOrder(const std::uint8_t* data, std::size_t size, int formatHint,
+                            DecodedImage& out, RowSink* jpegSink) {
+    out = DecodedImage{};
+    if (data == nullptr || size == 0)
+        return DecodeOutcome::Failed;
+    auto attempt = [&](Decoder decoder) {
+        if (decoder == DecodeJpeg && jpegSink != nullptr)
+            return TryStreaming(data, size, *jpegSink) ? DecodeOutcome::Streamed
+                                                       : DecodeOutcome::Failed;
+        return TryDecoder(decoder, data, size, out) ? DecodeOutcome::Decoded
+                                                    : DecodeOutcome::Failed;
+    };
+    const Decoder hinted = HintedDecoder(formatHint);
+    if (hinted != nullptr) {
+        const DecodeOutcome outcome = attempt(hinted);
+        if (outcome != DecodeOutcome::Failed)
+            return outcome;
+    }
+    for (const Decoder decoder : kDetectionOrder) {
+        if (decoder == hinted)
+            continue;
+        const DecodeOutcome outcome = attempt(decoder);
+        if (outcome != DecodeOutcome::Failed)
+            return outcome;
+    }
+    return DecodeOutcome::Failed;
+}
+
+ScaledDraw::ScaledDraw(int width, int height, const Picture& target, int x, int y, int w, int h,
+                       const KitImage::Rect* clip) {
+    if (width <= 0 || height <= 0 || target.width <= 0 || target.height <= 0)
+        return;
+    const std::int64_t drawW = w < 0 ? width : w;
+    const std::int64_t drawH = h < 0 ? height : h;
     if (drawW == 0 || drawH == 0)
         return;
 
@@ -154,32 +304,43 @@ void KitImage::Draw(Picture& target, int x, int y, int w, int h, const Rect* cli
     if (left >= right || top >= bottom)
         return;
 
-    for (std::int64_t ty = top; ty < bottom; ++ty) {
-        // Nearest neighbour: the source pixel whose span holds the start of the target pixel.
-        const std::int64_t sy = (ty - y) * image_.height / drawH;
-        const std::uint32_t* src =
-            image_.pixels.data() + static_cast<std::size_t>(sy) * image_.width;
-        std::uint32_t* dst = target.ScanLine(static_cast<int>(ty));
-        for (std::int64_t tx = left; tx < right; ++tx) {
-            const std::int64_t sx = (tx - x) * image_.width / drawW;
-            const std::uint32_t p = src[sx];
-            const std::uint32_t alpha = p >> 24;
-            if (alpha == 0)
-                continue;
-            if (alpha == 255) {
-                dst[tx] = p & 0xFFFFFFu;
-                continue;
-            }
-            const std::uint32_t q = dst[tx];
-            std::uint32_t mixed = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const std::uint32_t s = (p >> shift) & 255u;
-                const std::uint32_t d = (q >> shift) & 255u;
-                mixed |= ((s * alpha + d * (255u - alpha) + 127u) / 255u) << shift;
-            }
-            dst[tx] = mixed;
+    // Nearest neighbour: the source pixel whose span holds the start of the target pixel.
+    sourceRows_.resize(static_cast<std::size_t>(bottom - top));
+    for (std::int64_t ty = top; ty < bottom; ++ty)
+        sourceRows_[static_cast<std::size_t>(ty - top)] =
+            static_cast<int>((ty - y) * height / drawH);
+    sourceColumns_.resize(static_cast<std::size_t>(right - left));
+    for (std::int64_t tx = left; tx < right; ++tx)
+        sourceColumns_[static_cast<std::size_t>(tx - left)] =
+            static_cast<int>((tx - x) * width / drawW);
+    left_ = static_cast<int>(left);
+    top_ = static_cast<int>(top);
+    bottom_ = static_cast<int>(bottom);
+}
+
+void ScaledDraw::DrawRow(Picture& target, int ty, const std::uint32_t* sourceRow) const {
+    std::uint32_t* dst = target.ScanLine(ty) + left_;
+    const std::size_t n = sourceColumns_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t p = sourceRow[sourceColumns_[i]];
+        const std::uint32_t alpha = p >> 24;
+        if (alpha == 0)
+            continue;
+        if (alpha == 255) {
+            dst[i] = p & 0xFFFFFFu;
+            continue;
         }
+        const std::uint32_t q = dst[i];
+        std::uint32_t mixed = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t s = (p >> shift) & 255u;
+            const std::uint32_t d = (q >> shift) & 255u;
+            mixed |= ((s * alpha + d * (255u - alpha) + 127u) / 255u) << shift;
+        }
+        dst[i] = mixed;
     }
 }
+
+} // namespace kit
 
 } // namespace mosaikon

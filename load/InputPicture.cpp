@@ -1,7 +1,12 @@
 #include "load/InputPicture.h"
 
+#include "load/KitInternal.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <optional>
+#include <vector>
 
 namespace mosaikon {
 
@@ -15,41 +20,128 @@ int ClampOffset(int value, const OffsetRange& range) {
     return std::clamp(value, range.low, range.high);
 }
 
-void DrawPicture(const KitImage& image, Picture& pane, int sizeIndex, bool keepAspect, int offsetX,
-                 int offsetY) {
-    // The background fill; the frame's left column and top row are the black pen.
-    const std::uint32_t fill = SwapRedBlue(image.BackgroundColor()) & 0xFFFFFFu;
+namespace {
+
+// The background fill; the frame's left column and top row are the black pen.
+void PreparePane(Picture& pane, TColor background) {
+    const std::uint32_t fill = SwapRedBlue(background) & 0xFFFFFFu;
     std::fill(pane.pixels.begin(), pane.pixels.end(), fill);
     for (int x = 0; x < pane.width; ++x)
         pane.At(x, 0) = 0;
     for (int y = 0; y < pane.height; ++y)
         pane.At(0, y) = 0;
+}
 
-    if (!image.IsValid())
-        return;
+// Draws the rows of a JPEG picture into the pane as they come from the decoder.
+class PaneRows final : public kit::RowSink {
+public:
+    PaneRows(Picture& pane, int sizeIndex, bool keepAspect, int offsetX, int offsetY,
+             LoadedPicture& loaded)
+        : pane_(pane), sizeIndex_(sizeIndex), keepAspect_(keepAspect), offsetX_(offsetX),
+          offsetY_(offsetY), loaded_(loaded) {}
+
+    bool Start(int width, int height) override {
+        try {
+            loaded_ = {width, height, 0, 0};
+            if (sizeIndex_ == kSizeOriginal) {
+                loaded_.offsetX = ClampOffset(offsetX_, OffsetBounds(width, Picture::kWidth));
+                loaded_.offsetY = ClampOffset(offsetY_, OffsetBounds(height, Picture::kHeight));
+            }
+            const PicturePlacement p = PlacePicture(width, height, sizeIndex_, keepAspect_,
+                                                    loaded_.offsetX, loaded_.offsetY);
+            draw_.emplace(width, height, pane_, p.x, p.y, p.w, p.h, p.clipped ? &p.clip : nullptr);
+            row_.resize(static_cast<std::size_t>(width));
+            next_ = draw_->Top();
+            PreparePane(pane_, 0); // JPEG pictures have no background colour
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    std::uint32_t* RowBuffer(int) override { return row_.data(); }
+    // Every pane row that takes this source row; the rows rise with the source rows.
+    void RowDone(int y) override {
+        while (next_ < draw_->Bottom() && draw_->SourceRow(next_) == y) {
+            draw_->DrawRow(pane_, next_, row_.data());
+            ++next_;
+        }
+    }
+
+private:
+    Picture& pane_;
+    int sizeIndex_;
+    bool keepAspect_;
+    int offsetX_;
+    int offsetY_;
+    LoadedPicture& loaded_;
+    std::optional<kit::ScaledDraw> draw_;
+    std::vector<std::uint32_t> row_;
+    int next_ = 0;
+};
+
+} // namespace
+
+PicturePlacement PlacePicture(int width, int height, int sizeIndex, bool keepAspect, int offsetX,
+                              int offsetY) {
+    PicturePlacement p;
     if (sizeIndex == kSizeOriginal) {
-        const KitImage::Rect clip{0, 0, Picture::kWidth, Picture::kHeight};
-        image.Draw(pane, -offsetX, -offsetY, -1, -1, &clip);
-        return;
+        p.x = -offsetX;
+        p.y = -offsetY;
+        p.clipped = true;
+        p.clip = {0, 0, Picture::kWidth, Picture::kHeight};
+        return p;
     }
     if (!keepAspect) {
-        image.Draw(pane, 0, 0, Picture::kWidth, Picture::kHeight);
-        return;
+        p.w = Picture::kWidth;
+        p.h = Picture::kHeight;
+        return p;
     }
     // The ratio is rounded to double; the band sizes are worked out in extended precision
     // from it and truncated only at the end.
-    const double r = static_cast<double>(image.Width()) / static_cast<double>(image.Height());
+    const double r = static_cast<double>(width) / static_cast<double>(height);
     if (r > 1.6) {
         const long double q = 320.0L / static_cast<long double>(r);
-        const int h = static_cast<int>(q);
-        const int y = static_cast<int>((200.0L - q) * 0.5L);
-        image.Draw(pane, 0, y, Picture::kWidth, h);
+        p.w = Picture::kWidth;
+        p.h = static_cast<int>(q);
+        p.y = static_cast<int>((200.0L - q) * 0.5L);
     } else {
-        const long double p = 200.0L * static_cast<long double>(r);
-        const int w = static_cast<int>(p);
-        const int x = static_cast<int>((320.0L - p) * 0.5L);
-        image.Draw(pane, x, 0, w, Picture::kHeight);
+        const long double w = 200.0L * static_cast<long double>(r);
+        p.w = static_cast<int>(w);
+        p.h = Picture::kHeight;
+        p.x = static_cast<int>((320.0L - w) * 0.5L);
     }
+    return p;
+}
+
+void DrawPicture(const KitImage& image, Picture& pane, int sizeIndex, bool keepAspect, int offsetX,
+                 int offsetY) {
+    PreparePane(pane, image.BackgroundColor());
+    if (!image.IsValid())
+        return;
+    const PicturePlacement p =
+        PlacePicture(image.Width(), image.Height(), sizeIndex, keepAspect, offsetX, offsetY);
+    image.Draw(pane, p.x, p.y, p.w, p.h, p.clipped ? &p.clip : nullptr);
+}
+
+bool LoadInputPicture(const std::string& path, int formatHint, Picture& pane, int sizeIndex,
+                      bool keepAspect, int offsetX, int offsetY, LoadedPicture& loaded) {
+    loaded = {};
+    PaneRows rows(pane, sizeIndex, keepAspect, offsetX, offsetY, loaded);
+    DecodedImage decoded;
+    const kit::DecodeOutcome outcome = kit::DecodeFileInOrder(path, formatHint, decoded, &rows);
+    if (outcome == kit::DecodeOutcome::Streamed)
+        return true;
+    loaded = {};
+    KitImage image;
+    if (outcome != kit::DecodeOutcome::Decoded || !image.Assign(std::move(decoded)))
+        return false;
+    loaded = {image.Width(), image.Height(), 0, 0};
+    if (sizeIndex == kSizeOriginal) {
+        loaded.offsetX = ClampOffset(offsetX, OffsetBounds(image.Width(), Picture::kWidth));
+        loaded.offsetY = ClampOffset(offsetY, OffsetBounds(image.Height(), Picture::kHeight));
+    }
+    DrawPicture(image, pane, sizeIndex, keepAspect, loaded.offsetX, loaded.offsetY);
+    return true;
 }
 
 } // namespace mosaikon

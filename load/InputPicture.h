@@ -3,6 +3,8 @@
 
 #include "load/ImageKit.h"
 
+#include <string>
+
 namespace mosaikon {
 
 // Item indices of the load dialog's "Image size" group.
@@ -22,5 +24,31 @@ int ClampOffset(int value, const OffsetRange& range);
 // and top row, then the picture in the chosen mode. The pane is 320 x 200.
 void DrawPicture(const KitImage& image, Picture& pane, int sizeIndex, bool keepAspect, int offsetX,
                  int offsetY);
+
+// Where DrawPicture puts a picture of width x height: the arguments of its KitImage::Draw call.
+struct PicturePlacement {
+    int x = 0;
+    int y = 0;
+    int w = -1; // negative: the picture's own size
+    int h = -1;
+    bool clipped = false;
+    KitImage::Rect clip{0, 0, 0, 0}; // used when clipped
+};
+PicturePlacement PlacePicture(int width, int height, int sizeIndex, bool keepAspect, int offsetX,
+                              int offsetY);
+
+struct LoadedPicture {
+    int width = 0;
+    int height = 0;
+    int offsetX = 0; // as drawn: clamped to the picture in "Original", 0 otherwise
+    int offsetY = 0;
+};
+// Loads the picture file and draws it into the pane: the same pane as KitImage::Load followed
+// by DrawPicture with the offsets brought within OffsetBounds of the picture ("Original" only;
+// the fitted modes draw at 0, 0). A JPEG file is drawn row by row while it is decoded, so its
+// whole picture is never held. False when the file cannot be loaded; the pane is then
+// undefined.
+bool LoadInputPicture(const std::string& path, int formatHint, Picture& pane, int sizeIndex,
+                      bool keepAspect, int offsetX, int offsetY, LoadedPicture& loaded);
 
 } // namespace mosaikon

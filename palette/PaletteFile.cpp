@@ -2,21 +2,46 @@
 
 #include "charimage/FileWrite.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mosaikon {
 
+namespace {
+
+// Reads up to size bytes from the start of a regular file. Folders, devices and pipes are
+// refused without reading: a pipe without a writer would block the read for ever.
+std::size_t ReadFileStart(const std::string& path, unsigned char* bytes, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    std::size_t done = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (done < size) {
+            const ssize_t n = ::read(fd, bytes + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
 std::optional<Palette> LoadPaletteFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::array<char, kPaletteFileSize> bytes{};
-    in.read(bytes.data(), bytes.size());
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-        return std::nullopt; // too short to be a palette
+    std::array<unsigned char, kPaletteFileSize> bytes{};
+    if (ReadFileStart(path, bytes.data(), bytes.size()) != bytes.size())
+        return std::nullopt; // no regular file, or too short to be a palette
     Palette palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
-        const auto* rec = reinterpret_cast<const unsigned char*>(bytes.data()) + 4 * i;
+        const unsigned char* rec = bytes.data() + 4 * i;
         palette[i] = MakeColor(rec[0], rec[1], rec[2]);
     }
     return palette;

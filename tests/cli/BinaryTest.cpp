@@ -115,5 +115,27 @@ TEST(Binary, FailedSaveKeepsTheExistingFile) {
     EXPECT_TRUE(ReadBytes(dir / "again.prg") == prg);
 }
 
+// The program opens libtiff and OpenJPEG only when it meets such a picture; every format
+// must load in the program as it does in-process.
+TEST(Binary, EveryFormatLoadsAsInProcess) {
+    ScratchDir dir;
+    const std::string kit = MOSAIKON_KIT_DATA_DIR;
+    const std::string files[] = {kit + "/pattern.tif", kit + "/pattern-alpha.tif",
+                                 kit + "/pattern.jp2", kit + "/subsampled.j2k",
+                                 kit + "/pattern.gif", kit + "/blocks-cmyk.jpg",
+                                 Photo("rocket.jpg"),  Photo("coffee.png")};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const ProcessResult run = Spawn({"-q", "--input-bmp", dir / "process.bmp", file}, dir);
+        ASSERT_EQ(run.code, kExitOk) << run.err;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunCli({"-q", "--input-bmp", dir / "inside.bmp", file}, out, err), kExitOk)
+            << err.str();
+        const auto inside = ReadBytes(dir / "inside.bmp");
+        EXPECT_FALSE(inside.empty());
+        EXPECT_TRUE(ReadBytes(dir / "process.bmp") == inside);
+    }
+}
+
 } // namespace
 } // namespace mosaikon::cli

@@ -1,0 +1,35 @@
+#include "app/AppWindows.h"
+
+#include "about/About.h"
+#include "app/Main.h"
+#include "load/LoadForm.h"
+#include "palette/PaletteForm.h"
+
+#include <QtGlobal>
+
+// The icon and pictures are compiled into this library; a static library must register them.
+static void InitResources() {
+    Q_INIT_RESOURCE(mosaikon);
+}
+
+namespace mosaikon {
+
+AppWindows::AppWindows() {
+    InitResources();
+    Form1 = new TForm1(*this);
+    try {
+        AboutBox = new TAboutBox(Form1);
+        Form2 = new TForm2(Form1);
+        Form3 = new TForm3(Form1);
+    } catch (...) {
+        delete Form1;
+        throw;
+    }
+}
+
+AppWindows::~AppWindows() {
+    // The main window destroys the three modal windows with it.
+    delete Form1;
+}
+
+} // namespace mosaikon

@@ -1,0 +1,116 @@
+#include "app/widgets/Dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace mosaikon {
+
+namespace {
+
+std::unique_ptr<FileDialogs>& FileDialogsSlot() {
+    static std::unique_ptr<FileDialogs> slot;
+    return slot;
+}
+std::unique_ptr<MessageBoxes>& MessageBoxesSlot() {
+    static std::unique_ptr<MessageBoxes> slot;
+    return slot;
+}
+
+} // namespace
+
+FileDialogs& GetFileDialogs() {
+    auto& slot = FileDialogsSlot();
+    if (!slot)
+        slot = std::make_unique<QtFileDialogs>();
+    return *slot;
+}
+
+MessageBoxes& GetMessageBoxes() {
+    auto& slot = MessageBoxesSlot();
+    if (!slot)
+        slot = std::make_unique<QtMessageBoxes>();
+    return *slot;
+}
+
+void InstallFileDialogs(std::unique_ptr<FileDialogs> dialogs) {
+    FileDialogsSlot() = std::move(dialogs);
+}
+
+void InstallMessageBoxes(std::unique_ptr<MessageBoxes> boxes) {
+    MessageBoxesSlot() = std::move(boxes);
+}
+
+QStringList QtNameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        // A name such as "BMP (*.bmp)" already shows its patterns; Qt reads the patterns
+        // from the parentheses, so they are rewritten in Qt's form.
+        if (name.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+            if (open > 0)
+                name = name.left(open).trimmed();
+        }
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << (p.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : p.trimmed());
+        result << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+QString WithDefaultExtension(const QString& fileName, const QString& extension) {
+    if (fileName.isEmpty() || extension.isEmpty())
+        return fileName;
+    const QFileInfo info(fileName);
+    if (info.fileName().contains(QLatin1Char('.')))
+        return fileName;
+    return fileName + QLatin1Char('.') + extension;
+}
+
+FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions& options) {
+    QFileDialog dialog(parent, options.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    const QStringList filters = QtNameFilters(options.filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(options.defaultExtension);
+    if (options.save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(options.fileMustExist ? QFileDialog::ExistingFile
+                                                 : QFileDialog::AnyFile);
+    }
+    FileDialogAnswer answer;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return answer;
+    answer.accepted = true;
+    answer.fileName = dialog.selectedFiles().constFirst();
+    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+    answer.filterIndex = index < 0 ? 1 : static_cast<int>(index) + 1;
+    return answer;
+}
+
+void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options) {
+    FileDialogAnswer answer = GetFileDialogs().Execute(parent, options);
+    // An open dialog returns the file that exists; only a name for saving is completed.
+    if (answer.accepted && options.save)
+        answer.fileName = WithDefaultExtension(answer.fileName, options.defaultExtension);
+    return answer;
+}
+
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption) {
+    GetMessageBoxes().ShowError(parent, text, caption);
+}
+
+} // namespace mosaikon

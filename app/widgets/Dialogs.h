@@ -1,0 +1,73 @@
+// File dialogs and message boxes behind a small interface, so that the windows ask for a
+// file name or report a failure the same way whether a person or a test answers.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+namespace mosaikon {
+
+struct FileDialogOptions {
+    QString title;
+    // Filter in the "Name|patterns|Name|patterns" form, patterns separated by ';'.
+    QString filter;
+    QString defaultExtension; // without the dot; empty for none
+    bool save = false;        // a save dialog (else an open dialog)
+    bool overwritePrompt = false;
+    bool fileMustExist = false;
+};
+
+struct FileDialogAnswer {
+    bool accepted = false;
+    QString fileName;
+    int filterIndex = 1; // counts from 1, like the filter's entries
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    virtual FileDialogAnswer Execute(QWidget* parent, const FileDialogOptions& options) = 0;
+};
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // A modal box with the text, the caption, the error icon and one OK button.
+    virtual void ShowError(QWidget* parent, const QString& text, const QString& caption) = 0;
+};
+
+// Qt's own (non-native) file dialog and QMessageBox.
+class QtFileDialogs : public FileDialogs {
+public:
+    FileDialogAnswer Execute(QWidget* parent, const FileDialogOptions& options) override;
+};
+class QtMessageBoxes : public MessageBoxes {
+public:
+    void ShowError(QWidget* parent, const QString& text, const QString& caption) override;
+};
+
+// The dialogs in use; Qt's until others are installed. Installing nullptr restores Qt's.
+FileDialogs& GetFileDialogs();
+MessageBoxes& GetMessageBoxes();
+void InstallFileDialogs(std::unique_ptr<FileDialogs> dialogs);
+void InstallMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
+
+// Runs the installed file dialog; for a save dialog, adds the default extension to a chosen
+// name that has none.
+FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options);
+// Shows the installed error message box.
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption);
+
+// "BMP (*.bmp)|*.bmp|All files|*.*" becomes {"BMP (*.bmp)", "All files (*)"}: each entry's
+// name, without a pattern list it may already end with, followed by its patterns in the
+// form Qt reads them (blank-separated, "*.*" as "*").
+QStringList QtNameFilters(const QString& filter);
+
+// The name with ".ext" added when its last path component has no extension.
+QString WithDefaultExtension(const QString& fileName, const QString& extension);
+
+} // namespace mosaikon

@@ -1,0 +1,63 @@
+#include "app/widgets/PictureBox.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace mosaikon {
+
+void PopupMenu::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QMenu::mouseReleaseEvent(event);
+}
+
+QImage ToQImage(const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height)
+        return {};
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint32_t* source = picture.ScanLine(y);
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
+        // Same byte order (blue, green, red, fourth); the fourth byte becomes opaque.
+        for (int x = 0; x < picture.width; ++x)
+            target[x] = source[x] | 0xFF000000u;
+    }
+    return image;
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::SetBitmap(const Picture& picture) {
+    bitmap_ = picture;
+    update();
+}
+
+void PictureBox::PrepareBlank() {
+    bitmap_ = Picture(width(), height(), 0xFFFFFFu);
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.drawImage(0, 0, Image());
+}
+
+void PictureBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (menu_ && menu_->AutoPopup())
+        menu_->popup(event->globalPos());
+    event->accept();
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    emit MouseMove(event->buttons(), pos.x(), pos.y());
+}
+
+} // namespace mosaikon

@@ -1,0 +1,37 @@
+#include "app/widgets/StatusBar.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace mosaikon {
+
+StatusBar::StatusBar(const std::vector<int>& fixedWidths, QWidget* parent)
+    : QWidget(parent), widths_(fixedWidths) {
+    for (std::size_t i = 0; i <= widths_.size(); ++i) {
+        auto* panel = new QLabel(this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setIndent(2);
+        panels_.push_back(panel);
+    }
+}
+
+QString StatusBar::PanelText(int index) const {
+    return Panel(index)->text();
+}
+
+void StatusBar::SetPanelText(int index, const QString& text) {
+    Panel(index)->setText(text);
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    int x = 0;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        const int w = i < widths_.size() ? widths_[i] : std::max(0, width() - x);
+        panels_[i]->setGeometry(x, 0, w, height());
+        x += w;
+    }
+}
+
+} // namespace mosaikon

@@ -1,0 +1,111 @@
+// Shared pieces of the window tests: answered file dialogs, recorded message boxes, the four
+// windows of a fresh run, and a way to act inside a modal dialog.
+#pragma once
+
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "app/widgets/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mosaikon::testing {
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+};
+
+// Answers file dialogs from a queue (an empty queue cancels) and keeps what was asked.
+class FakeFileDialogs : public FileDialogs {
+public:
+    FileDialogAnswer Execute(QWidget*, const FileDialogOptions& options) override {
+        asked.push_back(options);
+        if (answers.empty())
+            return {};
+        FileDialogAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Choose(const QString& fileName, int filterIndex = 1) {
+        answers.push_back({true, fileName, filterIndex});
+    }
+    void Cancel() { answers.push_back({}); }
+
+    std::deque<FileDialogAnswer> answers;
+    std::vector<FileDialogOptions> asked;
+};
+
+// Records every message instead of showing it.
+class FakeMessageBoxes : public MessageBoxes {
+public:
+    void ShowError(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({text, caption});
+    }
+    std::vector<ShownMessage> shown;
+};
+
+// Runs `action` as soon as `dialog` is visible (that is, inside its modal loop); the action
+// must close the dialog (a dialog left open, say by a failed assertion, is a failure and is
+// closed so that the test goes on). Returns a flag that tells whether the action ran.
+inline std::shared_ptr<bool> WhenShown(QDialog* dialog, std::function<void()> action) {
+    auto ran = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            *ran = true;
+            action();
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->reject();
+            }
+        } else if (++*ticks > 2000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the dialog was never shown";
+        }
+    });
+    timer->start(0);
+    return ran;
+}
+
+// A fresh run: the fakes installed, the four windows created and the main window shown.
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto dialogs = std::make_unique<FakeFileDialogs>();
+        auto boxes = std::make_unique<FakeMessageBoxes>();
+        files = dialogs.get();
+        messages = boxes.get();
+        InstallFileDialogs(std::move(dialogs));
+        InstallMessageBoxes(std::move(boxes));
+        windows = std::make_unique<AppWindows>();
+        form1 = windows->Form1;
+        form1->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        windows.reset();
+        InstallFileDialogs(nullptr);
+        InstallMessageBoxes(nullptr);
+    }
+
+    std::unique_ptr<AppWindows> windows;
+    TForm1* form1 = nullptr;
+    FakeFileDialogs* files = nullptr;
+    FakeMessageBoxes* messages = nullptr;
+};
+
+} // namespace mosaikon::testing
