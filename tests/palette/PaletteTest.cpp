@@ -92,8 +92,8 @@ TEST_F(PaletteFileTest, SavedViceMatchesTheDocumentedBytesAndLoadsBack) {
 }
 
 TEST_F(PaletteFileTest, LongFileUsesFirst64BytesAndIgnoresFourthBytes) {
-    auto bytes = std::vector<unsigned char>(EncodePalette(CcsPreset()).begin(),
-                                            EncodePalette(CcsPreset()).end());
+    const auto encoded = EncodePalette(CcsPreset());
+    auto bytes = std::vector<unsigned char>(encoded.begin(), encoded.end());
     for (std::size_t i = 3; i < 64; i += 4)
         bytes[i] = 0x5A;
     bytes.resize(100, 0xEE);
