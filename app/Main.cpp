@@ -457,14 +457,26 @@ void TForm1::Button6Click() {
 
 // Saving and copying -------------------------------------------------------------------------
 
-void TForm1::Button4Click() {
+namespace {
+
+// The save dialogs of the main window: they ask before replacing an existing file.
+FileDialogAnswer AskSaveName(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& defaultExtension) {
     FileDialogOptions options;
-    options.title = QStringLiteral("Save C64 picture:");
-    options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*");
-    options.defaultExtension = QStringLiteral("prg");
+    options.title = title;
+    options.filter = filter;
+    options.defaultExtension = defaultExtension;
     options.save = true;
     options.overwritePrompt = true;
-    const FileDialogAnswer answer = RunFileDialog(this, options);
+    return RunFileDialog(parent, options);
+}
+
+} // namespace
+
+void TForm1::Button4Click() {
+    const FileDialogAnswer answer =
+        AskSaveName(this, QStringLiteral("Save C64 picture:"),
+                    QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*"), QStringLiteral("prg"));
     if (!answer.accepted)
         return;
     if (!CharImage->SaveToFile(LocalPath(answer.fileName)))
@@ -473,13 +485,9 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
-    FileDialogOptions options;
-    options.title = QStringLiteral("Save output pictures as bitmap:");
-    options.filter = QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*");
-    options.defaultExtension = QStringLiteral("bmp");
-    options.save = true;
-    options.overwritePrompt = true;
-    const FileDialogAnswer answer = RunFileDialog(this, options);
+    const FileDialogAnswer answer =
+        AskSaveName(this, QStringLiteral("Save output pictures as bitmap:"),
+                    QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*"), QStringLiteral("bmp"));
     if (!answer.accepted)
         return;
     bool saved = false;

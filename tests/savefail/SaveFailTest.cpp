@@ -10,6 +10,7 @@
 #include "charimage/C64CharImage.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
+#include "tests/savefail/SaveFailSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,20 +74,9 @@ const Saver kSavers[] = {
     {"palette", [](const std::string& path) { return SavePaletteFile(path, PeptoPreset()); }},
 };
 
-// What was there before the save: a file whose bytes differ from anything a save writes.
-const std::string kOldContent = "the file that was there before, kept byte for byte\n";
-
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Entries(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using savefail::Entries;
+using savefail::kOldContent;
+using savefail::Read;
 
 void Write(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;

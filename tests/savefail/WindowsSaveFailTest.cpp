@@ -9,6 +9,7 @@
 #include "app/widgets/Application.h"
 #include "app/widgets/StatusBar.h"
 #include "palette/PaletteForm.h"
+#include "tests/savefail/SaveFailSupport.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -43,19 +44,8 @@ void PrintTo(Trouble trouble, std::ostream* os) {
     *os << (trouble == Trouble::ReadOnly ? "read-only" : "full");
 }
 
-const std::string kOldContent = "the file that was there before, kept byte for byte\n";
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Entries(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using savefail::Entries;
+using savefail::kOldContent;
 
 class WindowsSaveFailTest : public WindowsTest, public ::testing::WithParamInterface<Trouble> {
 protected:
@@ -109,7 +99,7 @@ protected:
         ASSERT_EQ(messages->shown.size(), 1u) << name;
         EXPECT_EQ(messages->shown[0].text, text);
         EXPECT_EQ(messages->shown[0].caption, "Save error:");
-        EXPECT_EQ(ReadFile(mountPoint / name), kOldContent) << name;
+        EXPECT_EQ(savefail::Read(mountPoint / name), kOldContent) << name;
         EXPECT_EQ(Entries(mountPoint), before) << "a failed save left a file behind";
     }
 
