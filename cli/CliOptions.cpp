@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "cli/Batch.h"
 #include "palette/PaletteModel.h"
 
 #include <CLI/CLI.hpp>
@@ -56,7 +57,7 @@ int ValueOf(const Choices<int>& choices, const std::string& name) {
 
 // What CLI11 fills in; converted into CliOptions once parsing succeeded.
 struct RawOptions {
-    std::string picture;
+    std::vector<std::string> pictures;
     std::string format = "auto";
     std::string size = "fit";
     bool keepAspect = false;
@@ -70,6 +71,7 @@ struct RawOptions {
     bool noReduce = false;
     std::string prg, bmp, workBmp, inputBmp;
     bool quiet = false;
+    int jobs = 0;
 };
 
 struct Parser {
@@ -88,9 +90,11 @@ struct Parser {
 
     Parser() {
         app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
-        app.add_option("PICTURE", raw.picture,
-                       "The picture file: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
-                       "JPEG 2000")
+        app.add_option("PICTURE", raw.pictures,
+                       "The picture files: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
+                       "JPEG 2000. With more than one, every output file named must hold "
+                       "{name}, which stands for the picture's file name without folder and "
+                       "extension")
             ->required();
 
         app.add_option("--format", raw.format,
@@ -161,9 +165,14 @@ struct Parser {
                                   "Write the 320 x 200 input picture as a 32-bit BMP file")
                        ->type_name("FILE");
         app.add_flag("-q,--quiet", raw.quiet, "Print nothing but errors");
+        app.add_option("-j,--jobs", raw.jobs,
+                       "Convert N pictures at a time (default: one per processor core)")
+            ->type_name("N")
+            ->transform(kDecimal)
+            ->check(CLI::Range(1, kMaxJobs));
 
-        app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved, "
-                   "2 for a usage error.");
+        app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
+                   "any of the pictures), 2 for a usage error.");
     }
 };
 
@@ -212,7 +221,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
 
         const RawOptions& raw = parser.raw;
         CliOptions& o = outcome.options;
-        o.picture = raw.picture;
+        o.pictures = raw.pictures;
+        o.picture = raw.pictures.front();
         o.formatHint = ValueOf(kFormats, raw.format);
         o.sizeIndex = ValueOf(kSizes, raw.size);
         o.keepAspect = raw.keepAspect;
@@ -250,6 +260,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.workBmpFile = given(parser.workBmp, raw.workBmp);
         o.inputBmpFile = given(parser.inputBmp, raw.inputBmp);
         o.quiet = raw.quiet;
+        o.jobs = raw.jobs;
+        outcome.message = CheckOutputNames(o);
+        if (!outcome.message.empty())
+            return outcome;
         outcome.kind = ParseOutcome::Kind::Run;
     } catch (const std::exception& e) {
         outcome = ParseOutcome{};

@@ -20,11 +20,15 @@ constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1; // a file could not be loaded or saved
 constexpr int kExitUsage = 2;
 
+constexpr int kMaxJobs = 1024;
+
 constexpr int kMinChars = 128;
 constexpr int kMaxChars = 256;
 
 struct CliOptions {
-    std::string picture;
+    std::string picture;               // the picture one conversion reads (the first given)
+    std::vector<std::string> pictures; // every picture given, in order
+    int jobs = 0;                      // --jobs: pictures converted at a time; 0 = one per core
 
     int formatHint = kFormatNone; // --format: the open dialog's filter entry
     int sizeIndex = kSizeFit;     // --size

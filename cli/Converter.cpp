@@ -1,6 +1,7 @@
 #include "cli/Converter.h"
 
 #include "charimage/BmpFile.h"
+#include "cli/Batch.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 
@@ -136,7 +137,8 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     return ok ? kExitOk : kExitFileError;
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
     try {
         const ParseOutcome parsed = ParseCommandLine(args);
         switch (parsed.kind) {
@@ -152,7 +154,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         case ParseOutcome::Kind::Run:
             break;
         }
-        return RunConverter(parsed.options, out, err);
+        const CliOptions& options = parsed.options;
+        return RunPictures(options, out, err, errIsTerminal && !options.quiet);
     } catch (const std::bad_alloc&) {
         err << kProgramName << ": out of memory\n";
     } catch (const std::exception& e) {

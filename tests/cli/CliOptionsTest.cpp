@@ -53,6 +53,8 @@ const GoodCase kGoodCases[] = {
          EXPECT_FALSE(o.noReduce);
          EXPECT_FALSE(o.prgFile || o.bmpFile || o.workBmpFile || o.inputBmpFile);
          EXPECT_FALSE(o.quiet);
+         EXPECT_EQ(o.pictures, std::vector<std::string>{"pic.png"});
+         EXPECT_EQ(o.jobs, 0);
      }},
     // The open dialog's filter entries hand the kit the codes 1 (BMP), 3 (JPEG), 2 (GIF).
     {"FormatBmp",
@@ -162,6 +164,14 @@ const GoodCase kGoodCases[] = {
     {"PaletteFile",
      {"--palette", "my.bin", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.palette, "my.bin"); }},
+    {"ManyPictures",
+     {"-j", "3", "--prg", "out/{name}.prg", "a.png", "b.jpg", "c.gif"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.pictures, (std::vector<std::string>{"a.png", "b.jpg", "c.gif"}));
+         EXPECT_EQ(o.picture, "a.png");
+         EXPECT_EQ(o.jobs, 3);
+         EXPECT_EQ(o.prgFile, "out/{name}.prg");
+     }},
     {"PictureAfterDoubleDash",
      {"--quiet", "--", "-odd.png"},
      [](const CliOptions& o) { EXPECT_EQ(o.picture, "-odd.png"); }},
@@ -196,7 +206,7 @@ TEST_P(BadOptions, AreUsageErrors) {
 
 const BadCase kBadCases[] = {
     {"NoPicture", {}},
-    {"TwoPictures", {"a.png", "b.png"}},
+    {"TwoPicturesOneOutputFile", {"--prg", "out.prg", "a.png", "b.png"}},
     {"UnknownOption", {"--bogus", "a.png"}},
     {"UnknownShortOption", {"-x", "a.png"}},
     {"MaxCharsJunk", {"--max-chars", "12x", "a.png"}},
@@ -233,9 +243,10 @@ TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(RunCli({"--help"}, out, err), kExitOk);
     EXPECT_TRUE(err.str().empty());
     for (const char* option :
-         {"--format", "--size", "--keep-aspect", "--offset", "--palette", "--dither",
-          "--brightness", "--registers", "--resolution", "--max-chars", "--no-reduce", "--prg",
-          "--bmp", "--work-bmp", "--input-bmp", "--quiet", "--version", "PICTURE"})
+         {"--format",    "--size",       "--keep-aspect", "--offset",     "--palette",
+          "--dither",    "--brightness", "--registers",   "--resolution", "--max-chars",
+          "--no-reduce", "--prg",        "--bmp",         "--work-bmp",   "--input-bmp",
+          "--quiet",     "--jobs",       "{name}",        "--version",    "PICTURE"})
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     EXPECT_EQ(out.str(), UsageText());
 }

@@ -19,19 +19,9 @@ namespace {
 
 using testing::Photo;
 using testing::ReadBytes;
+using testing::RunInProcess;
+using testing::RunResult;
 using testing::ScratchDir;
-
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunInProcess(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 // The same road, called step by step on the engine with the settings spelled out.
 struct Road {
