@@ -15,6 +15,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace mosaikon::cli {
 
 const std::vector<OutputOption>& OutputOptions() {
@@ -236,11 +240,44 @@ private:
     int failed_ = 0;
 };
 
+// The processor cores this process may run on (as nproc counts them).
+int CoreCount() {
+#if defined(__linux__)
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return CPU_COUNT(&cores);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int WorkerCount(int jobs, std::size_t pictures) {
     if (jobs <= 0)
-        jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        jobs = CoreCount();
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), pictures));
 }
+
+// Stops handing out pictures and waits for the workers, also when printing throws.
+class Workers {
+public:
+    Workers(std::mutex& mutex, int& next, int total) : mutex_(mutex), next_(next), total_(total) {}
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers() {
+        {
+            const std::lock_guard lock(mutex_);
+            next_ = total_;
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    std::vector<std::thread> threads;
+
+private:
+    std::mutex& mutex_;
+    int& next_;
+    const int total_;
+};
 
 } // namespace
 
@@ -277,11 +314,11 @@ int RunPictures(const CliOptions& options, std::ostream& out, std::ostream& err,
             changed.notify_all();
         }
     };
-    std::vector<std::thread> workers;
+    Workers workers(mutex, next, total);
     const int wanted = WorkerCount(options.jobs, pictures.size());
     for (int i = 0; i < wanted; ++i) {
         try {
-            workers.emplace_back(work);
+            workers.threads.emplace_back(work);
         } catch (const std::system_error&) {
             break; // as many as the system gives; with none, this thread does the work
         }
@@ -290,7 +327,7 @@ int RunPictures(const CliOptions& options, std::ostream& out, std::ostream& err,
     Printer printer(options, out, err, showProgress);
     printer.DrawProgress(0, total);
     for (int printed = 0; printed < total;) {
-        if (workers.empty()) {
+        if (workers.threads.empty()) {
             const std::size_t index = static_cast<std::size_t>(printed);
             outcomes[index] = ConvertOne(options, pictures[index]);
             ++finished;
@@ -311,8 +348,6 @@ int RunPictures(const CliOptions& options, std::ostream& out, std::ostream& err,
         }
         printer.DrawProgress(done, total);
     }
-    for (std::thread& worker : workers)
-        worker.join();
     return printer.Finish();
 }
 
