@@ -1,5 +1,6 @@
 #include "cli/Batch.h"
 
+#include "charimage/Exports.h"
 #include "cli/Converter.h"
 
 #include <algorithm>
@@ -21,12 +22,28 @@
 
 namespace mosaikon::cli {
 
+namespace {
+
+std::vector<std::string> TheFile(const std::string& name) {
+    return {name};
+}
+
+std::vector<std::string> RawFiles(const std::string& prefix) {
+    return {RawCharsetName(prefix), RawScreenName(prefix), RawColourName(prefix)};
+}
+
+} // namespace
+
 const std::vector<OutputOption>& OutputOptions() {
     static const std::vector<OutputOption> options = {
-        {"--prg", &CliOptions::prgFile, {""}},
-        {"--bmp", &CliOptions::bmpFile, {""}},
-        {"--work-bmp", &CliOptions::workBmpFile, {""}},
-        {"--input-bmp", &CliOptions::inputBmpFile, {""}},
+        {"--prg", &CliOptions::prgFile, TheFile},
+        {"--bmp", &CliOptions::bmpFile, TheFile},
+        {"--work-bmp", &CliOptions::workBmpFile, TheFile},
+        {"--input-bmp", &CliOptions::inputBmpFile, TheFile},
+        {"--runnable-prg", &CliOptions::runnablePrgFile, TheFile},
+        {"--raw", &CliOptions::rawPrefix, RawFiles},
+        {"--asm", &CliOptions::asmFile, TheFile},
+        {"--png", &CliOptions::pngFile, TheFile},
     };
     return options;
 }
@@ -87,8 +104,7 @@ std::string CheckOutputNames(const CliOptions& options) {
             const auto& file = one.*(output.file);
             if (!file)
                 continue;
-            for (const char* suffix : output.suffixes) {
-                const std::string written = *file + suffix;
+            for (const std::string& written : output.written(*file)) {
                 const auto [at, added] = writers.emplace(FileKey(written), i);
                 if (!added && at->second != i)
                     return Quoted(pictures[at->second]) + " and " + Quoted(pictures[i]) +

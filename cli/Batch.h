@@ -15,11 +15,11 @@ namespace mosaikon::cli {
 constexpr const char* kNamePlaceholder = "{name}";
 
 // An output option: its flag, where its file name is kept, and the files it writes from that
-// name (each name followed by one of the suffixes; "" for the name itself).
+// name.
 struct OutputOption {
     const char* flag;
     std::optional<std::string> CliOptions::*file;
-    std::vector<const char*> suffixes;
+    std::vector<std::string> (*written)(const std::string& name);
 };
 
 // Every output option of the converter.

@@ -11,6 +11,7 @@
 #include <pty.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 namespace mosaikon::cli {
@@ -148,6 +149,10 @@ const RefusedCase kRefusedCases[] = {
     {"TwoOptionsMeetInOneFile",
      {"--prg", "@{name}.prg", "--bmp", "@./{name}x.prg", "@a.png", "@ax.png"},
      "would both write"},
+    // x.png's raw charset is x-charset.bin, the PRG of x-charset.jpg.
+    {"RawFilesMeetAnotherOutput",
+     {"--raw", "@{name}", "--prg", "@{name}.bin", "@x.png", "@x-charset.jpg"},
+     "would both write"},
     {"OutputIsAnotherPicture",
      {"--bmp", "@{name}-out.bmp", "@p.png", "@p-out.bmp"},
      "would write over the picture"},
@@ -166,21 +171,26 @@ TEST(Batch, SameBytesAndReportsAsSingleRuns) {
     ScratchDir dir;
     const std::vector<std::string> photos = {Photo("coffee.png"), Photo("rocket.jpg"),
                                              Photo("chelsea.png"), Photo("astronaut.png")};
-    const std::vector<std::string> options = {"--dither", "stevenson-arce", "--max-chars", "128"};
-    const std::vector<std::pair<std::string, std::string>> outputs = {
-        {"--prg", ".prg"},
-        {"--bmp", ".bmp"},
-        {"--work-bmp", "-work.bmp"},
-        {"--input-bmp", "-input.bmp"}};
+    // Every output, named with {name} in a folder of the run's own.
+    const auto arguments = [&](const std::string& folder) {
+        std::filesystem::create_directory(dir.path() / folder);
+        std::vector<std::string> args = {"--dither", "stevenson-arce", "--max-chars",
+                                         "128",      "--scale",        "2"};
+        for (const OutputOption& output : OutputOptions())
+            args.insert(args.end(), {output.flag, dir / (folder + "/{name}" + (output.flag + 1))});
+        return args;
+    };
+    // The folder's files by name, with their bytes.
+    const auto filesIn = [&](const std::string& folder) {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path() / folder))
+            files[entry.path().filename().string()] = ReadBytes(entry.path());
+        return files;
+    };
 
-    std::filesystem::create_directory(dir.path() / "single");
     std::string expectedReport;
     for (const std::string& photo : photos) {
-        std::vector<std::string> args = options;
-        for (const auto& [flag, suffix] : outputs) {
-            args.push_back(flag);
-            args.push_back(dir / ("single/" + PictureName(photo) + suffix));
-        }
+        std::vector<std::string> args = arguments("single");
         args.push_back(photo);
         const RunResult single = RunInProcess(args);
         ASSERT_EQ(single.code, kExitOk) << single.err;
@@ -188,29 +198,26 @@ TEST(Batch, SameBytesAndReportsAsSingleRuns) {
             (expectedReport.empty() ? "" : "\n") + ("==> " + photo + " <==\n") + single.out;
     }
     expectedReport += "\n4 converted, 0 failed\n";
+    const auto singles = filesIn("single");
+    // Each output option wrote at least one file per picture.
+    EXPECT_GE(singles.size(), photos.size() * OutputOptions().size());
 
     for (const char* jobs : {"1", "3", "8"}) {
         SCOPED_TRACE(jobs);
         const std::string folder = std::string("batch-") + jobs;
-        std::filesystem::create_directory(dir.path() / folder);
-        std::vector<std::string> args = options;
+        std::vector<std::string> args = arguments(folder);
         args.insert(args.end(), {"--jobs", jobs});
-        for (const auto& [flag, suffix] : outputs) {
-            args.push_back(flag);
-            args.push_back(dir / (folder + "/{name}" + suffix));
-        }
         args.insert(args.end(), photos.begin(), photos.end());
         const RunResult batch = RunInProcess(args);
         EXPECT_EQ(batch.code, kExitOk) << batch.err;
         EXPECT_EQ(batch.err, "");
         EXPECT_EQ(batch.out, expectedReport);
-        for (const std::string& photo : photos)
-            for (const auto& [flag, suffix] : outputs) {
-                const std::string file = PictureName(photo) + suffix;
-                const auto bytes = ReadBytes(dir.path() / folder / file);
-                EXPECT_FALSE(bytes.empty()) << file;
-                EXPECT_TRUE(bytes == ReadBytes(dir.path() / "single" / file)) << file;
-            }
+        const auto batched = filesIn(folder);
+        EXPECT_EQ(batched.size(), singles.size());
+        for (const auto& [name, bytes] : singles) {
+            EXPECT_FALSE(bytes.empty()) << name;
+            EXPECT_TRUE(batched.count(name) == 1 && batched.at(name) == bytes) << name;
+        }
     }
 }
 
