@@ -43,20 +43,22 @@ batch() {
     "$cli" "${options[@]}" -j "$1" --prg "$work/out/{name}.prg" "${pictures[@]}"
 }
 
-# Appends the wall-clock seconds of one run of the command to the file.
+# Appends "wall cpu" seconds of one run of the command (cpu: user + system of every process
+# it started) to the file.
 timed() {
     local file=$1
     shift
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    echo "$start $end" | awk '{ printf "%.3f\n", $2 - $1 }' >>"$file"
+    local TIMEFORMAT='%3R %3U %3S'
+    { time "$@" 2>/dev/null; } 2>&1 | awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' >>"$file"
 }
 
+# Median of one column of such a file.
 median() {
-    sort -n "$1" | awk '{ v[NR] = $1 } END {
+    awk -v c="$1" '{ print $c }' "$2" | sort -n | awk '{ v[NR] = $1 } END {
         printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'
 }
 
 # One untimed batch fills the page cache and checks the outputs.
@@ -83,15 +85,18 @@ for ((r = 0; r < rounds; r++)); do
         j1) timed "$work/j1.t" batch 1 ;;
         esac
     done
-    echo "round $((r + 1)): singles $(tail -1 "$work/singles.t") s, -j 2 $(tail -1 "$work/j2.t") s," \
-        "-j 1 $(tail -1 "$work/j1.t") s (load $(cut -d' ' -f1 /proc/loadavg))"
+    echo "round $((r + 1)) (wall cpu): singles $(tail -1 "$work/singles.t"), -j 2 $(tail -1 "$work/j2.t")," \
+        "-j 1 $(tail -1 "$work/j1.t") (load $(cut -d' ' -f1 /proc/loadavg))"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-s=$(median "$work/singles.t")
-j2=$(median "$work/j2.t")
-j1=$(median "$work/j1.t")
-echo "medians of $rounds rounds, $count pictures of 1920 x 1080:"
-echo "  $count single runs one after the other: $s s"
-echo "  one batch, -j 2:                      $j2 s  ($(awk -v a="$j2" -v b="$s" 'BEGIN { printf "%.3f", a / b }')x, goal at most 0.55x)"
-echo "  one batch, -j 1:                      $j1 s  ($(awk -v a="$j1" -v b="$s" 'BEGIN { printf "%.3f", a / b }')x, goal at most 0.9x)"
+s=$(median 1 "$work/singles.t")
+j2=$(median 1 "$work/j2.t")
+j1=$(median 1 "$work/j1.t")
+sc=$(median 2 "$work/singles.t")
+j2c=$(median 2 "$work/j2.t")
+j1c=$(median 2 "$work/j1.t")
+echo "medians of $rounds rounds, $count pictures of 1920 x 1080 (wall-clock; processor time in brackets):"
+echo "  $count single runs one after the other: $s s  ($sc s)"
+echo "  one batch, -j 2:  $j2 s = $(ratio "$j2" "$s")x, goal at most 0.55x  ($j2c s = $(ratio "$j2c" "$sc")x)"
+echo "  one batch, -j 1:  $j1 s = $(ratio "$j1" "$s")x, goal at most 0.9x  ($j1c s = $(ratio "$j1c" "$sc")x)"
