@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -84,6 +85,7 @@ void ViewCanvas::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     for (std::size_t i = 0; i < layout_.places.size(); ++i) {
         const ViewSlot& slot = layout_.places[i];
+        p.setPen(palette().color(QPalette::WindowText));
         if (i < captions_.size())
             p.drawText(QRect(slot.left, slot.captionTop, slot.width, kCaptionHeight),
                        Qt::AlignLeft | Qt::AlignVCenter, captions_[i]);
@@ -246,9 +248,31 @@ void ViewWindow::SetPictures(const Picture& input, const Picture& work, const Pi
 void ViewWindow::Open(Shown which) {
     if (ShowBox->currentIndex() != kSideBySide)
         ShowBox->setCurrentIndex(which);
+    if (!placed_) {
+        PlaceBesideParent();
+        placed_ = true;
+    }
     show();
     raise();
     activateWindow();
+}
+
+void ViewWindow::PlaceBesideParent() {
+    // Right of the main window where the screen has room, else left of it, else against the
+    // screen's right edge.
+    const QWidget* main = parentWidget();
+    if (!main || !main->isVisible() || !main->screen())
+        return;
+    const QRect screen = main->screen()->availableGeometry();
+    const QRect beside = main->frameGeometry();
+    // Before the first show the frame is unknown; leave room for a usual one.
+    const int frame = std::max(16, frameGeometry().width() - width());
+    if (beside.right() + 8 + width() + frame <= screen.right())
+        move(beside.right() + 8, std::max(screen.top(), beside.top()));
+    else if (beside.left() - 8 - width() - frame >= screen.left())
+        move(beside.left() - 8 - width() - frame, std::max(screen.top(), beside.top()));
+    else
+        move(std::max(screen.left(), screen.right() - width() - frame), screen.top());
 }
 
 void ViewWindow::SetFigures(double outputDifference, double workDifference) {

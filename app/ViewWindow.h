@@ -108,6 +108,7 @@ protected:
 
 private:
     void Relayout();
+    void PlaceBesideParent();
     void ShowHover(std::optional<ViewHit> hit);
     void Mark(std::optional<ViewHit> hit);
     std::vector<int> ShownIndices() const;
@@ -116,6 +117,7 @@ private:
     std::optional<C64CharImage> image_;
     std::vector<int> shownIndices_;
     std::optional<ViewHit> lastHover_;
+    bool placed_ = false;
     int markedChar_ = -1;
     std::vector<int> markedCells_;
 };
