@@ -241,7 +241,11 @@ void ViewWindow::SetPictures(const Picture& input, const Picture& work, const Pi
         markedCells_.clear();
         Canvas->SetMarkedCells({});
     }
-    Relayout();
+    // A hidden window enlarges the pictures only when it is shown.
+    if (isVisible())
+        Relayout();
+    else
+        stale_ = true;
     ShowHover(lastHover_);
 }
 
@@ -290,7 +294,14 @@ std::vector<int> ViewWindow::ShownIndices() const {
     return {std::clamp(shown, 0, 2)};
 }
 
+void ViewWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_)
+        Relayout();
+}
+
 void ViewWindow::Relayout() {
+    stale_ = false;
     shownIndices_ = ShownIndices();
     std::vector<PictureSize> sizes;
     std::vector<const Picture*> pictures;

@@ -105,6 +105,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Relayout();
@@ -118,6 +119,7 @@ private:
     std::vector<int> shownIndices_;
     std::optional<ViewHit> lastHover_;
     bool placed_ = false;
+    bool stale_ = false; // new pictures not laid out yet
     int markedChar_ = -1;
     std::vector<int> markedCells_;
 };
