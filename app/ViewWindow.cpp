@@ -80,6 +80,13 @@ void ViewCanvas::SetMarkedCells(std::vector<int> cells) {
     update();
 }
 
+void ViewCanvas::SetHoveredCell(int cell) {
+    if (cell == hovered_)
+        return;
+    hovered_ = cell;
+    update();
+}
+
 void ViewCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
@@ -92,7 +99,7 @@ void ViewCanvas::paintEvent(QPaintEvent*) {
         if (i < scaled_.size())
             p.drawImage(slot.left, slot.top, scaled_[i]);
 
-        // The edges of picture pixels x0 to x1 and y0 to y1 in the view.
+        // Where picture column x and picture row y begin in the view.
         const auto viewX = [&slot](int x) {
             return slot.left + ToView(x, slot.source.width, slot.width);
         };
@@ -106,14 +113,23 @@ void ViewCanvas::paintEvent(QPaintEvent*) {
             for (int y = 8; y < slot.source.height; y += 8)
                 p.drawLine(slot.left, viewY(y), slot.left + slot.width - 1, viewY(y));
         }
-        const int penWidth = slot.width >= 2 * slot.source.width ? 2 : 1;
-        for (int cell : marked_) {
+        const auto cellBox = [&viewX, &viewY](int cell) {
             const int column = cell % kScreenColumns;
             const int row = cell / kScreenColumns;
-            const QRect box(QPoint(viewX(column * 8), viewY(row * 8)),
-                            QPoint(viewX(column * 8 + 8) - 1, viewY(row * 8 + 8) - 1));
-            if (box.width() < 1 || box.height() < 1 || box.left() >= slot.left + slot.width ||
-                box.top() >= slot.top + slot.height)
+            return QRect(QPoint(viewX(column * 8), viewY(row * 8)),
+                         QPoint(viewX(column * 8 + 8) - 1, viewY(row * 8 + 8) - 1));
+        };
+        const QRect inside(slot.left, slot.top, slot.width, slot.height);
+        if (hovered_ >= 0 && inside.contains(cellBox(hovered_).topLeft())) {
+            // The same cell in every picture, for comparing them.
+            p.setPen(QColor(255, 255, 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(cellBox(hovered_).adjusted(0, 0, -1, -1));
+        }
+        const int penWidth = slot.width >= 2 * slot.source.width ? 2 : 1;
+        for (int cell : marked_) {
+            const QRect box = cellBox(cell);
+            if (box.width() < 1 || box.height() < 1 || !inside.contains(box.topLeft()))
                 continue;
             // A translucent fill and a solid edge inside the cell.
             const QColor edge(255, 0, 255);
@@ -330,10 +346,12 @@ void ViewWindow::ShowHover(std::optional<ViewHit> hit) {
     lastHover_ = hit;
     if (!hit || hit->slot < 0 || hit->slot >= static_cast<int>(shownIndices_.size())) {
         InfoLabel->setText(IdleText());
+        Canvas->SetHoveredCell(-1);
         return;
     }
     const int index = shownIndices_[static_cast<std::size_t>(hit->slot)];
     const int cell = CellAtPixel(hit->x, hit->y);
+    Canvas->SetHoveredCell(cell);
     if (index == kOutput && image_ && cell >= 0) {
         InfoLabel->setText(QString::fromStdString(CellInfoText(DescribeCell(*image_, cell))));
         return;

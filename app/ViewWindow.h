@@ -38,6 +38,8 @@ public:
     void SetGrid(bool on);
     // Cells (0-999) marked on every picture.
     void SetMarkedCells(std::vector<int> cells);
+    // The cell under the mouse, outlined on every picture; -1 for none.
+    void SetHoveredCell(int cell);
 
     const ViewLayout& Layout() const { return layout_; }
     bool Grid() const { return grid_; }
@@ -61,6 +63,7 @@ private:
     std::vector<QImage> scaled_;
     std::vector<QString> captions_;
     std::vector<int> marked_;
+    int hovered_ = -1;
     bool grid_ = false;
 };
 

@@ -63,7 +63,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         emit DoubleClick();
-    event->accept();
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 } // namespace mosaikon

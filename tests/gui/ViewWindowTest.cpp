@@ -278,8 +278,22 @@ TEST_F(ViewWindowTest, HoverDescribesTheCellUnderTheMouse) {
     view->ZoomBox->setCurrentIndex(0);
     QTest::mouseMove(view->Canvas, At(1, 17, 9));
     EXPECT_EQ(view->InfoLabel->text(), "Input Picture: pixel 17, 9 - cell 2, 1");
+    // The cell under the mouse is outlined in all three pictures, for comparing them.
+    const int lefts[] = {8, 8 + 336, 8 + 2 * 336};
+    const QRgb outline = qRgb(255, 255, 0);
+    QImage shot = Grab();
+    for (int left : lefts) {
+        EXPECT_EQ(shot.pixel(left + 16, 28 + 8), outline) << left;
+        EXPECT_EQ(shot.pixel(left + 23, 28 + 15), outline) << left;
+        EXPECT_NE(shot.pixel(left + 24, 28 + 8), outline) << left;
+    }
     QTest::mouseMove(view->Canvas, QPoint(8 + 2 * (320 + 16) + 17, 28 + 9));
     EXPECT_EQ(view->InfoLabel->text(), Expected(42));
+    QTest::mouseMove(view->Canvas, QPoint(4, 300));
+    EXPECT_EQ(view->InfoLabel->text(), ViewWindow::IdleText());
+    shot = Grab();
+    for (int left : lefts)
+        EXPECT_NE(shot.pixel(left + 16, 28 + 8), outline) << "no outline off the pictures";
 }
 
 TEST_F(ViewWindowTest, ClickMarksEveryCellWithTheSameCharacter) {
