@@ -121,10 +121,15 @@ void ViewCanvas::paintEvent(QPaintEvent*) {
         };
         const QRect inside(slot.left, slot.top, slot.width, slot.height);
         if (hovered_ >= 0 && inside.contains(cellBox(hovered_).topLeft())) {
-            // The same cell in every picture, for comparing them.
-            p.setPen(QColor(255, 255, 0));
+            // The same cell in every picture, for comparing them: yellow, black inside it.
+            const QRect box = cellBox(hovered_);
             p.setBrush(Qt::NoBrush);
-            p.drawRect(cellBox(hovered_).adjusted(0, 0, -1, -1));
+            p.setPen(QColor(255, 255, 0));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            if (box.width() >= 6 && box.height() >= 6) {
+                p.setPen(Qt::black);
+                p.drawRect(box.adjusted(1, 1, -2, -2));
+            }
         }
         const int penWidth = slot.width >= 2 * slot.source.width ? 2 : 1;
         for (int cell : marked_) {
