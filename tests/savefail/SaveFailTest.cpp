@@ -85,6 +85,7 @@ const Saver kSavers[] = {
 
 using savefail::Entries;
 using savefail::kOldContent;
+using savefail::ModeOf;
 using savefail::Read;
 
 void Write(const fs::path& p, const std::string& content) {
@@ -399,11 +400,6 @@ std::set<std::string> AllEntries(const fs::path& dir) {
     return names;
 }
 
-mode_t ModeOf(const fs::path& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode : 0;
-}
-
 nlink_t LinksOf(const fs::path& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 ? st.st_nlink : 0;
@@ -419,11 +415,7 @@ protected:
         fs::create_directories(dir / "case");
         fs::create_directories(dir / "reference");
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
 };
 
@@ -501,7 +493,7 @@ TEST_P(SaveTargetTest, SavesTheFileTheNameLeadsToOrRefuses) {
         EXPECT_EQ(Read(made), expected);
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        EXPECT_EQ(ModeOf(made) & 07777, 0666 & ~mask);
+        EXPECT_EQ(ModeOf(made), 0666 & ~mask);
     }
 }
 
@@ -576,7 +568,7 @@ TEST(SaveTargetIdentity, UnprivilegedSaveReplacesOnlyFilesItMayWrite) {
             EXPECT_NE(content, kOldContent);
         else
             EXPECT_EQ(content, kOldContent);
-        EXPECT_EQ(ModeOf(dir / c.name) & 07777, c.mode);
+        EXPECT_EQ(ModeOf(dir / c.name), c.mode);
     }
     EXPECT_EQ(Entries(dir), before) << "a temporary file left behind";
     fs::remove_all(dir);
