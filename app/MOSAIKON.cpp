@@ -3,6 +3,7 @@
 #include "app/AppWindows.h"
 #include "app/Main.h"
 #include "app/widgets/Application.h"
+#include "app/widgets/Fonts.h"
 
 #include <QIcon>
 #include <QString>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
         QGuiApplication::setDesktopFileName(QStringLiteral("mosaikon"));
         QApplication::setStyle(QStringLiteral("Fusion"));
+        RegisterTahomaFallback();
         AppWindows windows;
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
         windows.Form1->show();
