@@ -39,6 +39,23 @@ private:
     QWidget* owner_;
 };
 
+// Qt's file dialog, centred the same way.
+class CentredFileDialog : public QFileDialog {
+public:
+    CentredFileDialog(QWidget* parent, const QString& caption)
+        : QFileDialog(OwnerWindow(parent) ? OwnerWindow(parent) : parent, caption),
+          owner_(OwnerWindow(parent)) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        CentreOn(this, owner_);
+    }
+
+private:
+    QWidget* owner_;
+};
+
 } // namespace
 
 FileDialogs& GetFileDialogs() {
@@ -93,7 +110,7 @@ QString WithDefaultExtension(const QString& fileName, const QString& extension) 
 }
 
 FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions& options) {
-    QFileDialog dialog(parent, options.title);
+    CentredFileDialog dialog(parent, options.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
     const QStringList filters = QtNameFilters(options.filter);

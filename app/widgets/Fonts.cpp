@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 
 namespace mosaikon {
 
@@ -14,14 +15,29 @@ const QString& TahomaFamily() {
     return name;
 }
 
+// What is known of each family asked for: each question to the font database goes through
+// the system's font substitution rules, far too slow to repeat for every control at start.
+QHash<QString, bool>& KnownFamilies() {
+    static QHash<QString, bool> known;
+    return known;
+}
+
+bool HasFamily(const QString& family) {
+    QHash<QString, bool>& known = KnownFamilies();
+    auto it = known.find(family);
+    if (it == known.end())
+        it = known.insert(family, QFontDatabase::hasFamily(family));
+    return *it;
+}
+
 } // namespace
 
 QFont UiFont(int pixelSize, FontStyle style, const char* family) {
     QFont font = QApplication::font();
     const QString name = QString::fromLatin1(family);
-    if (QFontDatabase::hasFamily(name)) {
+    if (HasFamily(name)) {
         font.setFamily(name);
-    } else if (name == QLatin1String("MS Sans Serif") && QFontDatabase::hasFamily(TahomaFamily())) {
+    } else if (name == QLatin1String("MS Sans Serif") && HasFamily(TahomaFamily())) {
         // Both were the classic dialog fonts; Tahoma has the metrics the layouts count on.
         font.setFamily(TahomaFamily());
     } else {
@@ -42,18 +58,20 @@ QStringList TahomaFallbackFolders() {
 }
 
 bool RegisterTahomaFallback(const QStringList& folders) {
-    if (QFontDatabase::hasFamily(TahomaFamily()))
+    if (HasFamily(TahomaFamily()))
         return true;
     for (const QString& folder : folders) {
         const QDir dir(folder);
         const QString regular = dir.filePath(QStringLiteral("tahoma.ttf"));
         if (!QFileInfo::exists(regular))
             continue;
-        if (QFontDatabase::addApplicationFont(regular) < 0)
+        const int id = QFontDatabase::addApplicationFont(regular);
+        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(TahomaFamily()))
             continue;
         // The bold face is optional: without it Qt emboldens the regular one.
         QFontDatabase::addApplicationFont(dir.filePath(QStringLiteral("tahomabd.ttf")));
-        return QFontDatabase::hasFamily(TahomaFamily());
+        KnownFamilies().insert(TahomaFamily(), true);
+        return true;
     }
     return false;
 }
