@@ -20,7 +20,13 @@ bool MosaikonApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowExceptionMessage(const QString& message) {
-    ShowErrorMessage(QApplication::activeWindow(), message, QApplication::applicationName());
+    // The box belongs to the window the user works in: the active one, or while none is
+    // active (the window system may not have passed the activation back yet after another
+    // box), the modal dialog that is running.
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    ShowErrorMessage(owner, message, QApplication::applicationName());
 }
 
 } // namespace mosaikon

@@ -14,9 +14,12 @@
 #include "palette/PaletteModel.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 namespace mosaikon::testing {
 namespace {
@@ -223,27 +226,59 @@ TEST_F(RealMessageBoxTest, FailedSavesOfTheMainWindow) {
     }
 }
 
+// A key handler whose failure escapes: the application shows it in its exception box.
+class ThrowingKey : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5)
+            throw std::runtime_error("broken key handler");
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 TEST_F(RealMessageBoxTest, BoxOverTheLoadDialogIsNotLeavingAnOffsetEdit) {
+    ThrowingKey throwingKey;
+    struct Case {
+        const char* typed;
+        int position;
+        std::function<void()> showBox;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"40", 40, [&] { ShowErrorMessage(form2, "Something went wrong!", "Error:"); },
+         "Something went wrong! / Error:"},
+        {"12", 12, [&] { QTest::keyClick(form2->Edit1, Qt::Key_F5); },
+         "broken key handler / MOSAIKON"},
+    };
     files->Choose(kPhotos + "/coffee.png", 4);
     const auto ran = WhenShown(form2, [&] {
         QTest::mouseClick(form2->RadioGroup5->Button(0), Qt::LeftButton); // "Original"
         ASSERT_TRUE(form2->Edit1->isEnabled());
         QTest::mouseClick(form2->Edit1, Qt::LeftButton);
-        QTest::keyClick(form2->Edit1, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form2->Edit1, "40");
-        // A message over the dialog takes the keyboard away; that is not leaving the edit.
-        ShowErrorMessage(form2, "Something went wrong!", "Error:");
-        ExpectOneBox({"Something went wrong! / Error:"}, form2);
-        ASSERT_EQ(form2->focusWidget(), form2->Edit1);
-        EXPECT_EQ(form2->Edit1->text(), "40");
-        EXPECT_EQ(form2->UpDown1->Position(), 0) << "not applied before Enter";
-        QTest::keyClick(form2->focusWidget(), Qt::Key_Return);
-        EXPECT_EQ(form2->UpDown1->Position(), 40);
+        form2->Edit1->installEventFilter(&throwingKey);
+        int applied = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.line);
+            boxes.seen.clear();
+            QTest::keyClick(form2->Edit1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form2->Edit1, c.typed);
+            // A box over the dialog takes the keyboard away; that is not leaving the edit.
+            c.showBox();
+            ExpectOneBox({QString::fromLatin1(c.line)}, form2);
+            ASSERT_EQ(form2->focusWidget(), form2->Edit1);
+            EXPECT_EQ(form2->Edit1->text(), c.typed);
+            EXPECT_EQ(form2->UpDown1->Position(), applied) << "not applied before Enter";
+            QTest::keyClick(form2->focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(form2->UpDown1->Position(), c.position);
+            applied = c.position;
+        }
         QTest::keyClick(form2->Edit1, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(form2->Edit1, "4x");
         QTest::keyClick(form2->Edit1, Qt::Key_Return);
-        EXPECT_EQ(form2->Edit1->text(), "40") << "a text that is no number is put back";
-        EXPECT_EQ(form2->UpDown1->Position(), 40);
+        EXPECT_EQ(form2->Edit1->text(), "12") << "a text that is no number is put back";
+        EXPECT_EQ(form2->UpDown1->Position(), 12);
+        form2->Edit1->removeEventFilter(&throwingKey);
         QTest::mouseClick(form2->Button1, Qt::LeftButton);
     });
     QTest::mouseClick(form1->Button1, Qt::LeftButton);
