@@ -14,7 +14,6 @@
 #include "palette/PaletteModel.h"
 
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -226,19 +225,7 @@ TEST_F(RealMessageBoxTest, FailedSavesOfTheMainWindow) {
     }
 }
 
-// A key handler whose failure escapes: the application shows it in its exception box.
-class ThrowingKey : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5)
-            throw std::runtime_error("broken key handler");
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 TEST_F(RealMessageBoxTest, BoxOverTheLoadDialogIsNotLeavingAnOffsetEdit) {
-    ThrowingKey throwingKey;
     struct Case {
         const char* typed;
         int position;
@@ -248,15 +235,19 @@ TEST_F(RealMessageBoxTest, BoxOverTheLoadDialogIsNotLeavingAnOffsetEdit) {
     const Case cases[] = {
         {"40", 40, [&] { ShowErrorMessage(form2, "Something went wrong!", "Error:"); },
          "Something went wrong! / Error:"},
-        {"12", 12, [&] { QTest::keyClick(form2->Edit1, Qt::Key_F5); },
-         "broken key handler / MOSAIKON"},
+        {"12", 12,
+         [&] {
+             // A handler whose failure escapes: the application's exception box.
+             QTimer::singleShot(0, form2, [] { throw std::runtime_error("broken handler"); });
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.empty(); }));
+         },
+         "broken handler / MOSAIKON"},
     };
     files->Choose(kPhotos + "/coffee.png", 4);
     const auto ran = WhenShown(form2, [&] {
         QTest::mouseClick(form2->RadioGroup5->Button(0), Qt::LeftButton); // "Original"
         ASSERT_TRUE(form2->Edit1->isEnabled());
         QTest::mouseClick(form2->Edit1, Qt::LeftButton);
-        form2->Edit1->installEventFilter(&throwingKey);
         int applied = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.line);
@@ -278,7 +269,6 @@ TEST_F(RealMessageBoxTest, BoxOverTheLoadDialogIsNotLeavingAnOffsetEdit) {
         QTest::keyClick(form2->Edit1, Qt::Key_Return);
         EXPECT_EQ(form2->Edit1->text(), "12") << "a text that is no number is put back";
         EXPECT_EQ(form2->UpDown1->Position(), 12);
-        form2->Edit1->removeEventFilter(&throwingKey);
         QTest::mouseClick(form2->Button1, Qt::LeftButton);
     });
     QTest::mouseClick(form1->Button1, Qt::LeftButton);
