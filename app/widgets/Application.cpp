@@ -20,12 +20,12 @@ bool MosaikonApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowExceptionMessage(const QString& message) {
-    // The box belongs to the window the user works in: the active one, or while none is
-    // active (the window system may not have passed the activation back yet after another
-    // box), the modal dialog that is running.
-    QWidget* owner = QApplication::activeWindow();
+    // The box belongs to the window the user works in: the modal dialog that is running,
+    // else the active window. (Right after another box the window system may not yet have
+    // passed the activation back, or may have passed it to the window under the dialog.)
+    QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
-        owner = QApplication::activeModalWidget();
+        owner = QApplication::activeWindow();
     ShowErrorMessage(owner, message, QApplication::applicationName());
 }
 

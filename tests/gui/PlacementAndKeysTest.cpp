@@ -63,8 +63,7 @@ TEST_F(PlacementAndKeysTest, DialogsOpenCentredOnTheMainWindowFromTheFirstShowin
     };
     // First showings, then again after the main window has moved.
     for (const QPoint& at : {QPoint(24, 16), QPoint(31, 47)}) {
-        form1->move(at);
-        QCoreApplication::processEvents();
+        MoveAndSettle(form1, at);
         for (const Case& c : cases) {
             const QPoint offset = OffsetWhenShown(c.dialog, c.open, c.close);
             EXPECT_LE(offset.manhattanLength(), 2)

@@ -35,6 +35,17 @@ inline QPoint ScreenCentre(const QWidget* widget) {
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// Moves the window and waits until the window system has put it there (on a real X server
+// the window manager does so a little later).
+inline void MoveAndSettle(QWidget* window, const QPoint& at) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == at; }));
+    // The window manager's answer to the move comes as an event of its own.
+    QTest::qWait(100);
+    EXPECT_EQ(window->pos(), at);
+}
+
 class BoxAnswerer {
 public:
     explicit BoxAnswerer(CloseBy closeBy = CloseBy::Enter) : closeBy_(closeBy) {

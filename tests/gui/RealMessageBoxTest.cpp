@@ -39,8 +39,7 @@ protected:
         form2 = windows->Form2;
         form3 = windows->Form3;
         // Away from the screen's centre, so that a box centred on the screen is told apart.
-        form1->move(24, 16);
-        QCoreApplication::processEvents();
+        MoveAndSettle(form1, QPoint(24, 16));
     }
     // The box was shown once with the error icon and one OK button, centred on `owner`.
     void ExpectOneBox(const std::vector<QString>& lines, const QWidget* owner) {

@@ -65,8 +65,9 @@ TEST_F(TextFitTest, TheWindowsUseTahoma) {
     // box's "MS Sans Serif" is drawn with it too.
     for (QWidget* window : Windows()) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (w->isWindow())
-                continue; // context menus use the desktop's menu font
+            if (w->window() != window)
+                continue; // context menus use the desktop's menu font; other windows
+                          // lay themselves out
             EXPECT_EQ(QFontInfo(w->font()).family(), "Tahoma")
                 << Name(w, w->objectName()) << " (install fonts-wine: scripts/install-deps)";
         }
@@ -77,7 +78,7 @@ TEST_F(TextFitTest, ButtonCaptions) {
     int checked = 0;
     for (QWidget* window : Windows()) {
         for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-            if (b->text().isEmpty())
+            if (b->text().isEmpty() || b->window() != window)
                 continue;
             QStyle::SubElement contents = QStyle::SE_PushButtonContents;
             QStyleOptionButton option;
@@ -91,6 +92,8 @@ TEST_F(TextFitTest, ButtonCaptions) {
             ++checked;
         }
         for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
+            if (g->window() != window)
+                continue;
             // The caption where the style draws it, inside the group's frame.
             QStyleOptionGroupBox option;
             option.initFrom(g);
@@ -154,7 +157,7 @@ TEST_F(TextFitTest, LabelsInTheirBoxesAndStatusTexts) {
     int checked = 0;
     for (QWidget* window : Windows()) {
         for (QLabel* l : window->findChildren<QLabel*>()) {
-            if (l->text().isEmpty() || sized.count(l))
+            if (l->text().isEmpty() || sized.count(l) || l->window() != window)
                 continue;
             const QRect room =
                 l->contentsRect().adjusted(l->indent() > 0 ? l->indent() : 0, 0, 0, 0);
