@@ -2,6 +2,7 @@
 
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/Placement.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -79,6 +80,11 @@ QString TAboutBox::FormatSummary() {
 
 void TAboutBox::FormCreate() {
     Label1->setText(FormatSummary());
+}
+
+int TAboutBox::ShowModal() {
+    CentreOnParent(this);
+    return exec();
 }
 
 void TAboutBox::OKButtonClick() {

@@ -32,7 +32,8 @@ public:
 
     void FormCreate();
     void OKButtonClick();
-    int ShowModal() { return exec(); }
+    // Shows the box modally, centred on the main window.
+    int ShowModal();
 };
 
 } // namespace mosaikon

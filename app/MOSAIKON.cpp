@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/StartOptions.h"
 #include "app/widgets/Application.h"
+#include "app/widgets/Fonts.h"
 
 #include <QIcon>
 #include <QString>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
         QGuiApplication::setDesktopFileName(QStringLiteral("mosaikon"));
         QApplication::setStyle(QStringLiteral("Fusion"));
+        RegisterTahomaFallback();
         AppWindows windows;
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
         windows.Form1->show();

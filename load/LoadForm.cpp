@@ -4,6 +4,7 @@
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
 #include "app/widgets/PictureBox.h"
+#include "app/widgets/Placement.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/TextConversion.h"
 #include "app/widgets/UpDown.h"
@@ -149,6 +150,7 @@ void TForm2::PreparePane() {
 
 int TForm2::ShowModal() {
     FormShow();
+    CentreOnParent(this);
     return exec();
 }
 
