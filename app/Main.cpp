@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/AppWindows.h"
+#include "app/QualityTools.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Clipboard.h"
 #include "app/widgets/ColorLists.h"
@@ -134,6 +135,7 @@ void TForm1::CreateControls() {
     MenuItem1 = PopupMenu2->addAction(QStringLiteral("Copy bmp to clipboard"));
     connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
     Image3->SetPopupMenu(PopupMenu2);
+    Quality = new QualityTools(*this);
 
     // Command buttons.
     Button1 =
@@ -322,6 +324,7 @@ void TForm1::LoadPictureFile(const QString& fileName, int filterIndex) {
         return;
     Image1->SetBitmap(dialog.Image1->Bitmap());
     Image1->repaint();
+    Quality->ClearFigures();
     Button2->setEnabled(true);
 }
 
@@ -356,6 +359,7 @@ void TForm1::Button2Click() {
     const PixelCounts counts = ReduceColors(Image1->Bitmap(), Image2->Bitmap(), WorkPalette,
                                             RadioGroup4->ItemIndex(), RadioGroup6->ItemIndex());
     Image2->repaint();
+    Quality->ClearFigures();
     QCoreApplication::processEvents();
     ShowColorCounts(counts);
     ChooseRegisterColors(counts);
@@ -416,11 +420,16 @@ void TForm1::Button3Click() {
 
     StatusBar1->SetPanelText(0, QString::fromStdString(ProcessedCharsText(*CharImage)));
     StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*CharImage)));
+    Quality->ShowFigures();
 }
 
 // Reduce -------------------------------------------------------------------------------------
 
 void TForm1::Button6Click() {
+    ReduceWith(ReduceMethod::Merge);
+}
+
+void TForm1::ReduceWith(ReduceMethod method) {
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     Button3->setEnabled(false);
@@ -433,7 +442,7 @@ void TForm1::Button6Click() {
     {
         const HourglassCursor hourglass;
 
-        ReduceToFit(*CharImage, TrackBar1->Position());
+        ReduceWithMethod(method, *CharImage, TrackBar1->Position(), Image1->Bitmap(), WorkPalette);
 
         Button4->setEnabled(true);
         Button6->setEnabled(false);
@@ -442,6 +451,7 @@ void TForm1::Button6Click() {
         Image3->repaint();
 
         StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*CharImage)));
+        Quality->ShowFigures();
 
         Button1->setEnabled(true);
         Button2->setEnabled(true);
