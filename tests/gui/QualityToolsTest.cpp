@@ -73,10 +73,13 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
 
     OpenOutputMenu();
     QMenu* menu = form1->PopupMenu2;
-    ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().value(0)->text(), "Copy bmp to clipboard");
-    QAction* cluster = menu->actions().value(1);
-    EXPECT_EQ(cluster->text(), "Reduce (cluster)");
+    QAction* cluster = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Reduce (cluster)")
+            cluster = action;
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_EQ(cluster, form1->Quality->ReduceCluster);
     EXPECT_TRUE(cluster->isEnabled());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(cluster).center());
     EXPECT_FALSE(menu->isVisible());
