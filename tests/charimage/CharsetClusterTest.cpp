@@ -228,6 +228,28 @@ TEST(ClusterToFit, MergesWhenTheTargetIsNotTheScreensSize) {
     }
 }
 
+// Limits below one character, and colour RAM values beyond 15 (read as their low four bits,
+// as the screen shows them), still give a valid image.
+TEST(ClusterToFit, OddLimitsAndColourValuesGiveAValidImage) {
+    for (const int limit : {0, -5, 1, 8}) {
+        C64CharImage image;
+        image.SetRegisters(0, 1, 2);
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            const Char c = testing::NumberedChar(cell);
+            image.AddCell(static_cast<std::uint8_t>(cell % 40), c.data(), cell);
+        }
+        image.SetMaxChars(limit);
+        const C64CharImage before = image;
+        Picture target = testing::FilledPicture(MakeColor(90, 90, 90));
+        target.At(5, 5) = 0xFFFFFF;
+        ClusterToFit(image, target, VicePreset());
+        EXPECT_EQ(image.GetCharCount(), std::max(1, limit)) << limit;
+        EXPECT_EQ(image.ColorRam, before.ColorRam) << limit;
+        for (const std::int32_t code : image.ScreenCodes)
+            ASSERT_TRUE(code >= 0 && code < image.GetCharCount()) << limit;
+    }
+}
+
 TEST(ReduceMethod, NamesGoBothWays) {
     for (const ReduceMethod m : {ReduceMethod::Merge, ReduceMethod::Cluster})
         EXPECT_EQ(ReduceMethodByName(ReduceMethodName(m)), m);
