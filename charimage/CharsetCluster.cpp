@@ -29,8 +29,8 @@ using CellTable = std::array<std::array<float, 16>, 16>;
 
 // At most this many rounds; the search ends early once kStaleIterations rounds in a row
 // have not lowered the best total cost by a fraction kProgress.
-constexpr int kIterations = 24;
-constexpr int kStaleIterations = 3;
+constexpr int kIterations = 12;
+constexpr int kStaleIterations = 2;
 constexpr double kProgress = 1e-4;
 constexpr int kSwapsPerIteration = 8;
 

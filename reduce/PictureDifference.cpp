@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace mosaikon {
 
@@ -30,9 +32,25 @@ double Linear(double channel) {
     return table[i] + f * (table[i + 1] - table[i]);
 }
 
+// The cube root of a positive t: an estimate from the bits of t (within a few per cent), then
+// two of Halley's steps (each cubes the relative error), to about 1e-13. Several times
+// faster than std::cbrt, which the figure calls three times per pixel and picture.
+double CubeRoot(double t) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits = bits / 3 + 0x2A9F7893782DA1CEull;
+    double y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int step = 0; step < 2; ++step) {
+        const double y3 = y * y * y;
+        y *= (y3 + 2.0 * t) / (2.0 * y3 + t);
+    }
+    return y;
+}
+
 double LabF(double t) {
     constexpr double kDelta = 6.0 / 29.0;
-    return t > kDelta * kDelta * kDelta ? std::cbrt(t) : t / (3.0 * kDelta * kDelta) + 4.0 / 29.0;
+    return t > kDelta * kDelta * kDelta ? CubeRoot(t) : t / (3.0 * kDelta * kDelta) + 4.0 / 29.0;
 }
 
 double Degrees(double radians) {
