@@ -3,6 +3,7 @@
 #include "about/About.h"
 #include "app/AppWindows.h"
 #include "app/QualityTools.h"
+#include "app/ViewWindow.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Clipboard.h"
 #include "app/widgets/ColorLists.h"
@@ -98,6 +99,8 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     setAcceptDrops(true);
     CreateControls();
     FormCreate();
+    AttachViewWindow(*this);
+    Quality = new QualityTools(*this);
 }
 
 TForm1::~TForm1() {
@@ -135,7 +138,6 @@ void TForm1::CreateControls() {
     MenuItem1 = PopupMenu2->addAction(QStringLiteral("Copy bmp to clipboard"));
     connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
     Image3->SetPopupMenu(PopupMenu2);
-    Quality = new QualityTools(*this);
 
     // Command buttons.
     Button1 =
@@ -326,6 +328,7 @@ void TForm1::LoadPictureFile(const QString& fileName, int filterIndex) {
     Image1->repaint();
     Quality->ClearFigures();
     Button2->setEnabled(true);
+    emit PicturesChanged();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -372,6 +375,7 @@ void TForm1::Button2Click() {
     Button7->setEnabled(true);
     PopupMenu1->SetAutoPopup(true);
     RadioGroup6->setEnabled(RadioGroup4->ItemIndex() == kDitherNone);
+    emit PicturesChanged();
 }
 
 void TForm1::ShowColorCounts(const PixelCounts& counts) {
@@ -421,6 +425,7 @@ void TForm1::Button3Click() {
     StatusBar1->SetPanelText(0, QString::fromStdString(ProcessedCharsText(*CharImage)));
     StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*CharImage)));
     Quality->ShowFigures();
+    emit PicturesChanged();
 }
 
 // Reduce -------------------------------------------------------------------------------------
@@ -463,6 +468,7 @@ void TForm1::ReduceWith(ReduceMethod method) {
         RadioGroup5->setEnabled(true);
         TrackBar1->setEnabled(true);
     }
+    emit PicturesChanged();
 }
 
 // Saving and copying -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/QualityTools.h"
 
 #include "app/Main.h"
+#include "app/ViewWindow.h"
 #include "app/widgets/PictureBox.h"
 #include "charimage/CharsetCluster.h"
 #include "reduce/PictureDifference.h"
@@ -32,15 +33,22 @@ void QualityTools::ShowFigures() {
     const std::vector<Lab> input = BlurredLab(form_.Image1->Bitmap());
     OutputDifference = PictureDifference(input, form_.Image3->Bitmap());
     WorkDifference = PictureDifference(input, form_.Image2->Bitmap());
-    form_.Image3->setToolTip(OutputDifference && WorkDifference
-                                 ? DifferenceToolTip(*OutputDifference, *WorkDifference)
-                                 : QString());
+    ViewWindow* view = FindViewWindow(form_);
+    if (OutputDifference && WorkDifference) {
+        form_.Image3->setToolTip(DifferenceToolTip(*OutputDifference, *WorkDifference));
+        if (view != nullptr)
+            view->SetFigures(*OutputDifference, *WorkDifference);
+    } else {
+        ClearFigures();
+    }
 }
 
 void QualityTools::ClearFigures() {
     OutputDifference.reset();
     WorkDifference.reset();
     form_.Image3->setToolTip(QString());
+    if (ViewWindow* view = FindViewWindow(form_))
+        view->ClearFigures();
 }
 
 } // namespace mosaikon

@@ -1,6 +1,6 @@
 // How close the output picture is to the input picture, shown in the output picture's tool
-// tip after Convert and Reduce, and the second way to Reduce, by the cluster method, from
-// the output picture's context menu.
+// tip and in the view window after Convert and Reduce, and the second way to Reduce, by the
+// cluster method, from the output picture's context menu.
 #pragma once
 
 #include <QObject>
@@ -26,7 +26,7 @@ public:
     explicit QualityTools(TForm1& form);
 
     // After Convert and Reduce: the figures of the output and the work picture against the
-    // input picture, into the output picture's tool tip.
+    // input picture, into the output picture's tool tip and the view window's status line.
     void ShowFigures();
     // When the input or work picture changes: the figures no longer hold.
     void ClearFigures();

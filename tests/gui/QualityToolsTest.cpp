@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "app/QualityTools.h"
+#include "app/ViewWindow.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/StatusBar.h"
 #include "app/widgets/TrackBar.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -40,6 +42,15 @@ protected:
         ASSERT_TRUE(form1->PopupMenu2->isVisible());
     }
 
+    // The view window's status line shows the same two figures.
+    QString ExpectedViewFigures() const {
+        return QStringLiteral("Difference: %1 - work picture: %2")
+            .arg(QString::fromStdString(DifferenceText(
+                     *PictureDifference(form1->Image1->Bitmap(), form1->Image3->Bitmap()))),
+                 QString::fromStdString(DifferenceText(
+                     *PictureDifference(form1->Image1->Bitmap(), form1->Image2->Bitmap()))));
+    }
+
     QString ExpectedToolTip() const {
         return DifferenceToolTip(
             *PictureDifference(form1->Image1->Bitmap(), form1->Image3->Bitmap()),
@@ -60,6 +71,9 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
     ASSERT_GT(form1->CharImage->GetCharCount(), 128);
     EXPECT_EQ(form1->Image3->toolTip(), ExpectedToolTip());
     ASSERT_TRUE(form1->Quality->OutputDifference.has_value());
+    ViewWindow* view = FindViewWindow(*form1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->FiguresLabel->text(), ExpectedViewFigures());
 
     // What each method makes of the converted image.
     C64CharImage merged = *form1->CharImage;
@@ -92,6 +106,7 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
     EXPECT_TRUE(form1->Button4->isEnabled());
     EXPECT_FALSE(form1->Button6->isEnabled());
     EXPECT_EQ(form1->Image3->toolTip(), ExpectedToolTip());
+    EXPECT_EQ(view->FiguresLabel->text(), ExpectedViewFigures());
     const double reduced = *form1->Quality->OutputDifference;
     EXPECT_LE(reduced, *PictureDifference(form1->Image1->Bitmap(), mergedPicture));
 
@@ -105,6 +120,7 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
     // A new Process leaves the figures behind.
     form1->Button2->click();
     EXPECT_TRUE(form1->Image3->toolTip().isEmpty());
+    EXPECT_TRUE(view->FiguresLabel->text().isEmpty());
     EXPECT_FALSE(form1->Quality->OutputDifference.has_value());
 }
 
