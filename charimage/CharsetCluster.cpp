@@ -10,7 +10,6 @@
 #include "reduce/PictureDifference.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -306,8 +305,6 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
     const std::vector<CellTable> tables = CellTables(image, sharp, palette);
     Search search(tables);
     search.chars.assign(merged->Charset.begin(), merged->Charset.begin() + merged->CharCount);
-    while (static_cast<int>(search.chars.size()) < limit)
-        search.chars.push_back(search.ideal[0]); // re-seeded below before any use
 
     double bestTotal = std::numeric_limits<double>::max();
     std::vector<Char> bestChars;
