@@ -69,6 +69,7 @@ struct RawOptions {
     std::string resolution = "multi-hires";
     int maxChars = kMaxChars;
     bool noReduce = false;
+    std::string reduceMethod = "merge";
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
     int scale = kMinScale;
@@ -159,6 +160,12 @@ struct Parser {
         app.add_flag("--no-reduce", raw.noReduce,
                      "Do not merge similar characters when the charset is too large (a PRG "
                      "file is then refused)");
+        app.add_option("--reduce-method", raw.reduceMethod,
+                       "merge: merge similar characters with a growing tolerance; cluster: "
+                       "choose the characters and the cells using them so that the output "
+                       "stays as close to the picture as it can (slower)")
+            ->check(CLI::IsMember({"merge", "cluster"}))
+            ->capture_default_str();
 
         prg = app.add_option("--prg", raw.prg, "Write the C64 program file (4074 bytes)")
                   ->type_name("FILE");
@@ -280,6 +287,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.resolutionIndex = ValueOf(kResolutions, raw.resolution);
         o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
         o.noReduce = raw.noReduce;
+        o.reduceMethod = ReduceMethodByName(raw.reduceMethod).value_or(ReduceMethod::Merge);
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "charimage/CellConversion.h"
+#include "charimage/CharsetCluster.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/ColorReduction.h"
@@ -45,6 +46,7 @@ struct CliOptions {
     int resolutionIndex = kResolutionMultiHires;
     int maxChars = kMaxChars; // a multiple of 8 within 128-256
     bool noReduce = false;
+    ReduceMethod reduceMethod = ReduceMethod::Merge; // --reduce-method
 
     // Output files; each is written only when named (an empty name fails to save).
     std::optional<std::string> prgFile;
