@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/AppWindows.h"
+#include "app/ExportCommands.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Clipboard.h"
 #include "app/widgets/ColorLists.h"
@@ -134,6 +135,7 @@ void TForm1::CreateControls() {
     MenuItem1 = PopupMenu2->addAction(QStringLiteral("Copy bmp to clipboard"));
     connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
     Image3->SetPopupMenu(PopupMenu2);
+    Exports = new ExportCommands(*this);
 
     // Command buttons.
     Button1 =
@@ -457,26 +459,10 @@ void TForm1::Button6Click() {
 
 // Saving and copying -------------------------------------------------------------------------
 
-namespace {
-
-// The save dialogs of the main window: they ask before replacing an existing file.
-FileDialogAnswer AskSaveName(QWidget* parent, const QString& title, const QString& filter,
-                             const QString& defaultExtension) {
-    FileDialogOptions options;
-    options.title = title;
-    options.filter = filter;
-    options.defaultExtension = defaultExtension;
-    options.save = true;
-    options.overwritePrompt = true;
-    return RunFileDialog(parent, options);
-}
-
-} // namespace
-
 void TForm1::Button4Click() {
     const FileDialogAnswer answer =
-        AskSaveName(this, QStringLiteral("Save C64 picture:"),
-                    QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*"), QStringLiteral("prg"));
+        RunSaveDialog(this, QStringLiteral("Save C64 picture:"),
+                      QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*"), QStringLiteral("prg"));
     if (!answer.accepted)
         return;
     if (!CharImage->SaveToFile(LocalPath(answer.fileName)))
@@ -486,8 +472,8 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() {
     const FileDialogAnswer answer =
-        AskSaveName(this, QStringLiteral("Save output pictures as bitmap:"),
-                    QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*"), QStringLiteral("bmp"));
+        RunSaveDialog(this, QStringLiteral("Save output pictures as bitmap:"),
+                      QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*"), QStringLiteral("bmp"));
     if (!answer.accepted)
         return;
     bool saved = false;
