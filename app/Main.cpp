@@ -100,6 +100,7 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     CreateControls();
     FormCreate();
     AttachViewWindow(*this);
+    Exports = new ExportCommands(*this);
 }
 
 TForm1::~TForm1() {
@@ -137,7 +138,6 @@ void TForm1::CreateControls() {
     MenuItem1 = PopupMenu2->addAction(QStringLiteral("Copy bmp to clipboard"));
     connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });
     Image3->SetPopupMenu(PopupMenu2);
-    Exports = new ExportCommands(*this);
 
     // Command buttons.
     Button1 =

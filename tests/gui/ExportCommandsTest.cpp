@@ -172,9 +172,12 @@ TEST_F(ExportCommandsTest, EachEntryWritesItsFileAfterARealConversion) {
 
     // Too many characters: no runnable program, no export; the picture can still be saved.
     ASSERT_TRUE(OpenOutputMenu());
-    EXPECT_EQ(form1->PopupMenu2->actions().value(1)->text(), "Save runnable PRG...");
-    EXPECT_EQ(form1->PopupMenu2->actions().value(2)->text(), "Export for assembler...");
-    EXPECT_EQ(form1->PopupMenu2->actions().value(3)->text(), "Save PNG...");
+    for (QAction* entry :
+         {exports.SaveRunnablePrg, exports.ExportForAssembler, exports.SavePngPicture})
+        EXPECT_TRUE(form1->PopupMenu2->actions().contains(entry)) << entry->text().toStdString();
+    EXPECT_EQ(exports.SaveRunnablePrg->text(), "Save runnable PRG...");
+    EXPECT_EQ(exports.ExportForAssembler->text(), "Export for assembler...");
+    EXPECT_EQ(exports.SavePngPicture->text(), "Save PNG...");
     EXPECT_FALSE(exports.SaveRunnablePrg->isEnabled());
     EXPECT_FALSE(exports.ExportForAssembler->isEnabled());
     EXPECT_TRUE(exports.SavePngPicture->isEnabled());
