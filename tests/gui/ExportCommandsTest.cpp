@@ -45,12 +45,13 @@ QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Runs `action` on the next modal window of type T that `wanted` accepts, as soon as it is
-// up. Returns a flag that tells whether it ran.
+// up; the watch ends with `owner`. Returns a flag that tells whether it ran.
 template <typename T>
 std::shared_ptr<bool> OnNextModal(
-    std::function<void(T*)> action, std::function<bool(T*)> wanted = [](T*) { return true; }) {
+    QObject& owner, std::function<void(T*)> action,
+    std::function<bool(T*)> wanted = [](T*) { return true; }) {
     auto ran = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&owner);
     auto ticks = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -79,45 +80,46 @@ struct Asked {
 
 // Fills in Qt's file dialog as a user does: the file type picked with the arrow keys, the
 // file's name typed into the folder, Save clicked.
-std::shared_ptr<bool> AnswerFileDialog(const QString& folder, const QString& fileName,
-                                       int filterIndex, Asked& asked) {
-    return OnNextModal<QFileDialog>([folder, fileName, filterIndex, &asked](QFileDialog* dialog) {
-        asked = {dialog->windowTitle(), dialog->nameFilters()};
-        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_TRUE(types != nullptr && name != nullptr && buttons != nullptr);
-        QPushButton* save = buttons->button(QDialogButtonBox::Save);
-        ASSERT_NE(save, nullptr);
-        for (int i = 1; i < filterIndex; ++i)
-            QTest::keyClick(types, Qt::Key_Down);
-        EXPECT_EQ(types->currentIndex(), filterIndex - 1);
+std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& folder,
+                                       const QString& fileName, int filterIndex, Asked& asked) {
+    return OnNextModal<QFileDialog>(
+        owner, [folder, fileName, filterIndex, &asked](QFileDialog* dialog) {
+            asked = {dialog->windowTitle(), dialog->nameFilters()};
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(types != nullptr && name != nullptr && buttons != nullptr);
+            QPushButton* save = buttons->button(QDialogButtonBox::Save);
+            ASSERT_NE(save, nullptr);
+            for (int i = 1; i < filterIndex; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(types->currentIndex(), filterIndex - 1);
 
-        // Qt's dialog reads its folder in the background and may not take what is typed
-        // before it is done: type again until Save can be pressed. The names in the
-        // folder that start alike are offered in a list, which Escape puts away.
-        const auto enter = [&](const QString& text) {
-            for (int attempt = 0; attempt < 40; ++attempt) {
-                name->selectAll();
-                QTest::keyClicks(name, text);
-                if (QTest::qWaitFor([save] { return save->isEnabled(); }, 250))
-                    break;
-            }
-            EXPECT_TRUE(save->isEnabled()) << text.toStdString();
-            if (QCompleter* completer = name->completer();
-                completer != nullptr && completer->popup()->isVisible())
-                QTest::keyClick(completer->popup(), Qt::Key_Escape);
-            QTest::mouseClick(save, Qt::LeftButton);
-        };
-        const auto inFolder = [dialog, &folder] {
-            return dialog->directory().canonicalPath() == QDir(folder).canonicalPath();
-        };
-        // The user's way to the folder (the "Look in" list) is not what is tested here.
-        dialog->setDirectory(folder);
-        EXPECT_TRUE(QTest::qWaitFor(inFolder, 5000)) << "the folder was not entered";
-        for (int attempt = 0; attempt < 10 && dialog->isVisible(); ++attempt)
-            enter(fileName);
-    });
+            // Qt's dialog reads its folder in the background and may not take what is typed
+            // before it is done: type again until Save can be pressed. The names in the
+            // folder that start alike are offered in a list, which Escape puts away.
+            const auto enter = [&](const QString& text) {
+                for (int attempt = 0; attempt < 40; ++attempt) {
+                    name->selectAll();
+                    QTest::keyClicks(name, text);
+                    if (QTest::qWaitFor([save] { return save->isEnabled(); }, 250))
+                        break;
+                }
+                EXPECT_TRUE(save->isEnabled()) << text.toStdString();
+                if (QCompleter* completer = name->completer();
+                    completer != nullptr && completer->popup()->isVisible())
+                    QTest::keyClick(completer->popup(), Qt::Key_Escape);
+                QTest::mouseClick(save, Qt::LeftButton);
+            };
+            const auto inFolder = [dialog, &folder] {
+                return dialog->directory().canonicalPath() == QDir(folder).canonicalPath();
+            };
+            // The user's way to the folder (the "Look in" list) is not what is tested here.
+            dialog->setDirectory(folder);
+            EXPECT_TRUE(QTest::qWaitFor(inFolder, 5000)) << "the folder was not entered";
+            for (int attempt = 0; attempt < 10 && dialog->isVisible(); ++attempt)
+                enter(fileName);
+        });
 }
 
 class ExportCommandsTest : public testing::WindowsTest {
@@ -187,21 +189,22 @@ TEST_F(ExportCommandsTest, EachEntryWritesItsFileAfterARealConversion) {
     ASSERT_LE(form1->CharImage->GetCharCount(), 128);
     const C64CharImage& image = *form1->CharImage;
 
+    QObject watchers; // the dialog watches end with the test
     Asked asked;
-    auto ran = AnswerFileDialog(dir.path(), "logo", 1, asked);
+    auto ran = AnswerFileDialog(watchers, dir.path(), "logo", 1, asked);
     Choose(exports.SaveRunnablePrg);
     ASSERT_TRUE(*ran);
     EXPECT_EQ(asked.title, "Save runnable C64 program:");
     EXPECT_EQ(ReadAll(Path("logo.prg")), AsBytes(RunnableProgramBytes(image)));
 
-    ran = AnswerFileDialog(dir.path(), "logo", 1, asked);
+    ran = AnswerFileDialog(watchers, dir.path(), "logo", 1, asked);
     Choose(exports.ExportForAssembler);
     ASSERT_TRUE(*ran);
     EXPECT_EQ(asked.title, "Export for assembler:");
     EXPECT_EQ(ReadAll(Path("logo.s")), QByteArray::fromStdString(AssemblerSource(image)));
 
     // The second file type: the three raw files named after the chosen name.
-    ran = AnswerFileDialog(dir.path(), "parts.bin", 2, asked);
+    ran = AnswerFileDialog(watchers, dir.path(), "parts.bin", 2, asked);
     Choose(exports.ExportForAssembler);
     ASSERT_TRUE(*ran);
     const RawExport raw = RawExportBytes(image);
@@ -211,7 +214,7 @@ TEST_F(ExportCommandsTest, EachEntryWritesItsFileAfterARealConversion) {
     EXPECT_FALSE(QFile::exists(Path("parts.bin")));
 
     // The PNG's file type tells the enlargement: the third is 3 x 3.
-    ran = AnswerFileDialog(dir.path(), "logo.png", 3, asked);
+    ran = AnswerFileDialog(watchers, dir.path(), "logo.png", 3, asked);
     Choose(exports.SavePngPicture);
     ASSERT_TRUE(*ran);
     EXPECT_EQ(asked.title, "Save output picture as PNG:");
@@ -242,15 +245,19 @@ TEST_F(ExportCommandsTest, FailedExportShowsTheSaveErrorBox) {
                                Entry{exports.ExportForAssembler, "parts.bin", 2, false},
                                Entry{exports.SavePngPicture, "busy.png", 1, true}}) {
         SCOPED_TRACE(entry.name);
+        QObject watchers; // a watch that found nothing ends here
         Asked asked;
-        const auto answered = AnswerFileDialog(dir.path(), entry.name, entry.filterIndex, asked);
+        const auto answered =
+            AnswerFileDialog(watchers, dir.path(), entry.name, entry.filterIndex, asked);
         const auto replaced = OnNextModal<QMessageBox>(
+            watchers,
             [](QMessageBox* box) {
                 QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
             },
             [](QMessageBox* box) { return box->text().contains("already exists"); });
         QString shown;
         const auto boxed = OnNextModal<QMessageBox>(
+            watchers,
             [&shown](QMessageBox* box) {
                 shown = box->windowTitle() + " / " + box->text();
                 EXPECT_EQ(box->icon(), QMessageBox::Critical);
