@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/AppWindows.h"
+#include "app/ExportCommands.h"
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
 #include "app/widgets/Bevel.h"
@@ -101,6 +102,7 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     FormCreate();
     AttachViewWindow(*this);
     Quality = new QualityTools(*this);
+    Exports = new ExportCommands(*this);
 }
 
 TForm1::~TForm1() {
@@ -473,26 +475,10 @@ void TForm1::ReduceWith(ReduceMethod method) {
 
 // Saving and copying -------------------------------------------------------------------------
 
-namespace {
-
-// The save dialogs of the main window: they ask before replacing an existing file.
-FileDialogAnswer AskSaveName(QWidget* parent, const QString& title, const QString& filter,
-                             const QString& defaultExtension) {
-    FileDialogOptions options;
-    options.title = title;
-    options.filter = filter;
-    options.defaultExtension = defaultExtension;
-    options.save = true;
-    options.overwritePrompt = true;
-    return RunFileDialog(parent, options);
-}
-
-} // namespace
-
 void TForm1::Button4Click() {
     const FileDialogAnswer answer =
-        AskSaveName(this, QStringLiteral("Save C64 picture:"),
-                    QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*"), QStringLiteral("prg"));
+        RunSaveDialog(this, QStringLiteral("Save C64 picture:"),
+                      QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*"), QStringLiteral("prg"));
     if (!answer.accepted)
         return;
     if (!CharImage->SaveToFile(LocalPath(answer.fileName)))
@@ -502,8 +488,8 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() {
     const FileDialogAnswer answer =
-        AskSaveName(this, QStringLiteral("Save output pictures as bitmap:"),
-                    QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*"), QStringLiteral("bmp"));
+        RunSaveDialog(this, QStringLiteral("Save output pictures as bitmap:"),
+                      QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*"), QStringLiteral("bmp"));
     if (!answer.accepted)
         return;
     bool saved = false;

@@ -27,6 +27,7 @@ class Bevel;
 class Clipboard;
 class ColorList;
 class CountList;
+class ExportCommands;
 class PictureBox;
 class PopupMenu;
 class QualityTools;
@@ -82,6 +83,7 @@ public:
     QAction* Copybmptoclipboard1;
     PopupMenu* PopupMenu2;
     QAction* MenuItem1;
+    ExportCommands* Exports;        // the output picture's export entries, owned by the window
     std::vector<QImage> ImageList1; // the 16 swatches of 13 x 13 pixels
 
     // The conversion state.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,12 +61,21 @@ std::string FolderOf(const std::string& path) {
 }
 
 // What the safe write would refuse before it writes anything: a target that is not a
-// regular file, or a folder where no new file can be made.
+// regular file or may not be written (a file without any write bit counts as such even
+// for root), or a folder where no new file can be made. A link is followed to its file.
 bool CanReplace(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return false;
-    return ::access(FolderOf(path).c_str(), W_OK | X_OK) == 0;
+    std::string folder = FolderOf(path);
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            folder = FolderOf(real);
+            std::free(real);
+        }
+    }
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 } // namespace

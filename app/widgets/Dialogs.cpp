@@ -148,6 +148,17 @@ FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options
     return answer;
 }
 
+FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
+                               const QString& defaultExtension) {
+    FileDialogOptions options;
+    options.title = title;
+    options.filter = filter;
+    options.defaultExtension = defaultExtension;
+    options.save = true;
+    options.overwritePrompt = true;
+    return RunFileDialog(parent, options);
+}
+
 void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption) {
     GetMessageBoxes().ShowError(parent, text, caption);
 }

@@ -59,6 +59,9 @@ void InstallMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
 // Runs the installed file dialog; for a save dialog, adds the default extension to a chosen
 // name that has none.
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options);
+// A save dialog that asks before replacing an existing file.
+FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
+                               const QString& defaultExtension);
 // Shows the installed error message box.
 void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption);
 

@@ -144,30 +144,36 @@ INSTANTIATE_TEST_SUITE_P(Images, Exports, ::testing::ValuesIn(kImages),
                              return std::string(param.param.name);
                          });
 
-// One of the three raw files cannot be written (its name is a folder): none is written,
-// the others keep what they held.
+// One of the three raw files cannot be written (its name is a folder, or a file without
+// write permission): none is written, the others keep what they held.
 TEST(RawExports, RefusedTargetLeavesAllThreeFiles) {
     const auto image = ImageOfChars(3, 1, 2, 3);
-    for (const char* blocked : {"logo-charset.bin", "logo-screen.bin", "logo-colour.bin"}) {
-        SCOPED_TRACE(blocked);
-        testing::TempFolder folder;
-        const Bytes old = {'o', 'l', 'd'};
-        for (const char* name : {"logo-charset.bin", "logo-screen.bin", "logo-colour.bin"}) {
-            if (std::string(name) == blocked)
-                fs::create_directory(folder.path() / name);
-            else
+    const Bytes old = {'o', 'l', 'd'};
+    for (const bool asFolder : {true, false})
+        for (const char* blocked : {"logo-charset.bin", "logo-screen.bin", "logo-colour.bin"}) {
+            SCOPED_TRACE(std::string(blocked) + (asFolder ? " folder" : " read-only"));
+            testing::TempFolder folder;
+            for (const char* name : {"logo-charset.bin", "logo-screen.bin", "logo-colour.bin"})
                 testing::WriteBytes(folder.path() / name, old);
+            const fs::path target = folder.path() / blocked;
+            if (asFolder) {
+                fs::remove(target);
+                fs::create_directory(target);
+            } else {
+                fs::permissions(target, fs::perms::owner_read | fs::perms::group_read |
+                                            fs::perms::others_read);
+            }
+            EXPECT_FALSE(SaveRawExports(*image, (folder.path() / "logo").string()));
+            for (const char* name : {"logo-charset.bin", "logo-screen.bin", "logo-colour.bin"}) {
+                if (asFolder && std::string(name) == blocked)
+                    EXPECT_TRUE(fs::is_directory(folder.path() / name));
+                else
+                    EXPECT_EQ(testing::ReadBytes(folder.path() / name), old) << name;
+            }
+            EXPECT_EQ(
+                std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3)
+                << "temporary file left behind";
         }
-        EXPECT_FALSE(SaveRawExports(*image, (folder.path() / "logo").string()));
-        for (const char* name : {"logo-charset.bin", "logo-screen.bin", "logo-colour.bin"}) {
-            if (std::string(name) == blocked)
-                EXPECT_TRUE(fs::is_directory(folder.path() / name));
-            else
-                EXPECT_EQ(testing::ReadBytes(folder.path() / name), old) << name;
-        }
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3)
-            << "temporary file left behind";
-    }
     testing::TempFolder folder;
     EXPECT_FALSE(SaveRawExports(*image, (folder.path() / "missing" / "logo").string()));
     EXPECT_FALSE(SaveRawExports(*image, ""));

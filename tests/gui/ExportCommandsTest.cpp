@@ -1,0 +1,282 @@
+// The output picture's export entries after a real conversion, driven as a user does: a
+// right click on the output pane, a left click on the entry, Qt's own file dialog filled in
+// by typing, Qt's own message box closed with the keyboard.
+#include "GuiTestSupport.h"
+
+#include "app/ExportCommands.h"
+#include "app/widgets/PictureBox.h"
+#include "app/widgets/TrackBar.h"
+#include "charimage/Exports.h"
+#include "load/LoadForm.h"
+#include "load/PngFile.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace mosaikon {
+namespace {
+
+const QString kPhotos = QStringLiteral(MOSAIKON_PHOTOS_DIR);
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+// Runs `action` on the next modal window of type T that `wanted` accepts, as soon as it is
+// up; the watch ends with `owner`. Returns a flag that tells whether it ran.
+template <typename T>
+std::shared_ptr<bool> OnNextModal(
+    QObject& owner, std::function<void(T*)> action,
+    std::function<bool(T*)> wanted = [](T*) { return true; }) {
+    auto ran = std::make_shared<bool>(false);
+    auto* timer = new QTimer(&owner);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (window != nullptr && wanted(window)) {
+            timer->stop();
+            timer->deleteLater();
+            *ran = true;
+            action(window);
+            if (window->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                window->close();
+            }
+        } else if (++*ticks > 4000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(1);
+    return ran;
+}
+
+struct Asked {
+    QString title;
+    QStringList filters;
+};
+
+// Fills in Qt's file dialog as a user does: the file type picked with the arrow keys, the
+// file's name typed into the folder, Save clicked.
+std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& folder,
+                                       const QString& fileName, int filterIndex, Asked& asked) {
+    return OnNextModal<QFileDialog>(
+        owner, [folder, fileName, filterIndex, &asked](QFileDialog* dialog) {
+            asked = {dialog->windowTitle(), dialog->nameFilters()};
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(types != nullptr && name != nullptr && buttons != nullptr);
+            QPushButton* save = buttons->button(QDialogButtonBox::Save);
+            ASSERT_NE(save, nullptr);
+            for (int i = 1; i < filterIndex; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(types->currentIndex(), filterIndex - 1);
+
+            // Qt's dialog reads its folder in the background and may not take what is typed
+            // before it is done: type again until Save can be pressed. The names in the
+            // folder that start alike are offered in a list, which Escape puts away.
+            const auto enter = [&](const QString& text) {
+                for (int attempt = 0; attempt < 40; ++attempt) {
+                    name->selectAll();
+                    QTest::keyClicks(name, text);
+                    if (QTest::qWaitFor([save] { return save->isEnabled(); }, 250))
+                        break;
+                }
+                EXPECT_TRUE(save->isEnabled()) << text.toStdString();
+                if (QCompleter* completer = name->completer();
+                    completer != nullptr && completer->popup()->isVisible())
+                    QTest::keyClick(completer->popup(), Qt::Key_Escape);
+                QTest::mouseClick(save, Qt::LeftButton);
+            };
+            const auto inFolder = [dialog, &folder] {
+                return dialog->directory().canonicalPath() == QDir(folder).canonicalPath();
+            };
+            // The user's way to the folder (the "Look in" list) is not what is tested here.
+            dialog->setDirectory(folder);
+            EXPECT_TRUE(QTest::qWaitFor(inFolder, 5000)) << "the folder was not entered";
+            for (int attempt = 0; attempt < 10 && dialog->isVisible(); ++attempt)
+                enter(fileName);
+        });
+}
+
+class ExportCommandsTest : public testing::WindowsTest {
+protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        // Qt's own file dialog and message box from here on.
+        InstallFileDialogs(nullptr);
+        InstallMessageBoxes(nullptr);
+        files = nullptr;
+        messages = nullptr;
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    // Load (the dialog confirmed with Done), Process and Convert with the charset limit.
+    void Convert(const char* photo, int maxChars) {
+        TForm2* dialog = windows->Form2;
+        const auto ran = testing::WhenShown(dialog, [dialog] { dialog->Button2->click(); });
+        form1->LoadPictureFile(kPhotos + "/" + photo, 4);
+        ASSERT_TRUE(*ran);
+        form1->Button2->click();
+        form1->TrackBar1->SetPosition(maxChars);
+        form1->Button3->click();
+    }
+
+    // A right click on the output pane; false when no menu opened.
+    bool OpenOutputMenu() {
+        const QPoint at(20, 20);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, form1->Image3->mapToGlobal(at));
+        QApplication::sendEvent(form1->Image3, &click);
+        return form1->PopupMenu2->isVisible();
+    }
+
+    // Opens the menu and clicks the entry with the left button.
+    void Choose(QAction* entry) {
+        ASSERT_TRUE(OpenOutputMenu());
+        QMenu* menu = form1->PopupMenu2;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(entry).center());
+        QCoreApplication::processEvents();
+    }
+
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ExportCommandsTest, EachEntryWritesItsFileAfterARealConversion) {
+    Convert("chelsea.png", 128);
+    ASSERT_TRUE(form1->Button6->isEnabled()) << "the photograph needs more than 128 characters";
+    ExportCommands& exports = *form1->Exports;
+
+    // Too many characters: no runnable program, no export; the picture can still be saved.
+    ASSERT_TRUE(OpenOutputMenu());
+    for (QAction* entry :
+         {exports.SaveRunnablePrg, exports.ExportForAssembler, exports.SavePngPicture})
+        EXPECT_TRUE(form1->PopupMenu2->actions().contains(entry)) << entry->text().toStdString();
+    EXPECT_EQ(exports.SaveRunnablePrg->text(), "Save runnable PRG...");
+    EXPECT_EQ(exports.ExportForAssembler->text(), "Export for assembler...");
+    EXPECT_EQ(exports.SavePngPicture->text(), "Save PNG...");
+    EXPECT_FALSE(exports.SaveRunnablePrg->isEnabled());
+    EXPECT_FALSE(exports.ExportForAssembler->isEnabled());
+    EXPECT_TRUE(exports.SavePngPicture->isEnabled());
+    form1->PopupMenu2->hide();
+
+    form1->Button6->click(); // Reduce
+    ASSERT_LE(form1->CharImage->GetCharCount(), 128);
+    const C64CharImage& image = *form1->CharImage;
+
+    QObject watchers; // the dialog watches end with the test
+    Asked asked;
+    auto ran = AnswerFileDialog(watchers, dir.path(), "logo", 1, asked);
+    Choose(exports.SaveRunnablePrg);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(asked.title, "Save runnable C64 program:");
+    EXPECT_EQ(ReadAll(Path("logo.prg")), AsBytes(RunnableProgramBytes(image)));
+
+    ran = AnswerFileDialog(watchers, dir.path(), "logo", 1, asked);
+    Choose(exports.ExportForAssembler);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(asked.title, "Export for assembler:");
+    EXPECT_EQ(ReadAll(Path("logo.s")), QByteArray::fromStdString(AssemblerSource(image)));
+
+    // The second file type: the three raw files named after the chosen name.
+    ran = AnswerFileDialog(watchers, dir.path(), "parts.bin", 2, asked);
+    Choose(exports.ExportForAssembler);
+    ASSERT_TRUE(*ran);
+    const RawExport raw = RawExportBytes(image);
+    EXPECT_EQ(ReadAll(Path("parts-charset.bin")), AsBytes(raw.charset));
+    EXPECT_EQ(ReadAll(Path("parts-screen.bin")), AsBytes(raw.screen));
+    EXPECT_EQ(ReadAll(Path("parts-colour.bin")), AsBytes(raw.colorRam));
+    EXPECT_FALSE(QFile::exists(Path("parts.bin")));
+
+    // The PNG's file type tells the enlargement: the third is 3 x 3.
+    ran = AnswerFileDialog(watchers, dir.path(), "logo.png", 3, asked);
+    Choose(exports.SavePngPicture);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(asked.title, "Save output picture as PNG:");
+    ASSERT_EQ(asked.filters.size(), 9);
+    EXPECT_EQ(asked.filters[2], "PNG, every pixel 3 x 3 (*.png)");
+    EXPECT_EQ(ReadAll(Path("logo.png")), AsBytes(EncodePng(form1->Image3->Bitmap(), 3)));
+}
+
+// A save that fails shows the save failure message; the user closes it with Return and
+// nothing else changes. The targets are named pipes, which a save never replaces; Qt's
+// dialog first asks whether to replace one, and the user says yes.
+TEST_F(ExportCommandsTest, FailedExportShowsTheSaveErrorBox) {
+    Convert("coffee.png", 256);
+    if (form1->Button6->isEnabled())
+        form1->Button6->click(); // Reduce
+    ASSERT_TRUE(form1->Button4->isEnabled());
+    for (const char* pipe : {"busy.prg", "busy.s", "parts-screen.bin", "busy.png"})
+        ASSERT_EQ(::mkfifo(Path(pipe).toLocal8Bit().constData(), 0600), 0) << pipe;
+    struct Entry {
+        QAction* action;
+        const char* name;
+        int filterIndex;
+        bool exists;
+    };
+    const ExportCommands& exports = *form1->Exports;
+    for (const Entry& entry : {Entry{exports.SaveRunnablePrg, "busy.prg", 1, true},
+                               Entry{exports.ExportForAssembler, "busy.s", 1, true},
+                               Entry{exports.ExportForAssembler, "parts.bin", 2, false},
+                               Entry{exports.SavePngPicture, "busy.png", 1, true}}) {
+        SCOPED_TRACE(entry.name);
+        QObject watchers; // a watch that found nothing ends here
+        Asked asked;
+        const auto answered =
+            AnswerFileDialog(watchers, dir.path(), entry.name, entry.filterIndex, asked);
+        const auto replaced = OnNextModal<QMessageBox>(
+            watchers,
+            [](QMessageBox* box) {
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            },
+            [](QMessageBox* box) { return box->text().contains("already exists"); });
+        QString shown;
+        const auto boxed = OnNextModal<QMessageBox>(
+            watchers,
+            [&shown](QMessageBox* box) {
+                shown = box->windowTitle() + " / " + box->text();
+                EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                QTest::keyClick(box, Qt::Key_Return);
+            },
+            [](QMessageBox* box) { return box->windowTitle() == "Save error:"; });
+        const Picture output = form1->Image3->Bitmap();
+        Choose(entry.action);
+        EXPECT_TRUE(*answered);
+        EXPECT_EQ(*replaced, entry.exists);
+        EXPECT_TRUE(*boxed);
+        EXPECT_EQ(shown, "Save error: / Can't save picture!");
+        EXPECT_EQ(form1->Image3->Bitmap(), output);
+        EXPECT_TRUE(form1->Button4->isEnabled());
+    }
+    // Nothing written beside the pipes.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({"busy.png", "busy.prg", "busy.s", "parts-screen.bin"}));
+}
+
+} // namespace
+} // namespace mosaikon
