@@ -339,9 +339,10 @@ void TForm1::dropEvent(QDropEvent* event) {
         return;
     const QString fileName = mime->urls().constFirst().toLocalFile();
     event->acceptProposedAction();
-    // The load dialog is modal; it opens once the drop itself has finished.
+    // The load dialog is modal; it opens once the drop itself has finished, unless a dialog
+    // (another drop's, or one the user opened meanwhile) is already open.
     QTimer::singleShot(0, this, [this, fileName] {
-        if (Button1->isEnabled())
+        if (Button1->isEnabled() && !QApplication::activeModalWidget())
             LoadPictureFile(fileName, kAllFilesFilterIndex);
     });
 }

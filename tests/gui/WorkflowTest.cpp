@@ -386,5 +386,38 @@ TEST_F(WorkflowTest, DroppedFileLoadsLikeAllFiles) {
     EXPECT_NE(form1->Image1->Bitmap(), Picture(320, 200, 0xFFFFFFu));
 }
 
+// A drop opens the load dialog once the drop has finished. A second drop that comes before
+// the first has opened it does not open the dialog a second time inside the first, nor replace
+// the picture under it.
+TEST_F(WorkflowTest, SecondDropWhileTheFirstLoadsIsIgnored) {
+    TForm2* dialog = windows->Form2;
+    const QString first = kPhotos + "/coffee.png";
+    QString shown;
+    int showings = 0;
+    const auto ran = WhenShown(dialog, [dialog, &shown, &showings] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        shown = dialog->PictureFileName;
+        ++showings;
+        dialog->Button1->click();
+    });
+    for (const QString& name : {first, kPhotos + "/chelsea.png"}) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(name)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(form1, &enter);
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form1, &drop);
+    }
+    for (int i = 0; i < 100 && !*ran; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(showings, 1);
+    EXPECT_EQ(shown.toStdString(), first.toStdString());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(form1->Button2->isEnabled()) << "the load was cancelled";
+}
+
 } // namespace
 } // namespace mosaikon::testing
