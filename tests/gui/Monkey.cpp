@@ -229,6 +229,7 @@ public:
     }
     FileDialogAnswer Answer(const FileDialogOptions& options);
     void PrintLog() const;
+    void Warned(const QString& message) { Fail(QStringLiteral("Qt warns: ") + message); }
 
 private:
     void Step();
@@ -412,6 +413,21 @@ extern "C" void PrintLogOnSignal(int signal) {
     std::raise(signal);
 }
 
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt's warnings are faults too (a dialog run twice at once, a connection to nothing), except
+// the offscreen platform's notes about what it cannot do and the missing runtime folder.
+void WarningIsFault(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    static const QStringList harmless = {QStringLiteral("This plugin does not support"),
+                                         QStringLiteral("XDG_RUNTIME_DIR")};
+    const bool isHarmless = std::any_of(harmless.begin(), harmless.end(),
+                                        [&](const QString& h) { return message.contains(h); });
+    if (type != QtDebugMsg && type != QtInfoMsg && !isHarmless && g_running)
+        g_running->Warned(message);
+}
+
 Result Monkey::Run() {
     // A watchdog that no event can stop: a handler that never returns ends the run here.
     watchdog_ = std::thread([this] {
@@ -444,6 +460,7 @@ Result Monkey::Run() {
         for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
             std::signal(signal, PrintLogOnSignal);
     }
+    g_previousHandler = qInstallMessageHandler(WarningIsFault);
     InstallFileDialogs(std::make_unique<MonkeyFileDialogs>(*this));
     InstallMessageBoxes(nullptr); // the real QMessageBox
     windows_ = std::make_unique<AppWindows>();
@@ -467,6 +484,7 @@ Result Monkey::Run() {
     windows_.reset();
     InstallFileDialogs(nullptr);
     g_running = nullptr;
+    qInstallMessageHandler(g_previousHandler);
     std::printf("monkey: %zu of %zu workflow states seen\n", statesSeen_.size(), states_.size());
     for (const auto& [what, count] : tally_)
         std::printf("monkey:   %6lld  %s\n", count, qPrintable(what));
