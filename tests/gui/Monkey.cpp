@@ -504,7 +504,8 @@ QWidget* Monkey::TopWidget() const {
 // Whether typing would go into the palette grid while the run keeps away from it.
 bool Monkey::GentleGrid(QWidget* top) const {
     const TForm3* palette = windows_->Form3;
-    const QWidget* focus = QApplication::focusWidget();
+    // Keys go to the focus widget of the window they are sent to.
+    const QWidget* focus = top->focusWidget();
     return options_.gentleGrid && top == palette && focus &&
            (focus == palette->StringGrid1 || palette->StringGrid1->isAncestorOf(focus));
 }
@@ -740,9 +741,8 @@ void Monkey::Act() {
         Log(QStringLiteral("%1: key %2%3 (focus %4)")
                 .arg(name, k.mods & Qt::ControlModifier ? QStringLiteral("Ctrl+") : QString(),
                      QKeySequence(k.key).toString(),
-                     QApplication::focusWidget()
-                         ? QString::fromLatin1(
-                               QApplication::focusWidget()->metaObject()->className())
+                     top->focusWidget()
+                         ? QString::fromLatin1(top->focusWidget()->metaObject()->className())
                          : QStringLiteral("none")));
         Key(top, k.key, k.mods, QString::fromLatin1(k.text));
     } else if (roll < 95) {
@@ -763,7 +763,7 @@ void Monkey::Act() {
         // While checking other paths, keep the palette grid's cells to numbers it accepts.
         if (GentleGrid(top)) {
             QLineEdit* editor = windows_->Form3->StringGrid1->Editor();
-            if (editor && QApplication::focusWidget() == editor) {
+            if (editor && top->focusWidget() == editor) {
                 editor->clear();
                 text = QString::number(Next(256));
             } else {
@@ -772,9 +772,8 @@ void Monkey::Act() {
         }
         Log(QStringLiteral("%1: type \"%2\" (focus %3)")
                 .arg(name, text,
-                     QApplication::focusWidget()
-                         ? QString::fromLatin1(
-                               QApplication::focusWidget()->metaObject()->className())
+                     top->focusWidget()
+                         ? QString::fromLatin1(top->focusWidget()->metaObject()->className())
                          : QStringLiteral("none")));
         TypeText(top, text);
     } else if (roll < 97 && top == windows_->Form1 && !QApplication::activeModalWidget()) {
