@@ -2,6 +2,7 @@
 
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ModalRun.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -79,6 +80,10 @@ QString TAboutBox::FormatSummary() {
 
 void TAboutBox::FormCreate() {
     Label1->setText(FormatSummary());
+}
+
+int TAboutBox::ShowModal() {
+    return RunModal(*this);
 }
 
 void TAboutBox::OKButtonClick() {

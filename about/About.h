@@ -32,7 +32,7 @@ public:
 
     void FormCreate();
     void OKButtonClick();
-    int ShowModal() { return exec(); }
+    int ShowModal();
 };
 
 } // namespace mosaikon

@@ -7,6 +7,7 @@
 #include "app/widgets/ColorLists.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ModalRun.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/StatusBar.h"
@@ -342,7 +343,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     // The load dialog is modal; it opens once the drop itself has finished, unless a dialog
     // (another drop's, or one the user opened meanwhile) is already open.
     QTimer::singleShot(0, this, [this, fileName] {
-        if (Button1->isEnabled() && !QApplication::activeModalWidget())
+        if (Button1->isEnabled() && !ModalRunning())
             LoadPictureFile(fileName, kAllFilesFilterIndex);
     });
 }

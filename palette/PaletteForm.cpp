@@ -3,6 +3,7 @@
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ModalRun.h"
 #include "app/widgets/StringGrid.h"
 #include "app/widgets/TextConversion.h"
 #include "palette/PaletteFile.h"
@@ -120,7 +121,7 @@ void TForm3::FormCreate() {
 
 int TForm3::ShowModal() {
     FormShow();
-    return exec();
+    return RunModal(*this);
 }
 
 void TForm3::FormShow() {

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <array>
@@ -417,6 +418,29 @@ TEST_F(WorkflowTest, SecondDropWhileTheFirstLoadsIsIgnored) {
     EXPECT_EQ(shown.toStdString(), first.toStdString());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(form1->Button2->isEnabled()) << "the load was cancelled";
+}
+
+// A dialog that has closed has not yet returned to the handler that showed it; a click on the
+// main window in that moment (a quick double click on Done lands there) starts nothing.
+TEST_F(WorkflowTest, ClickAfterDoneBeforeTheLoadReturnsIsDropped) {
+    TForm2* dialog = windows->Form2;
+    Picture confirmed;
+    const auto ran = WhenShown(dialog, [this, dialog, &confirmed] {
+        dialog->Button2->click();
+        confirmed = dialog->Image1->Bitmap();
+        files->Choose(kPhotos + "/chelsea.png", 4);
+        QTest::mouseClick(form1->Button1, Qt::LeftButton);
+    });
+    files->Choose(kPhotos + "/coffee.png", 4);
+    form1->Button1->click();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(files->asked.size(), 1u) << "the second click asked for a file";
+    EXPECT_EQ(form1->Image1->Bitmap(), confirmed);
+    EXPECT_TRUE(form1->Button2->isEnabled());
+    // Once the load has returned, the main window takes clicks again.
+    files->answers.clear();
+    QTest::mouseClick(form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(files->asked.size(), 2u);
 }
 
 } // namespace
