@@ -241,7 +241,7 @@ private:
     QString CheckSavedFiles();
 
     QWidget* TopWidget() const;
-    bool GentleGrid(QWidget* top) const;
+    bool InGrid(const QWidget* widget) const;
     QWidget* RandomChild(QWidget* top);
     QPoint RandomPointIn(QWidget* widget);
     void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type);
@@ -501,13 +501,10 @@ QWidget* Monkey::TopWidget() const {
     return windows_->Form1;
 }
 
-// Whether typing would go into the palette grid while the run keeps away from it.
-bool Monkey::GentleGrid(QWidget* top) const {
-    const TForm3* palette = windows_->Form3;
-    // Keys go to the focus widget of the window they are sent to.
-    const QWidget* focus = top->focusWidget();
-    return options_.gentleGrid && top == palette && focus &&
-           (focus == palette->StringGrid1 || palette->StringGrid1->isAncestorOf(focus));
+// Whether the widget is the palette grid or its cell editor, which the run may keep away from.
+bool Monkey::InGrid(const QWidget* widget) const {
+    const StringGrid* grid = windows_->Form3->StringGrid1;
+    return options_.avoidGrid && widget && (widget == grid || grid->isAncestorOf(widget));
 }
 
 void Monkey::Step() {
@@ -560,7 +557,7 @@ QWidget* Monkey::RandomChild(QWidget* top) {
     std::vector<QWidget*> children;
     for (QWidget* w : top->findChildren<QWidget*>())
         if (w->window() == top && w->isVisible() && w->width() > 0 && w->height() > 0 &&
-            (!button || (qobject_cast<QAbstractButton*>(w) && w->isEnabled())))
+            !InGrid(w) && (!button || (qobject_cast<QAbstractButton*>(w) && w->isEnabled())))
             children.push_back(w);
     if (children.empty() && button)
         return RandomChild(top);
@@ -646,7 +643,10 @@ void Monkey::Act() {
     ++tally_[QStringLiteral("window ") + QString::fromLatin1(name)];
     if (const auto* box = qobject_cast<QMessageBox*>(top))
         ++tally_[QStringLiteral("box ") + box->text()];
-    const int roll = static_cast<int>(Next(100));
+    int roll = static_cast<int>(Next(100));
+    // Away from the grid: a click elsewhere instead of keys into it.
+    if (InGrid(top->focusWidget()))
+        roll = 0;
 
     if (roll < 34) {
         QWidget* child = RandomChild(top);
@@ -732,12 +732,7 @@ void Monkey::Act() {
             {Qt::Key_0, "0", Qt::NoModifier},          {Qt::Key_Minus, "-", Qt::NoModifier},
             {Qt::Key_X, "x", Qt::NoModifier},
         };
-        const KeyChoice* chosen = &Pick(keys);
-        const bool inserts = static_cast<unsigned char>(chosen->text[0]) >= ' ' ||
-                             (chosen->key == Qt::Key_V && chosen->mods == Qt::ControlModifier);
-        if (inserts && GentleGrid(top))
-            chosen = &keys[6]; // Down
-        const KeyChoice& k = *chosen;
+        const KeyChoice& k = Pick(keys);
         Log(QStringLiteral("%1: key %2%3 (focus %4)")
                 .arg(name, k.mods & Qt::ControlModifier ? QStringLiteral("Ctrl+") : QString(),
                      QKeySequence(k.key).toString(),
@@ -759,16 +754,6 @@ void Monkey::Act() {
             for (int i = 0; i < length; ++i)
                 text += alphabet[static_cast<qsizetype>(
                     Next(static_cast<std::uint64_t>(alphabet.size())))];
-        }
-        // While checking other paths, keep the palette grid's cells to numbers it accepts.
-        if (GentleGrid(top)) {
-            QLineEdit* editor = windows_->Form3->StringGrid1->Editor();
-            if (editor && top->focusWidget() == editor) {
-                editor->clear();
-                text = QString::number(Next(256));
-            } else {
-                text = QStringLiteral("\t");
-            }
         }
         Log(QStringLiteral("%1: type \"%2\" (focus %3)")
                 .arg(name, text,

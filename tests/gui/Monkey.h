@@ -17,9 +17,8 @@ struct Options {
     double seconds = 0;      // 0: no limit
     // Also the slow hostile pictures (bombs that take seconds to refuse).
     bool heavyFiles = false;
-    // Keep typed text in the palette grid within 0-255 digits (no range or integer message
-    // while a cell is being edited).
-    bool gentleGrid = false;
+    // Keep away from the palette grid (no clicks into it, no keys while it has the focus).
+    bool avoidGrid = false;
     int watchdogSeconds = 120;
     QString photosDir;
     QString hostileDir;

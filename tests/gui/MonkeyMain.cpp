@@ -1,5 +1,5 @@
 // The monkey as a program: gui_monkey [--events N] [--seconds S] [--seed N] [--heavy]
-// [--gentle-grid] [--watchdog S]. Without --seed it takes a fresh one. It prints the seed
+// [--no-grid] [--watchdog S]. Without --seed it takes a fresh one. It prints the seed
 // first (so that a crash can be replayed) and the number of events at the end; the exit
 // status is 0 when nothing broke, 1 on a fault, 2 on a usage error.
 #include "Monkey.h"
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc && ParseNumber(argv[i + 1], value);
         if (arg == "--heavy") {
             options.heavyFiles = true;
-        } else if (arg == "--gentle-grid") {
-            options.gentleGrid = true;
+        } else if (arg == "--no-grid") {
+            options.avoidGrid = true;
         } else if (arg == "--seed" && i + 1 < argc) {
             char* end = nullptr;
             options.seed = std::strtoull(argv[++i], &end, 10);
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: gui_monkey [--events N] [--seconds S] [--seed N] [--heavy] "
-                         "[--gentle-grid] [--watchdog S]\n");
+                         "[--no-grid] [--watchdog S]\n");
             return 2;
         }
     }
