@@ -267,7 +267,7 @@ private:
     bool stopping_ = false;
     bool savedSomething_ = false;
     int closeAttempts_ = 0;
-    int timestamp_ = 1000;
+    std::uint32_t timestamp_ = 1000; // milliseconds of the events, as the window system counts
     Qt::MouseButtons buttons_;
     Result result_;
     std::deque<QString> log_;
@@ -429,6 +429,11 @@ void WarningIsFault(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 Result Monkey::Run() {
+    if (pictures_.isEmpty() || broken_.isEmpty()) {
+        Fail(
+            QStringLiteral("no pictures in %1 or %2").arg(options_.photosDir, options_.hostileDir));
+        return result_;
+    }
     // A watchdog that no event can stop: a handler that never returns ends the run here.
     watchdog_ = std::thread([this] {
         long long seen = -1;
@@ -542,7 +547,12 @@ void Monkey::Step() {
 void Monkey::CloseTop() {
     QWidget* top = TopWidget();
     heartbeat_ = events_ + ++closeAttempts_;
-    if (closeAttempts_ % 4 != 0) {
+    if (closeAttempts_ > 1000) {
+        Fail(QStringLiteral("%1 does not close").arg(top->metaObject()->className()));
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        top->hide();
+    } else if (closeAttempts_ % 4 != 0) {
         Log(QStringLiteral("closing %1 with Escape").arg(top->metaObject()->className()));
         Key(top, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     } else {
@@ -583,7 +593,7 @@ void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Typ
     timestamp_ += 20;
     qt_handleMouseEvent(window, pos, window->mapToGlobal(pos), buttons_,
                         type == QEvent::MouseMove ? Qt::NoButton : button, type, Qt::NoModifier,
-                        timestamp_);
+                        static_cast<int>(timestamp_ & 0x3FFFFFFF));
 }
 
 void Monkey::Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text) {
