@@ -266,6 +266,7 @@ private:
     int depth_ = 0;
     bool stopping_ = false;
     bool savedSomething_ = false;
+    QString savedPrg_; // the program file a save should just have written
     int closeAttempts_ = 0;
     std::uint32_t timestamp_ = 1000; // milliseconds of the events, as the window system counts
     Qt::MouseButtons buttons_;
@@ -352,6 +353,8 @@ FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
             answer.fileName = base + QLatin1Char('.') + options.defaultExtension;
             break;
         }
+        if (prefix == QLatin1String("prg-") && answer.fileName.startsWith(base))
+            savedPrg_ = base + QStringLiteral(".prg");
     } else {
         const bool palette = options.defaultExtension == QLatin1String("bin");
         // Half of the pictures chosen are photographs, so that the work goes on.
@@ -870,6 +873,16 @@ QString Monkey::CheckInvariants() {
         return QStringLiteral("the palette dialog's copy differs from the working palette");
     if (savedSomething_) {
         savedSomething_ = false;
+        if (!savedPrg_.isEmpty()) {
+            // The file holds exactly the image's program bytes.
+            QFile file(savedPrg_);
+            const auto& bytes = windows_->Form1->CharImage->BuildPrgImage();
+            const QByteArray expected(reinterpret_cast<const char*>(bytes.data()),
+                                      static_cast<qsizetype>(bytes.size()));
+            if (!file.open(QIODevice::ReadOnly) || file.readAll() != expected)
+                return QStringLiteral("%1 does not hold the image's program file").arg(savedPrg_);
+            savedPrg_.clear();
+        }
         return CheckSavedFiles();
     }
     return {};
