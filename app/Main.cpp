@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/AppWindows.h"
+#include "app/ViewWindow.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Clipboard.h"
 #include "app/widgets/ColorLists.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     setAcceptDrops(true);
     CreateControls();
     FormCreate();
+    AttachViewWindow(*this);
 }
 
 TForm1::~TForm1() {
@@ -324,6 +326,7 @@ void TForm1::LoadPictureFile(const QString& fileName, int filterIndex) {
     Image1->SetBitmap(dialog.Image1->Bitmap());
     Image1->repaint();
     Button2->setEnabled(true);
+    emit PicturesChanged();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -370,6 +373,7 @@ void TForm1::Button2Click() {
     Button7->setEnabled(true);
     PopupMenu1->SetAutoPopup(true);
     RadioGroup6->setEnabled(RadioGroup4->ItemIndex() == kDitherNone);
+    emit PicturesChanged();
 }
 
 void TForm1::ShowColorCounts(const PixelCounts& counts) {
@@ -418,6 +422,7 @@ void TForm1::Button3Click() {
 
     StatusBar1->SetPanelText(0, QString::fromStdString(ProcessedCharsText(*CharImage)));
     StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*CharImage)));
+    emit PicturesChanged();
 }
 
 // Reduce -------------------------------------------------------------------------------------
@@ -455,6 +460,7 @@ void TForm1::Button6Click() {
         RadioGroup5->setEnabled(true);
         TrackBar1->setEnabled(true);
     }
+    emit PicturesChanged();
 }
 
 // Saving and copying -------------------------------------------------------------------------

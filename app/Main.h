@@ -117,6 +117,10 @@ public:
     void ShowColorCounts(const PixelCounts& counts);
     void ChooseRegisterColors(const PixelCounts& counts);
 
+signals:
+    // The input, work or output picture has changed (Load, Process, Convert, Reduce).
+    void PicturesChanged();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

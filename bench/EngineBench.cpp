@@ -2,6 +2,8 @@
 // the 320 x 200 photographs to the PRG bytes.
 #include "charimage/BmpFile.h"
 #include "charimage/CellConversion.h"
+#include "charimage/CellInfo.h"
+#include "charimage/ViewGeometry.h"
 #include "load/InputPicture.h"
 #include "palette/PaletteModel.h"
 #include "tests/support/PpmFile.h"
@@ -104,6 +106,27 @@ void BM_DrawCharImage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawCharImage)->Unit(benchmark::kMicrosecond);
+
+// The view window's largest picture: the output enlarged 6x with the PAL pixel shape.
+void BM_ScalePictureForView(benchmark::State& state) {
+    const Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);
+    const ViewScale scale = ZoomScale(kMaxZoom, true);
+    const int width = ScaledLength(c.output.width, scale.x);
+    const int height = ScaledLength(c.output.height, scale.y);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScalePicture(c.output, width, height).pixels.data());
+    state.SetLabel(std::to_string(width) + " x " + std::to_string(height));
+}
+BENCHMARK(BM_ScalePictureForView)->Unit(benchmark::kMillisecond);
+
+// What the view window's status line asks while the mouse sweeps all 1000 cells.
+void BM_DescribeEveryCell(benchmark::State& state) {
+    const Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);
+    for (auto _ : state)
+        for (int cell = 0; cell < kCellCount; ++cell)
+            benchmark::DoNotOptimize(CellInfoText(DescribeCell(c.image, cell)));
+}
+BENCHMARK(BM_DescribeEveryCell)->Unit(benchmark::kMillisecond);
 
 void BM_BuildPrgImage(benchmark::State& state) {
     Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);

@@ -69,6 +69,8 @@ struct RawOptions {
     int maxChars = kMaxChars;
     bool noReduce = false;
     std::string prg, bmp, workBmp, inputBmp;
+    std::string runnablePrg, raw, assembler, png;
+    int scale = kMinScale;
     bool quiet = false;
 };
 
@@ -85,6 +87,11 @@ struct Parser {
     CLI::Option* bmp = nullptr;
     CLI::Option* workBmp = nullptr;
     CLI::Option* inputBmp = nullptr;
+    CLI::Option* runnablePrg = nullptr;
+    CLI::Option* rawExport = nullptr;
+    CLI::Option* assembler = nullptr;
+    CLI::Option* png = nullptr;
+    CLI::Option* scale = nullptr;
 
     Parser() {
         app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
@@ -160,6 +167,27 @@ struct Parser {
         inputBmp = app.add_option("--input-bmp", raw.inputBmp,
                                   "Write the 320 x 200 input picture as a 32-bit BMP file")
                        ->type_name("FILE");
+        runnablePrg = app.add_option("--runnable-prg", raw.runnablePrg,
+                                     "Write a C64 program that shows the logo until SPACE is "
+                                     "pressed (LOAD and RUN it, or autostart it in an emulator)")
+                          ->type_name("FILE");
+        rawExport = app.add_option("--raw", raw.raw,
+                                   "Write PREFIX-charset.bin (the characters in use), "
+                                   "PREFIX-screen.bin and PREFIX-colour.bin, without load "
+                                   "addresses")
+                        ->type_name("PREFIX");
+        assembler = app.add_option("--asm", raw.assembler,
+                                   "Write the charset, screen and colour RAM as assembler "
+                                   "source for 64tass and ca65")
+                        ->type_name("FILE");
+        png = app.add_option("--png", raw.png, "Write the output picture as a PNG file")
+                  ->type_name("FILE");
+        scale = app.add_option("--scale", raw.scale,
+                               "With --png: enlarge every pixel to N x N pixels, 1-8")
+                    ->type_name("N")
+                    ->transform(kDecimal)
+                    ->check(CLI::Range(kMinScale, kMaxScale))
+                    ->capture_default_str();
         app.add_flag("-q,--quiet", raw.quiet, "Print nothing but errors");
 
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved, "
@@ -249,6 +277,15 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.bmpFile = given(parser.bmp, raw.bmp);
         o.workBmpFile = given(parser.workBmp, raw.workBmp);
         o.inputBmpFile = given(parser.inputBmp, raw.inputBmp);
+        o.runnablePrgFile = given(parser.runnablePrg, raw.runnablePrg);
+        o.rawPrefix = given(parser.rawExport, raw.raw);
+        o.asmFile = given(parser.assembler, raw.assembler);
+        o.pngFile = given(parser.png, raw.png);
+        if (parser.scale->count() > 0 && !o.pngFile) {
+            outcome.message = "--scale needs --png";
+            return outcome;
+        }
+        o.pngScale = raw.scale;
         o.quiet = raw.quiet;
         outcome.kind = ParseOutcome::Kind::Run;
     } catch (const std::exception& e) {

@@ -22,6 +22,8 @@ constexpr int kExitUsage = 2;
 
 constexpr int kMinChars = 128;
 constexpr int kMaxChars = 256;
+constexpr int kMinScale = 1;
+constexpr int kMaxScale = 8;
 
 struct CliOptions {
     std::string picture;
@@ -45,6 +47,11 @@ struct CliOptions {
     std::optional<std::string> bmpFile;
     std::optional<std::string> workBmpFile;
     std::optional<std::string> inputBmpFile;
+    std::optional<std::string> runnablePrgFile; // --runnable-prg: shows itself on a C64
+    std::optional<std::string> rawPrefix;       // --raw: PREFIX-charset/-screen/-colour.bin
+    std::optional<std::string> asmFile;         // --asm: source for 64tass and ca65
+    std::optional<std::string> pngFile;         // --png: the output picture
+    int pngScale = 1;                           // --scale: whole-pixel enlargement, 1-8
 
     bool quiet = false;
 };

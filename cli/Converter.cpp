@@ -1,6 +1,8 @@
 #include "cli/Converter.h"
 
 #include "charimage/BmpFile.h"
+#include "charimage/Exports.h"
+#include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 
@@ -115,24 +117,36 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         }
     }
 
-    // Save: every named file is attempted; any failure makes the exit code 1.
+    // Save: every named file is attempted; any failure makes the exit code 1. The files
+    // that carry the charset are refused while it does not fit.
     bool ok = true;
-    if (o.prgFile) {
+    const auto saveCharImage = [&](const std::optional<std::string>& name, const auto& save) {
+        if (!name)
+            return;
         if (!image->Fits()) {
-            err << *o.prgFile << ": " << kCantSavePicture << " The charset holds "
+            err << *name << ": " << kCantSavePicture << " The charset holds "
                 << image->GetCharCount() << " characters, more than the maximum of " << o.maxChars
                 << "; run without --no-reduce to merge similar characters.\n";
             ok = false;
         } else {
-            ok = Report(image->SaveToFile(*o.prgFile), *o.prgFile, err) && ok;
+            ok = Report(save(*name), *name, err) && ok;
         }
-    }
+    };
+    saveCharImage(o.prgFile, [&](const std::string& name) { return image->SaveToFile(name); });
+    saveCharImage(o.runnablePrgFile,
+                  [&](const std::string& name) { return SaveRunnableProgram(*image, name); });
+    saveCharImage(o.rawPrefix,
+                  [&](const std::string& name) { return SaveRawExports(*image, name); });
+    saveCharImage(o.asmFile,
+                  [&](const std::string& name) { return SaveAssemblerSource(*image, name); });
     if (o.bmpFile)
         ok = Report(SaveBmpFile(*o.bmpFile, output), *o.bmpFile, err) && ok;
     if (o.workBmpFile)
         ok = Report(SaveBmpFile(*o.workBmpFile, work), *o.workBmpFile, err) && ok;
     if (o.inputBmpFile)
         ok = Report(SaveBmpFile(*o.inputBmpFile, input), *o.inputBmpFile, err) && ok;
+    if (o.pngFile)
+        ok = Report(SavePng(output, o.pngScale, *o.pngFile), *o.pngFile, err) && ok;
     return ok ? kExitOk : kExitFileError;
 }
 

@@ -60,4 +60,10 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     emit MouseMove(event->buttons(), pos.x(), pos.y());
 }
 
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClick();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 } // namespace mosaikon

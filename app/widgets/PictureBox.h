@@ -49,11 +49,14 @@ public:
 signals:
     // Buttons held and the position in pane coordinates; also without a button held.
     void MouseMove(Qt::MouseButtons buttons, int x, int y);
+    // A double click with the left button.
+    void DoubleClick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     Picture bitmap_;

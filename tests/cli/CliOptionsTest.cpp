@@ -52,6 +52,8 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(o.maxChars, 256);
          EXPECT_FALSE(o.noReduce);
          EXPECT_FALSE(o.prgFile || o.bmpFile || o.workBmpFile || o.inputBmpFile);
+         EXPECT_FALSE(o.runnablePrgFile || o.rawPrefix || o.asmFile || o.pngFile);
+         EXPECT_EQ(o.pngScale, 1);
          EXPECT_FALSE(o.quiet);
      }},
     // The open dialog's filter entries hand the kit the codes 1 (BMP), 3 (JPEG), 2 (GIF).
@@ -139,16 +141,25 @@ const GoodCase kGoodCases[] = {
      {"--max-chars", "0200", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 200); }},
     {"Outputs",
-     {"--prg", "a.prg", "--bmp", "b.bmp", "--work-bmp", "c.bmp", "--input-bmp", "d.bmp",
-      "--no-reduce", "-q", "p"},
+     {"--prg", "a.prg",          "--bmp",   "b.bmp", "--work-bmp",  "c.bmp", "--input-bmp",
+      "d.bmp", "--runnable-prg", "r.prg",   "--raw", "out/logo",    "--asm", "logo.s",
+      "--png", "o.png",          "--scale", "8",     "--no-reduce", "-q",    "p"},
      [](const CliOptions& o) {
          EXPECT_EQ(o.prgFile.value_or(""), "a.prg");
          EXPECT_EQ(o.bmpFile.value_or(""), "b.bmp");
          EXPECT_EQ(o.workBmpFile.value_or(""), "c.bmp");
          EXPECT_EQ(o.inputBmpFile.value_or(""), "d.bmp");
+         EXPECT_EQ(o.runnablePrgFile.value_or(""), "r.prg");
+         EXPECT_EQ(o.rawPrefix.value_or(""), "out/logo");
+         EXPECT_EQ(o.asmFile.value_or(""), "logo.s");
+         EXPECT_EQ(o.pngFile.value_or(""), "o.png");
+         EXPECT_EQ(o.pngScale, 8);
          EXPECT_TRUE(o.noReduce);
          EXPECT_TRUE(o.quiet);
      }},
+    {"PngScaleDecimal",
+     {"--png=o.png", "--scale=03", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.pngScale, 3); }},
     // An empty name is still a named output (and fails when saved).
     {"EmptyOutputName",
      {"--prg", "", "p"},
@@ -223,6 +234,12 @@ const BadCase kBadCases[] = {
     {"OffsetWithFit", {"--offset", "1,2", "a.png"}},
     {"KeepAspectWithOriginal", {"--size", "original", "--keep-aspect", "a.png"}},
     {"RepeatedOption", {"--size", "fit", "--size", "original", "a.png"}},
+    {"ScaleZero", {"--png", "o.png", "--scale", "0", "a.png"}},
+    {"ScaleNine", {"--png", "o.png", "--scale", "9", "a.png"}},
+    {"ScaleHex", {"--png", "o.png", "--scale", "0x2", "a.png"}},
+    {"ScaleFraction", {"--png", "o.png", "--scale", "1.5", "a.png"}},
+    {"ScaleWithoutPng", {"--scale", "2", "a.png"}},
+    {"RawWithoutPrefix", {"a.png", "--raw"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, BadOptions, ::testing::ValuesIn(kBadCases),
@@ -233,9 +250,11 @@ TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(RunCli({"--help"}, out, err), kExitOk);
     EXPECT_TRUE(err.str().empty());
     for (const char* option :
-         {"--format", "--size", "--keep-aspect", "--offset", "--palette", "--dither",
-          "--brightness", "--registers", "--resolution", "--max-chars", "--no-reduce", "--prg",
-          "--bmp", "--work-bmp", "--input-bmp", "--quiet", "--version", "PICTURE"})
+         {"--format",       "--size",       "--keep-aspect", "--offset",     "--palette",
+          "--dither",       "--brightness", "--registers",   "--resolution", "--max-chars",
+          "--no-reduce",    "--prg",        "--bmp",         "--work-bmp",   "--input-bmp",
+          "--runnable-prg", "--raw",        "--asm",         "--png",        "--scale",
+          "--quiet",        "--version",    "PICTURE"})
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     EXPECT_EQ(out.str(), UsageText());
 }

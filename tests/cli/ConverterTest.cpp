@@ -4,6 +4,8 @@
 
 #include "CliTestSupport.h"
 #include "charimage/BmpFile.h"
+#include "charimage/Exports.h"
+#include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 #include "tests/support/PpmFile.h"
@@ -324,6 +326,65 @@ TEST(RoadThroughCli, NoReduceWritesPrgThatFits) {
     road.maxChars = 128;
     road.reduce = false;
     EXPECT_TRUE(ReadBytes(dir / "a.prg") == RunEngine(dir / "flat.bmp", road).prg);
+}
+
+// The exports hold what the engine gives for the same road: the charset reduced to the
+// limit, the output picture enlarged.
+TEST(RoadThroughCli, ExportsWriteTheReducedLogo) {
+    ScratchDir dir;
+    Road road;
+    road.maxChars = 136;
+    road.resolution = kResolutionMultiOnly;
+    const EngineResult expected = RunEngine(Photo("coffee.png"), road);
+    const RunResult run =
+        RunInProcess({"-q", "--max-chars", "136", "--resolution", "multi-only", "--runnable-prg",
+                      dir / "run.prg", "--raw", dir / "logo", "--asm", dir / "logo.s", "--png",
+                      dir / "big.png", "--scale", "3", Photo("coffee.png")});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    // The image behind the data file the engine wrote, taken back from its bytes; every
+    // character of a reduced set is in use, so the highest screen code tells the count.
+    auto image = std::make_unique<C64CharImage>();
+    const auto& prg = expected.prg;
+    ASSERT_EQ(prg.size(), kPrgFileSize);
+    image->SetRegisters(prg[kPrgRegisterOffset], prg[kPrgRegisterOffset + 1],
+                        prg[kPrgRegisterOffset + 2]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kCellCount); ++i) {
+        image->ColorRam[i] = prg[kPrgColorRamOffset + i];
+        image->ScreenCodes[i] = prg[kPrgScreenOffset + i];
+        image->CharCount = std::max(image->CharCount, image->ScreenCodes[i] + 1);
+    }
+    for (std::size_t k = 0; k < 256; ++k)
+        std::copy_n(&prg[kPrgCharsetOffset + 8 * k], 8, image->Charset[k].begin());
+    ASSERT_LE(image->GetCharCount(), 136);
+    ASSERT_GT(image->GetCharCount(), 100);
+
+    EXPECT_TRUE(ReadBytes(dir / "run.prg") == RunnableProgramBytes(*image));
+    const RawExport raw = RawExportBytes(*image);
+    EXPECT_TRUE(ReadBytes(dir / "logo-charset.bin") == raw.charset);
+    EXPECT_TRUE(ReadBytes(dir / "logo-screen.bin") == raw.screen);
+    EXPECT_TRUE(ReadBytes(dir / "logo-colour.bin") == raw.colorRam);
+    const auto source = ReadBytes(dir / "logo.s");
+    EXPECT_EQ(std::string(source.begin(), source.end()), AssemblerSource(*image));
+    EXPECT_TRUE(ReadBytes(dir / "big.png") == EncodePng(expected.output, 3));
+}
+
+// The files that carry the charset are refused while it does not fit, like the PRG file.
+TEST(RoadThroughCli, NoReduceRefusesEveryCharsetExportThatDoesNotFit) {
+    ScratchDir dir;
+    const RunResult run = RunInProcess(
+        {"-q", "--no-reduce", "--max-chars", "128", "--runnable-prg", dir / "r.prg", "--raw",
+         dir / "logo", "--asm", dir / "logo.s", "--png", dir / "o.png", Photo("coffee.png")});
+    EXPECT_EQ(run.code, kExitFileError);
+    for (const std::string& name : {dir / "r.prg", dir / "logo", dir / "logo.s"})
+        EXPECT_NE(run.err.find(name + ": Can't save picture! The charset holds"), std::string::npos)
+            << name << "\n"
+            << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "o.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 struct LoadFailure {

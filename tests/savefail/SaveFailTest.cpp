@@ -8,6 +8,8 @@
 // unmounted. Where mounting is not permitted the tests are skipped.
 #include "charimage/BmpFile.h"
 #include "charimage/C64CharImage.h"
+#include "charimage/Exports.h"
+#include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 #include "tests/savefail/SaveFailSupport.h"
@@ -72,6 +74,21 @@ const Saver kSavers[] = {
          return SaveBmpFile(path, picture);
      }},
     {"palette", [](const std::string& path) { return SavePaletteFile(path, PeptoPreset()); }},
+    {"runnable",
+     [](const std::string& path) {
+         static const C64CharImage image = SomeCharImage();
+         return SaveRunnableProgram(image, path);
+     }},
+    {"assembler",
+     [](const std::string& path) {
+         static const C64CharImage image = SomeCharImage();
+         return SaveAssemblerSource(image, path);
+     }},
+    {"png",
+     [](const std::string& path) {
+         static const Picture picture = SomePicture();
+         return SavePng(picture, 2, path);
+     }},
 };
 
 using savefail::Entries;

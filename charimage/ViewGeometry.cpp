@@ -1,0 +1,110 @@
+#include "charimage/ViewGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mosaikon {
+
+ViewScale ZoomScale(int zoom, bool palShape) {
+    const double z = std::clamp(zoom, kMinZoom, kMaxZoom);
+    return {z, palShape ? z / kPalPixelAspect : z};
+}
+
+int ScaledLength(int length, double scale) {
+    // A hair of slack so that 3 x 320 stays 960 whatever the rounding of the product.
+    return std::max(1, static_cast<int>(std::floor(length * scale + 1e-9)));
+}
+
+int ToSource(int d, int sourceLength, int viewLength) {
+    if (d < 0 || d >= viewLength || sourceLength < 1)
+        return -1;
+    const long long s = ((2LL * d + 1) * sourceLength) / (2LL * viewLength);
+    return static_cast<int>(std::min<long long>(s, sourceLength - 1));
+}
+
+int ToView(int s, int sourceLength, int viewLength) {
+    if (s <= 0)
+        return 0;
+    if (s >= sourceLength)
+        return viewLength;
+    // The smallest d with (2d + 1) * source >= 2 s * view.
+    const long long num = 2LL * s * viewLength - sourceLength;
+    const long long den = 2LL * sourceLength;
+    const long long d = num <= 0 ? 0 : (num + den - 1) / den;
+    return static_cast<int>(d);
+}
+
+Picture ScalePicture(const Picture& source, int width, int height) {
+    if (width < 1 || height < 1 || source.width < 1 || source.height < 1 ||
+        source.pixels.size() != static_cast<std::size_t>(source.width) * source.height)
+        return Picture(0, 0);
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int d = 0; d < width; ++d)
+        columns[static_cast<std::size_t>(d)] = ToSource(d, source.width, width);
+    Picture scaled(width, height, 0);
+    int lastRow = -1;
+    for (int d = 0; d < height; ++d) {
+        const int row = ToSource(d, source.height, height);
+        std::uint32_t* target = scaled.ScanLine(d);
+        if (row == lastRow) {
+            std::copy_n(scaled.ScanLine(d - 1), width, target);
+            continue;
+        }
+        const std::uint32_t* line = source.ScanLine(row);
+        for (int x = 0; x < width; ++x)
+            target[x] = line[columns[static_cast<std::size_t>(x)]];
+        lastRow = row;
+    }
+    return scaled;
+}
+
+ViewLayout LayOutPictures(const std::vector<PictureSize>& pictures, ViewScale scale) {
+    ViewLayout layout;
+    int left = kViewMargin;
+    int tallest = 0;
+    for (const PictureSize& picture : pictures) {
+        ViewSlot slot;
+        slot.source = picture;
+        slot.width = ScaledLength(std::max(1, picture.width), scale.x);
+        slot.height = ScaledLength(std::max(1, picture.height), scale.y);
+        slot.left = left;
+        slot.captionTop = kViewMargin;
+        slot.top = kViewMargin + kCaptionHeight;
+        left += slot.width + kViewGap;
+        tallest = std::max(tallest, slot.height);
+        layout.places.push_back(slot);
+    }
+    layout.width = pictures.empty() ? 2 * kViewMargin : left - kViewGap + kViewMargin;
+    layout.height = 2 * kViewMargin + kCaptionHeight + tallest;
+    return layout;
+}
+
+ViewScale FitScale(const std::vector<PictureSize>& pictures, bool palShape, int width, int height) {
+    const double stretch = palShape ? 1.0 / kPalPixelAspect : 1.0;
+    double totalWidth = 0;
+    double tallest = 0;
+    for (const PictureSize& picture : pictures) {
+        totalWidth += std::max(1, picture.width);
+        tallest = std::max(tallest, std::max(1, picture.height) * stretch);
+    }
+    if (pictures.empty())
+        return {1.0, stretch};
+    const int gaps = static_cast<int>(pictures.size() - 1) * kViewGap;
+    const double byWidth = (width - 2 * kViewMargin - gaps) / totalWidth;
+    const double byHeight = (height - 2 * kViewMargin - kCaptionHeight) / tallest;
+    const double s = std::max(0.125, std::min(byWidth, byHeight));
+    return {s, s * stretch};
+}
+
+std::optional<ViewHit> HitTest(const ViewLayout& layout, int x, int y) {
+    for (std::size_t i = 0; i < layout.places.size(); ++i) {
+        const ViewSlot& slot = layout.places[i];
+        const int px = ToSource(x - slot.left, slot.source.width, slot.width);
+        const int py = ToSource(y - slot.top, slot.source.height, slot.height);
+        if (px >= 0 && py >= 0)
+            return ViewHit{static_cast<int>(i), px, py};
+    }
+    return std::nullopt;
+}
+
+} // namespace mosaikon

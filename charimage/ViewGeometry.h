@@ -1,0 +1,84 @@
+// Where the pictures of the view window go: whole-number zoom or fitted to the window,
+// optionally stretched to the pixel shape of a PAL C64, side by side in one row, and which
+// picture pixel lies under a point of the view.
+#pragma once
+
+#include "palette/Color.h"
+
+#include <optional>
+#include <vector>
+
+namespace mosaikon {
+
+// Width:height of one pixel of a PAL C64. The VIC-II shows pixels at 7.881984 MHz; a PAL
+// picture has square pixels at 7.375 MHz (14.75 MHz for 768 pixels per line, halved for
+// the C64's 384-pixel line), so one C64 pixel is 7.375 / 7.881984 = 0.9357 as wide as high.
+constexpr double kPalPixelAspect = 7.375 / 7.881984;
+
+constexpr int kMinZoom = 1;
+constexpr int kMaxZoom = 6;
+
+// Spacing of the view, in view pixels.
+constexpr int kViewMargin = 8;     // around everything
+constexpr int kViewGap = 16;       // between two pictures side by side
+constexpr int kCaptionHeight = 20; // the picture's name, above it
+
+// View pixels per picture pixel. With the PAL shape the height is stretched (the width
+// stays a whole multiple, so double-width multicolour pixels stay even).
+struct ViewScale {
+    double x = 1.0;
+    double y = 1.0;
+};
+// zoom is clamped to kMinZoom-kMaxZoom.
+ViewScale ZoomScale(int zoom, bool palShape);
+
+// The length in view pixels of `length` picture pixels (rounded down, at least 1).
+int ScaledLength(int length, double scale);
+
+// Nearest-neighbour mapping between `sourceLength` picture pixels and `viewLength` view
+// pixels (both at least 1): view pixel d shows picture pixel floor((d + 0.5) * source /
+// view). ToSource gives -1 for d outside 0 to viewLength - 1; ToView gives the first view
+// pixel showing picture pixel s (ToView(sourceLength) = viewLength), the place of a grid line.
+int ToSource(int d, int sourceLength, int viewLength);
+int ToView(int s, int sourceLength, int viewLength);
+
+// The picture enlarged (or shrunk) to width x height with that mapping; an empty picture for
+// a size below 1 or an empty source.
+Picture ScalePicture(const Picture& source, int width, int height);
+
+struct PictureSize {
+    int width = Picture::kWidth;
+    int height = Picture::kHeight;
+};
+
+struct ViewSlot {
+    int left = 0; // the picture's top-left corner in the view
+    int top = 0;
+    int width = 0; // its size in the view
+    int height = 0;
+    int captionTop = 0;
+    PictureSize source;
+};
+
+struct ViewLayout {
+    std::vector<ViewSlot> places;
+    int width = 0; // the whole view
+    int height = 0;
+};
+
+// The pictures in one row, left to right, each with its caption above it.
+ViewLayout LayOutPictures(const std::vector<PictureSize>& pictures, ViewScale scale);
+
+// The largest scale (keeping the PAL stretch when asked) at which the row fits into
+// width x height; never below 1/8.
+ViewScale FitScale(const std::vector<PictureSize>& pictures, bool palShape, int width, int height);
+
+struct ViewHit {
+    int slot = 0;
+    int x = 0; // the picture pixel
+    int y = 0;
+};
+// The picture pixel under view point (x, y), if any.
+std::optional<ViewHit> HitTest(const ViewLayout& layout, int x, int y);
+
+} // namespace mosaikon

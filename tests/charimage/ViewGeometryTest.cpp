@@ -1,0 +1,144 @@
+// The view window's geometry: zoom, the PAL pixel shape, the mapping between view pixels and
+// picture pixels, the row of pictures, fitting and hit testing.
+#include "charimage/ViewGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace mosaikon {
+namespace {
+
+TEST(ViewGeometry, ZoomIsWholeAndClampedAndPalStretchesTheHeight) {
+    EXPECT_NEAR(kPalPixelAspect, 0.9357, 0.0001);
+    const struct {
+        int zoom;
+        bool pal;
+        double x;
+    } cases[] = {{1, false, 1}, {3, false, 3}, {6, true, 6},
+                 {0, false, 1}, {-4, true, 1}, {9, false, 6}};
+    for (const auto& c : cases) {
+        const ViewScale s = ZoomScale(c.zoom, c.pal);
+        EXPECT_EQ(s.x, c.x) << c.zoom;
+        EXPECT_DOUBLE_EQ(s.y, c.pal ? c.x / kPalPixelAspect : c.x) << c.zoom;
+    }
+    // At 3x with the PAL shape 200 rows take 641 view rows (600 / 0.9357 = 641.2).
+    EXPECT_EQ(ScaledLength(200, ZoomScale(3, true).y), 641);
+    EXPECT_EQ(ScaledLength(320, ZoomScale(3, true).x), 960);
+    EXPECT_EQ(ScaledLength(320, 0.001), 1) << "never empty";
+}
+
+TEST(ViewGeometry, ViewAndPicturePixelsMapBothWays) {
+    const struct {
+        int source, view;
+    } cases[] = {{320, 320}, {320, 960}, {200, 641}, {200, 213}, {320, 333}, {320, 100}, {8, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.source << " -> " << c.view);
+        EXPECT_EQ(ToSource(-1, c.source, c.view), -1);
+        EXPECT_EQ(ToSource(c.view, c.source, c.view), -1);
+        EXPECT_EQ(ToView(0, c.source, c.view), 0);
+        EXPECT_EQ(ToView(c.source, c.source, c.view), c.view);
+        int previous = 0;
+        for (int d = 0; d < c.view; ++d) {
+            const int s = ToSource(d, c.source, c.view);
+            ASSERT_GE(s, previous) << d;
+            ASSERT_LT(s, c.source) << d;
+            // View pixel d lies in the run of view pixels that show picture pixel s: the run
+            // starts at ToView(s) and the next one at ToView(s + 1).
+            ASSERT_LE(ToView(s, c.source, c.view), d) << d;
+            ASSERT_GT(ToView(s + 1, c.source, c.view), d) << d;
+            // The definition, in floating point: the picture pixel under the view pixel's centre.
+            ASSERT_EQ(s, static_cast<int>((d + 0.5) * c.source / c.view)) << d;
+            previous = s;
+        }
+    }
+    // A whole zoom repeats every picture pixel exactly k times.
+    for (int d = 0; d < 960; ++d)
+        ASSERT_EQ(ToSource(d, 320, 960), d / 3);
+}
+
+TEST(ViewGeometry, ScalePictureRepeatsOrSkipsWholePixels) {
+    Picture source(3, 2, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            source.At(x, y) = static_cast<std::uint32_t>(10 * y + x);
+    const Picture doubled = ScalePicture(source, 6, 4);
+    ASSERT_EQ(doubled.width, 6);
+    ASSERT_EQ(doubled.height, 4);
+    const std::vector<std::uint32_t> expected = {0,  0,  1,  1,  2,  2,  0,  0,  1,  1,  2,  2,
+                                                 10, 10, 11, 11, 12, 12, 10, 10, 11, 11, 12, 12};
+    EXPECT_EQ(doubled.pixels, expected);
+
+    // Halving takes the pixel under each view pixel's centre: columns 1 and 3 of 4.
+    Picture row(4, 1, 0);
+    row.pixels = {5, 6, 7, 8};
+    EXPECT_EQ(ScalePicture(row, 2, 1).pixels, (std::vector<std::uint32_t>{6, 8}));
+
+    EXPECT_TRUE(ScalePicture(source, 0, 4).pixels.empty());
+    EXPECT_TRUE(ScalePicture(Picture(0, 0), 4, 4).pixels.empty());
+}
+
+TEST(ViewGeometry, PicturesSitInOneRowUnderTheirCaptions) {
+    const std::vector<PictureSize> three(3);
+    const ViewLayout layout = LayOutPictures(three, ZoomScale(2, false));
+    ASSERT_EQ(layout.places.size(), 3u);
+    // 8 margin, 640 picture, 16 gap, 640, 16, 640, 8 margin; 8 + 20 caption + 400 + 8.
+    const int lefts[] = {8, 664, 1320};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(layout.places[i].left, lefts[i]);
+        EXPECT_EQ(layout.places[i].top, 28);
+        EXPECT_EQ(layout.places[i].captionTop, 8);
+        EXPECT_EQ(layout.places[i].width, 640);
+        EXPECT_EQ(layout.places[i].height, 400);
+    }
+    EXPECT_EQ(layout.width, 1968);
+    EXPECT_EQ(layout.height, 436);
+
+    const struct {
+        int x, y;
+        bool hit;
+        int slot, px, py;
+    } cases[] = {
+        {8, 28, true, 0, 0, 0},   {647, 427, true, 0, 319, 199},  {9, 29, true, 0, 0, 0},
+        {10, 30, true, 0, 1, 1},  {648, 28, false, 0, 0, 0},      {663, 100, false, 0, 0, 0},
+        {664, 28, true, 1, 0, 0}, {1959, 427, true, 2, 319, 199}, {7, 28, false, 0, 0, 0},
+        {8, 27, false, 0, 0, 0},  {8, 428, false, 0, 0, 0},       {1960, 100, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ViewHit> hit = HitTest(layout, c.x, c.y);
+        ASSERT_EQ(hit.has_value(), c.hit) << c.x << ", " << c.y;
+        if (!c.hit)
+            continue;
+        EXPECT_EQ(hit->slot, c.slot) << c.x << ", " << c.y;
+        EXPECT_EQ(hit->x, c.px) << c.x << ", " << c.y;
+        EXPECT_EQ(hit->y, c.py) << c.x << ", " << c.y;
+    }
+}
+
+TEST(ViewGeometry, FitTakesTheLargestScaleThatFits) {
+    const struct {
+        int pictures, width, height;
+        bool pal;
+    } cases[] = {{1, 1000, 500, false},
+                 {1, 1000, 500, true},
+                 {3, 1000, 500, false},
+                 {3, 2400, 1200, true},
+                 {1, 337, 229, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pictures << " in " << c.width << " x " << c.height);
+        const std::vector<PictureSize> pictures(static_cast<std::size_t>(c.pictures));
+        const ViewScale s = FitScale(pictures, c.pal, c.width, c.height);
+        EXPECT_NEAR(s.y, c.pal ? s.x / kPalPixelAspect : s.x, 1e-9);
+        const ViewLayout fitted = LayOutPictures(pictures, s);
+        EXPECT_LE(fitted.width, c.width);
+        EXPECT_LE(fitted.height, c.height);
+        // One per cent more no longer fits.
+        const ViewLayout larger = LayOutPictures(pictures, {s.x * 1.01, s.y * 1.01});
+        EXPECT_TRUE(larger.width > c.width || larger.height > c.height);
+    }
+    // 320 x 200 fits 1x exactly into 8 + 320 + 8 by 8 + 20 + 200 + 8.
+    EXPECT_DOUBLE_EQ(FitScale({PictureSize{}}, false, 336, 236).x, 1.0);
+    // A window too small for anything still gets a picture of an eighth.
+    EXPECT_EQ(FitScale({PictureSize{}}, false, 10, 10).x, 0.125);
+}
+
+} // namespace
+} // namespace mosaikon
