@@ -241,6 +241,7 @@ private:
     QString CheckSavedFiles();
 
     QWidget* TopWidget() const;
+    QWidget* UnblockedWindow();
     bool InGrid(const QWidget* widget) const;
     QWidget* RandomChild(QWidget* top);
     QPoint RandomPointIn(QWidget* widget);
@@ -509,6 +510,18 @@ QWidget* Monkey::TopWidget() const {
     return windows_->Form1;
 }
 
+// The main window, or now and then another window of the program that is open beside it.
+QWidget* Monkey::UnblockedWindow() {
+    std::vector<QWidget*> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != windows_->Form1 && w->isVisible() && !w->isModal() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            others.push_back(w);
+    if (others.empty() || Chance(70))
+        return windows_->Form1;
+    return Pick(others);
+}
+
 // Whether the widget is the palette grid or its cell editor, which the run may keep away from.
 bool Monkey::InGrid(const QWidget* widget) const {
     const StringGrid* grid = windows_->Form3->StringGrid1;
@@ -637,6 +650,8 @@ void Monkey::Drop(const QString& fileName) {
 
 void Monkey::Act() {
     QWidget* top = TopWidget();
+    if (top == windows_->Form1)
+        top = UnblockedWindow();
     // The only boxes the program shows are its own reports; any other text is an exception
     // that escaped a handler.
     if (const auto* box = qobject_cast<QMessageBox*>(top)) {
@@ -778,6 +793,10 @@ void Monkey::Act() {
         const QString file = Chance(50) ? Pick(pictures_) : Pick(broken_);
         Log(QStringLiteral("drop %1 on the main window").arg(file));
         Drop(file);
+    } else if (roll < 97 && top != windows_->Form1 && !top->isModal() &&
+               top != QApplication::activePopupWidget()) {
+        Log(QStringLiteral("%1: closed from its title bar").arg(name));
+        top->close();
     } else {
         // Hovering, as a user moving over the window does.
         const QPoint pos = RandomPointIn(RandomChild(top));
