@@ -12,6 +12,9 @@ namespace mosaikon {
 
 namespace {
 
+// More links than this in a row are taken for a loop, as the kernel takes them.
+constexpr int kMaxLinkHops = 40;
+
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
@@ -19,6 +22,61 @@ std::string FolderOf(const std::string& path) {
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+// The text of the symbolic link at path; empty when it cannot be read.
+std::string ReadLink(const std::string& path, std::size_t sizeHint) {
+    std::string text(sizeHint + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        if (n < 0)
+            return {};
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+        if (text.size() > 65536)
+            return {}; // longer than any path the system takes
+        text.resize(text.size() * 2);
+    }
+}
+
+// Where a save to path goes: symbolic links are followed, one after the other, to the name
+// they end at, which is then replaced (or made, when the last link dangles). Sets exists
+// and st from that name. False when a link cannot be read, the links loop, or the name
+// cannot be looked at for another reason than not being there.
+bool ResolveTarget(const std::string& path, std::string& target, bool& exists, struct stat& st) {
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return false;
+            target = current;
+            exists = false;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            target = current;
+            exists = true;
+            return true;
+        }
+        const std::string link = ReadLink(current, static_cast<std::size_t>(st.st_size));
+        if (link.empty())
+            return false;
+        // A relative link is read from the folder the link is in.
+        current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+    }
+    return false;
+}
+
+// Whether the user may replace the existing file. The system's own check for this process
+// decides, so that owner, group, other and access control lists count as for any write.
+// A process that may write everything (root) is still refused a file without any write
+// bit: someone made it read-only on purpose, and a save does not undo that.
+bool MayReplace(const std::string& target, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
@@ -42,12 +100,17 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
     if (path.empty())
         return false;
+    std::string target;
+    bool exists = false;
     struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!ResolveTarget(path, target, exists, st))
+        return false;
     if (exists && !S_ISREG(st.st_mode))
         return false; // a folder or a device is never replaced by a file
+    if (exists && !MayReplace(target, st))
+        return false;
 
-    std::string tmpl = FolderOf(path) + "/.mosaikon-XXXXXX";
+    std::string tmpl = FolderOf(target) + "/.mosaikon-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return false;
@@ -66,7 +129,7 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size)
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
     if (!ok)
         ::unlink(tmpl.c_str());
     return ok;

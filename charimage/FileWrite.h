@@ -7,9 +7,22 @@
 namespace mosaikon {
 
 // Writes the bytes to a temporary file in the target's folder, flushes it and renames it
-// over the target. Returns false, leaving any existing target as it was, when the
-// temporary file cannot be created, a write stores fewer bytes than asked, or the
-// rename fails (for instance when the target is a folder).
+// over the target, which keeps its permissions. Returns false, leaving any existing target
+// as it was, when the temporary file cannot be created, a write stores fewer bytes than
+// asked, or the rename fails (for instance when the target is a folder).
+//
+// A path that is a symbolic link (or a chain of them) saves to the file the last link
+// points to, in that file's folder; the links stay as they are. A link that points to
+// nothing makes the file it names.
+//
+// An existing file the user may not write is refused and left as it was: the system's
+// write check for this process decides, and a file without any write bit is refused even
+// to a process that may write everything (root).
+//
+// A file with several hard links is replaced like any other: the saved name gets the new
+// bytes as a file of its own, and the other names keep the bytes from before. Writing into
+// the shared file instead would break the promise above: a save that fails half-way would
+// leave it half-written under every name.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
 
 } // namespace mosaikon

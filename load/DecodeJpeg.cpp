@@ -2,7 +2,9 @@
 // (Adobe's inverted CMYK included).
 #include "load/KitInternal.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <jpeglib.h>
@@ -16,9 +18,9 @@ namespace {
 // More scans than this mark a hostile progressive file made to burn time (libjpeg-turbo's
 // own library interface draws the line at 500 too).
 constexpr int kMaxScans = 500;
-// Working memory libjpeg may take besides our pixels. Progressive files keep all their
-// coefficients (6 bytes a pixel in colour), so they are limited to about 85 megapixels.
-constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+// The decoder's own working memory never drops below this, however large the picture:
+// enough for the row buffers of a single-scan file at the widest picture.
+constexpr std::int64_t kMinDecoderMemory = 32LL * 1024 * 1024;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -33,12 +35,34 @@ struct ErrorManager {
 void OnMessage(j_common_ptr, int) {}
 void OnOutput(j_common_ptr) {}
 
+// The decompressor's progress hook, counting the work of the scans as they begin.
+struct ScanProgress {
+    jpeg_progress_mgr base; // first, so that the decompressor's pointer leads here
+    int lastScan = 0;
+    std::int64_t scanBlocks = 0;
+};
+
+// Called before each row of a scan is decoded and before each row is put out. A scan that
+// would take the file over the scan limit or the block limit ends the decode before any of
+// its rows is decoded.
 void OnProgress(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor) {
-        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-        if (d->input_scan_number > kMaxScans)
-            (*cinfo->err->error_exit)(cinfo);
+    if (!cinfo->is_decompressor)
+        return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* progress = reinterpret_cast<ScanProgress*>(cinfo->progress);
+    if (d->input_scan_number == progress->lastScan)
+        return;
+    progress->lastScan = d->input_scan_number;
+    if (d->input_scan_number > kMaxScans)
+        (*cinfo->err->error_exit)(cinfo);
+    for (int i = 0; i < d->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+        const jpeg_component_info* c = d->cur_comp_info[i];
+        if (c != nullptr)
+            progress->scanBlocks +=
+                static_cast<std::int64_t>(c->width_in_blocks) * c->height_in_blocks;
     }
+    if (progress->scanBlocks > kit::kMaxJpegScanBlocks)
+        (*cinfo->err->error_exit)(cinfo);
 }
 
 // Keeps the decoded rows in a picture of their own.
@@ -108,14 +132,13 @@ struct Input {
 };
 
 // Only plain pointers and numbers live between setjmp and the jumps to it.
-bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mgr& progress,
+bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, ScanProgress& progress,
               const Input& input, kit::RowSink& sink, std::vector<std::uint8_t>& row) {
     if (setjmp(err.jump))
         return false;
     jpeg_create_decompress(&cinfo);
-    progress.progress_monitor = OnProgress;
-    cinfo.progress = &progress;
-    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    progress.base.progress_monitor = OnProgress;
+    cinfo.progress = &progress.base;
     if (input.pieces != nullptr) {
         PieceSource& src = *input.pieces;
         src.base.init_source = InitPieces;
@@ -133,6 +156,12 @@ bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, jpeg_progress_mg
         return false;
     if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height))
         return false;
+    // The picture's 4 bytes a pixel come out of the budget whether the sink keeps them or
+    // not, so that the whole-picture load and the streamed one take the same files.
+    const std::int64_t pictureBytes =
+        4 * static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height;
+    cinfo.mem->max_memory_to_use =
+        static_cast<long>(std::max(kMinDecoderMemory, kit::kMaxJpegMemory - pictureBytes));
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -190,7 +219,7 @@ bool DecodeInto(const Input& input, kit::RowSink& sink) {
     err.base.error_exit = OnError;
     err.base.emit_message = OnMessage;
     err.base.output_message = OnOutput;
-    jpeg_progress_mgr progress{};
+    ScanProgress progress{};
     std::vector<std::uint8_t> row;
     const bool ok = ReadJpeg(cinfo, err, progress, input, sink, row);
     jpeg_destroy_decompress(&cinfo);

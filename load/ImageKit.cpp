@@ -206,6 +206,37 @@ private:
 // Streamed JPEG data is read in pieces of this size.
 constexpr std::size_t kStreamPiece = 32 * 1024;
 
+// DecodeInOrder with one decoder left out.
+DecodeOutcome DecodeInOrderExcept(const std::uint8_t* data, std::size_t size, int formatHint,
+                                  DecodedImage& out, RowSink* jpegSink, Decoder skipped) {
+    out = DecodedImage{};
+    if (data == nullptr || size == 0)
+        return DecodeOutcome::Failed;
+    auto attempt = [&](Decoder decoder) {
+        if (decoder == skipped)
+            return DecodeOutcome::Failed;
+        if (decoder == DecodeJpeg && jpegSink != nullptr)
+            return TryStreaming(data, size, *jpegSink) ? DecodeOutcome::Streamed
+                                                       : DecodeOutcome::Failed;
+        return TryDecoder(decoder, data, size, out) ? DecodeOutcome::Decoded
+                                                    : DecodeOutcome::Failed;
+    };
+    const Decoder hinted = HintedDecoder(formatHint);
+    if (hinted != nullptr) {
+        const DecodeOutcome outcome = attempt(hinted);
+        if (outcome != DecodeOutcome::Failed)
+            return outcome;
+    }
+    for (const Decoder decoder : kDetectionOrder) {
+        if (decoder == hinted)
+            continue;
+        const DecodeOutcome outcome = attempt(decoder);
+        if (outcome != DecodeOutcome::Failed)
+            return outcome;
+    }
+    return DecodeOutcome::Failed;
+}
+
 } // namespace
 
 DecodeOutcome DecodeFileInOrder(const std::string& path, int formatHint, DecodedImage& out,
@@ -241,44 +272,24 @@ DecodeOutcome DecodeFileInOrder(const std::string& path, int formatHint, Decoded
         }
         if (ok && !file.Failed())
             return DecodeOutcome::Streamed;
-        // Whatever went wrong, the whole file goes the usual way.
+        // Whatever went wrong, the whole file goes the usual way. When every byte was read,
+        // the JPEG decoder has already refused exactly this data (it decodes the same from
+        // pieces as from the whole) and is not run over it a second time.
+        const Decoder refused = file.Failed() ? nullptr : DecodeJpeg;
         if (!ReadWholeFile(path, bytes))
             return DecodeOutcome::Failed;
-    } else {
-        // The first piece begins the whole data.
-        bytes.resize(first);
-        if (!file.ReadRest(bytes))
-            return DecodeOutcome::Failed;
+        return DecodeInOrderExcept(bytes.data(), bytes.size(), formatHint, out, jpegSink, refused);
     }
+    // The first piece begins the whole data.
+    bytes.resize(first);
+    if (!file.ReadRest(bytes))
+        return DecodeOutcome::Failed;
     return DecodeInOrder(bytes.data(), bytes.size(), formatHint, out, jpegSink);
 }
 
 DecodeOutcome DecodeInOrder(const std::uint8_t* data, std::size_t size, int formatHint,
                             DecodedImage& out, RowSink* jpegSink) {
-    out = DecodedImage{};
-    if (data == nullptr || size == 0)
-        return DecodeOutcome::Failed;
-    auto attempt = [&](Decoder decoder) {
-        if (decoder == DecodeJpeg && jpegSink != nullptr)
-            return TryStreaming(data, size, *jpegSink) ? DecodeOutcome::Streamed
-                                                       : DecodeOutcome::Failed;
-        return TryDecoder(decoder, data, size, out) ? DecodeOutcome::Decoded
-                                                    : DecodeOutcome::Failed;
-    };
-    const Decoder hinted = HintedDecoder(formatHint);
-    if (hinted != nullptr) {
-        const DecodeOutcome outcome = attempt(hinted);
-        if (outcome != DecodeOutcome::Failed)
-            return outcome;
-    }
-    for (const Decoder decoder : kDetectionOrder) {
-        if (decoder == hinted)
-            continue;
-        const DecodeOutcome outcome = attempt(decoder);
-        if (outcome != DecodeOutcome::Failed)
-            return outcome;
-    }
-    return DecodeOutcome::Failed;
+    return DecodeInOrderExcept(data, size, formatHint, out, jpegSink, nullptr);
 }
 
 ScaledDraw::ScaledDraw(int width, int height, const Picture& target, int x, int y, int w, int h,

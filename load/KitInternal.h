@@ -49,6 +49,18 @@ bool AllocatePixels(DecodedImage& out, std::int64_t width, std::int64_t height,
 bool DecodeDib(const std::uint8_t* dib, std::size_t size, std::size_t bitsOffset, bool icon,
                DecodedImage& out);
 
+// What a JPEG decode may take. A file of several scans (every progressive file) keeps all
+// its coefficients until the last scan, 2 bytes a pixel for each full-resolution component;
+// that memory and the picture's 4 bytes a pixel stay within kMaxJpegMemory together, in the
+// whole-picture load as in the one that draws rows while they are decoded. Beyond it the
+// file is refused before a scan is decoded.
+constexpr std::int64_t kMaxJpegMemory = 448LL * 1024 * 1024;
+// The work of the scans: each scan adds the 8 x 8 blocks of its components, and a file whose
+// scans add up to more than this is refused before the scan that passes the limit is
+// decoded. It allows 48 scans over a greyscale picture at the pixel limit; libjpeg's own
+// progressive files have 6 scans in grey and 10 in colour.
+constexpr std::int64_t kMaxJpegScanBlocks = 48 * (kMaxPicturePixels / 64);
+
 // Receives a picture row by row while it is decoded, so that the whole picture need not be
 // held: Start once with the size, then for each row from the top, exactly once and in order,
 // RowBuffer (where the decoder writes the row's width pixels) and RowDone.

@@ -6,6 +6,7 @@
 // 1 GiB of resident memory.
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
+#include "load/KitInternal.h"
 #include "palette/PaletteFile.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -392,6 +395,159 @@ TEST_F(HostilePathTest, SingleStripTiffOfTheLargestPictureStaysWithinBounds) {
     std::printf("single-strip.tif: %s, peak %ld MiB\n",
                 report.results.empty() || !report.results[0].ok ? "refused" : "loaded",
                 report.peakKb / 1024);
+}
+
+// A progressive JPEG without picture data: `components` components sampled 1 x 1, a DC
+// scan over all of them when `dcScan`, then `acScans` AC scans of the first component,
+// each made only of end-of-band runs. The tables are the smallest that decode: DC table 0
+// codes category 0, AC table 0 an end of block, AC table 1 an end-of-band run of 2^14 and
+// 14 bits more, each with the single one-bit code 0.
+std::string ProgressiveJpeg(int width, int height, int components, bool dcScan, int acScans) {
+    auto segment = [](std::uint8_t marker, const std::string& body) {
+        const std::size_t length = body.size() + 2;
+        return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                           static_cast<char>(length & 255)} +
+               body;
+    };
+    const std::string oneCode = std::string(1, '\x01') + std::string(15, '\0');
+    std::string jpeg = "\xFF\xD8";
+    jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, '\x01'));
+    jpeg += segment(0xC4, std::string(1, '\x00') + oneCode + std::string(1, '\x00') + "\x10" +
+                              oneCode + std::string(1, '\x00') + "\x11" + oneCode + "\xE0");
+    std::string frame = {8,
+                         static_cast<char>(height >> 8),
+                         static_cast<char>(height & 255),
+                         static_cast<char>(width >> 8),
+                         static_cast<char>(width & 255),
+                         static_cast<char>(components)};
+    for (int c = 1; c <= components; ++c)
+        frame += std::string{static_cast<char>(c), '\x11', '\0'};
+    jpeg += segment(0xC2, frame);
+
+    const std::int64_t blocks = std::int64_t{(width + 7) / 8} * ((height + 7) / 8);
+    if (dcScan) {
+        std::string scan(1, static_cast<char>(components));
+        for (int c = 1; c <= components; ++c)
+            scan += std::string{static_cast<char>(c), '\0'};
+        scan += std::string(3, '\0'); // coefficient 0 only, no approximation
+        jpeg += segment(0xDA, scan);
+        // One 0 bit (category 0) a block.
+        jpeg += std::string(static_cast<std::size_t>((blocks * components + 7) / 8), '\0');
+    }
+
+    // The AC scan's entropy-coded data: runs of 16384 to 32767 blocks adding up to `blocks`.
+    std::string bits;
+    for (std::int64_t left = blocks; left > 0;) {
+        const std::int64_t run = left > 32767 ? std::min<std::int64_t>(32767, left - 16384)
+                                              : std::max<std::int64_t>(left, 16384);
+        bits += '0';
+        for (int b = 13; b >= 0; --b)
+            bits += ((run - 16384) >> b & 1) != 0 ? '1' : '0';
+        left -= run;
+    }
+    bits.append((8 - bits.size() % 8) % 8, '1');
+    std::string data;
+    for (std::size_t i = 0; i < bits.size(); i += 8) {
+        const auto byte = static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
+        data += byte;
+        if (byte == '\xFF')
+            data += '\0';
+    }
+    const std::string acScan =
+        segment(0xDA, std::string{'\x01', '\x01', '\x01', '\x01', '\x3F', '\0'}) + data;
+    for (int i = 0; i < acScans; ++i)
+        jpeg += acScan;
+    return jpeg + "\xFF\xD9";
+}
+
+struct BoundCase {
+    const char* name;
+    int width;
+    int height;
+    int components;
+    bool dcScan;
+    int acScans;
+    bool loads;
+};
+
+// Loads the file through the windows' whole-picture load and through the converter's
+// streamed load, each in a child process of its own, and checks both against the case.
+void CheckBothLoads(const fs::path& path, const BoundCase& c) {
+    const ChildReport whole = LoadInChild(path.string(), {kFormatNone});
+    const std::string expect =
+        c.loads ? "load " + std::to_string(c.width) + "x" + std::to_string(c.height) : "refuse";
+    {
+        SCOPED_TRACE("whole-picture load");
+        CheckReport(whole, expect);
+    }
+    const ChildRun streamed = RunInChild([&] {
+        Picture pane;
+        LoadedPicture loaded;
+        const bool ok =
+            LoadInputPicture(path.string(), kFormatNone, pane, kSizeFit, false, 0, 0, loaded);
+        return ok ? std::to_string(loaded.width) + "x" + std::to_string(loaded.height)
+                  : std::string("refused");
+    });
+    SCOPED_TRACE("streamed load");
+    ASSERT_EQ(streamed.trouble, "");
+    EXPECT_LE(streamed.peakKb, kMemoryBoundKb);
+    EXPECT_EQ(streamed.output, c.loads ? std::to_string(c.width) + "x" + std::to_string(c.height)
+                                       : std::string("refused"));
+}
+
+// The blocks all scans of a case decode.
+std::int64_t ScanBlocks(const BoundCase& c) {
+    const std::int64_t blocks = std::int64_t{(c.width + 7) / 8} * ((c.height + 7) / 8);
+    return blocks * ((c.dcScan ? c.components : 0) + c.acScans);
+}
+
+// The most scans of the first component that fit the scan work after the DC scan, or one
+// more.
+constexpr int kScansThatFit = static_cast<int>(kit::kMaxJpegScanBlocks / (512 * 512));
+constexpr int kColourScansThatFit = kScansThatFit - 3;
+
+TEST_F(HostilePathTest, ProgressiveScanWorkIsBoundedAtTheLimit) {
+    const BoundCase cases[] = {
+        {"grey-at-limit", 4096, 4096, 1, false, kScansThatFit, true},
+        {"grey-one-scan-over", 4096, 4096, 1, false, kScansThatFit + 1, false},
+        // A scan counts the blocks of its own components only.
+        {"colour-at-limit", 4096, 4096, 3, true, kColourScansThatFit, true},
+        {"colour-one-scan-over", 4096, 4096, 3, true, kColourScansThatFit + 1, false},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The table sits on both sides of the limit, below the count of scans refused on
+        // its own.
+        ASSERT_EQ(ScanBlocks(c) <= kit::kMaxJpegScanBlocks, c.loads);
+        ASSERT_LT(1 + c.acScans, 500);
+        const fs::path path = dir / (std::string(c.name) + ".jpg");
+        std::ofstream(path, std::ios::binary)
+            << ProgressiveJpeg(c.width, c.height, c.components, c.dcScan, c.acScans);
+        CheckBothLoads(path, c);
+    }
+}
+
+TEST_F(HostilePathTest, ProgressiveMemoryIsBoundedWithThePicture) {
+    // A progressive file holds 2 bytes a pixel per component until its last scan, and the
+    // picture takes 4 more.
+    const BoundCase cases[] = {
+        {"grey-within", 8192, 8192, 1, true, 0, true},
+        {"grey-over", 9000, 9000, 1, true, 0, false},
+        {"colour-within", 6000, 6000, 3, true, 0, true},
+        {"colour-over", 7000, 7000, 3, true, 0, false},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t bytes =
+            std::int64_t{c.width} * c.height * (4 + 2 * static_cast<std::int64_t>(c.components));
+        // Each case keeps clear of the limit by more than the decoder's own small buffers.
+        ASSERT_EQ(bytes <= kit::kMaxJpegMemory, c.loads);
+        ASSERT_GT(std::abs(bytes - kit::kMaxJpegMemory), 8LL * 1024 * 1024);
+        const fs::path path = dir / (std::string(c.name) + ".jpg");
+        std::ofstream(path, std::ios::binary)
+            << ProgressiveJpeg(c.width, c.height, c.components, c.dcScan, c.acScans);
+        CheckBothLoads(path, c);
+    }
 }
 
 TEST_F(HostilePathTest, PaletteFilesThatAreNoFilesAreRefusedWithoutBlocking) {

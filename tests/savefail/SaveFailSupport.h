@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 namespace mosaikon::savefail {
 
@@ -22,6 +23,12 @@ inline std::set<std::string> Entries(const std::filesystem::path& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// The permission bits of the name itself (a link is not followed); 0 when it is not there.
+inline mode_t ModeOf(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 } // namespace mosaikon::savefail

@@ -6,6 +6,11 @@
 // The file-system failures are real: a small tmpfs is mounted inside a private mount
 // namespace of a child process, so nothing is visible outside it and nothing needs to be
 // unmounted. Where mounting is not permitted the tests are skipped.
+//
+// Where a save goes: a symbolic link (or a chain of them) leads to the file that is
+// written, and the links stay; a file the user may not write is refused and kept, for root
+// when it has no write bit at all, for an unprivileged user (root becoming "nobody" in a
+// child process) by the system's own check; a hard-linked name becomes a file of its own.
 #include "charimage/BmpFile.h"
 #include "charimage/C64CharImage.h"
 #include "charimage/Exports.h"
@@ -22,13 +27,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iterator>
+#include <map>
 #include <sched.h>
 #include <set>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mosaikon {
 namespace {
@@ -93,6 +102,7 @@ const Saver kSavers[] = {
 
 using savefail::Entries;
 using savefail::kOldContent;
+using savefail::ModeOf;
 using savefail::Read;
 
 void Write(const fs::path& p, const std::string& content) {
@@ -152,12 +162,14 @@ void PrintTo(const MountCase& mountCase, std::ostream* os) {
 }
 
 constexpr int kSkipStatus = 77;
+// A child's report that begins with this tells why the test cannot run here.
+const std::string kSkipPrefix = "skip: ";
 
-// Runs body in a child process that has mounted a small tmpfs over `mountPoint` in a mount
-// namespace of its own. body returns what went wrong, or an empty text. Returns the child's
-// report; sets skipped when the child could not mount.
-std::string InPrivateTmpfs(const fs::path& mountPoint, const char* options,
-                           const std::function<std::string()>& body, bool& skipped) {
+// Runs body in a child process. body returns what went wrong, or an empty text; a text
+// that begins with kSkipPrefix skips the test. Returns the child's report (without the
+// prefix) and sets skipped accordingly.
+std::string InChild(const std::function<std::string()>& body, bool& skipped) {
+    skipped = false;
     int report[2];
     if (::pipe(report) != 0)
         return "pipe failed";
@@ -166,21 +178,16 @@ std::string InPrivateTmpfs(const fs::path& mountPoint, const char* options,
         return "fork failed";
     if (child == 0) {
         ::close(report[0]);
-        int status = 0;
         std::string message;
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("mosaikon-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) !=
-                0) {
-            message = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        try {
+            message = body();
+        } catch (const std::exception& e) {
+            message = std::string("exception: ") + e.what();
+        }
+        int status = message.empty() ? 0 : 1;
+        if (message.rfind(kSkipPrefix, 0) == 0) {
+            message.erase(0, kSkipPrefix.size());
             status = kSkipStatus;
-        } else {
-            try {
-                message = body();
-            } catch (const std::exception& e) {
-                message = std::string("exception: ") + e.what();
-            }
-            status = message.empty() ? 0 : 1;
         }
         const char* p = message.data();
         std::size_t left = message.size();
@@ -214,6 +221,22 @@ std::string InPrivateTmpfs(const fs::path& mountPoint, const char* options,
     if (WEXITSTATUS(status) != 0 && message.empty())
         return "child failed without a message";
     return message;
+}
+
+// Runs body in a child process that has mounted a small tmpfs over `mountPoint` in a mount
+// namespace of its own; skipped when the child cannot mount.
+std::string InPrivateTmpfs(const fs::path& mountPoint, const char* options,
+                           const std::function<std::string()>& body, bool& skipped) {
+    return InChild(
+        [&]() -> std::string {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("mosaikon-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                        options) != 0)
+                return kSkipPrefix + "cannot mount a tmpfs here: " + std::strerror(errno);
+            return body();
+        },
+        skipped);
 }
 
 // Fills the file system until a write stops with ENOSPC.
@@ -310,6 +333,262 @@ TEST_P(SaveFailMountTest, FailedSaveKeepsTheExistingFile) {
     if (skipped)
         GTEST_SKIP() << problem;
     EXPECT_EQ(problem, "");
+}
+
+// Where a save goes: through symbolic links to the file they point to, never over a file
+// the user may not write, and past hard links as over any other file.
+enum class Kind { File, Link, HardLink, Folder };
+
+struct Item {
+    const char* name; // relative to the test's folder
+    Kind kind;
+    const char* to; // Link: the link's text ("@" stands for the folder's absolute path);
+                    // HardLink: the file it shares; otherwise unused
+    mode_t mode;    // File: its permissions
+};
+
+struct TargetCase {
+    const char* name;
+    std::vector<Item> items;
+    const char* save;    // the name the save is given
+    const char* written; // the file that gets the bytes; nullptr: the save is refused
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<TargetCase> kTargetCases = {
+    {"RelativeLink",
+     {{"real.out", Kind::File, nullptr, 0640}, {"link.out", Kind::Link, "real.out", 0}},
+     "link.out",
+     "real.out"},
+    {"AbsoluteLink",
+     {{"real.out", Kind::File, nullptr, 0604}, {"link.out", Kind::Link, "@/real.out", 0}},
+     "link.out",
+     "real.out"},
+    {"ChainOfLinksThroughAFolder",
+     {{"sub", Kind::Folder, nullptr, 0},
+      {"sub/real.out", Kind::File, nullptr, 0600},
+      {"sub/middle.out", Kind::Link, "real.out", 0},
+      {"first.out", Kind::Link, "sub/middle.out", 0}},
+     "first.out",
+     "sub/real.out"},
+    {"ChainOfLinksBackUp",
+     {{"sub", Kind::Folder, nullptr, 0},
+      {"real.out", Kind::File, nullptr, 0644},
+      {"sub/back.out", Kind::Link, "../real.out", 0},
+      {"first.out", Kind::Link, "@/sub/back.out", 0}},
+     "first.out",
+     "real.out"},
+    {"DanglingLinkMakesItsFile", {{"link.out", Kind::Link, "made.out", 0}}, "link.out", "made.out"},
+    {"DanglingLinkIntoAMissingFolder",
+     {{"link.out", Kind::Link, "missing/made.out", 0}},
+     "link.out",
+     nullptr},
+    {"LinksInALoop",
+     {{"a.out", Kind::Link, "b.out", 0}, {"b.out", Kind::Link, "a.out", 0}},
+     "a.out",
+     nullptr},
+    {"LinkToItself", {{"self.out", Kind::Link, "self.out", 0}}, "self.out", nullptr},
+    {"LinkToAFolder",
+     {{"folder", Kind::Folder, nullptr, 0}, {"link.out", Kind::Link, "folder", 0}},
+     "link.out",
+     nullptr},
+    {"ReadOnlyFile", {{"real.out", Kind::File, nullptr, 0444}}, "real.out", nullptr},
+    {"OwnerReadOnlyFile", {{"real.out", Kind::File, nullptr, 0400}}, "real.out", nullptr},
+    {"NoPermissionsAtAll", {{"real.out", Kind::File, nullptr, 0000}}, "real.out", nullptr},
+    {"ReadOnlyFileThroughALink",
+     {{"real.out", Kind::File, nullptr, 0444}, {"link.out", Kind::Link, "real.out", 0}},
+     "link.out",
+     nullptr},
+    {"WriteOnlyFile", {{"real.out", Kind::File, nullptr, 0200}}, "real.out", "real.out"},
+    {"HardLinkedFile",
+     {{"real.out", Kind::File, nullptr, 0640}, {"other.out", Kind::HardLink, "real.out", 0}},
+     "real.out",
+     "real.out"},
+};
+
+// Every name under dir, folders included, relative to it.
+std::set<std::string> AllEntries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        names.insert(entry.path().lexically_relative(dir).string());
+    return names;
+}
+
+nlink_t LinksOf(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+class SaveTargetTest : public ::testing::TestWithParam<std::tuple<Saver, TargetCase>> {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("mosaikon-savetarget-" + std::to_string(::getpid()) + "-" +
+               std::get<0>(GetParam()).name + "-" + std::get<1>(GetParam()).name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "case");
+        fs::create_directories(dir / "reference");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_P(SaveTargetTest, SavesTheFileTheNameLeadsToOrRefuses) {
+    const Saver& saver = std::get<0>(GetParam());
+    const TargetCase& c = std::get<1>(GetParam());
+    const fs::path root = dir / "case";
+    std::map<std::string, std::string> linkTexts;
+    // What the save writes, from a save to a fresh name elsewhere.
+    ASSERT_TRUE(saver.save((dir / "reference" / "out").string()));
+    const std::string expected = Read(dir / "reference" / "out");
+    ASSERT_NE(expected, kOldContent);
+
+    for (const Item& item : c.items) {
+        const fs::path p = root / item.name;
+        switch (item.kind) {
+        case Kind::File:
+            Write(p, kOldContent);
+            ASSERT_EQ(::chmod(p.c_str(), item.mode), 0);
+            break;
+        case Kind::Link: {
+            std::string text = item.to;
+            if (text.front() == '@')
+                text = root.string() + text.substr(1);
+            fs::create_symlink(text, p);
+            linkTexts[item.name] = text;
+            break;
+        }
+        case Kind::HardLink:
+            fs::create_hard_link(root / item.to, p);
+            break;
+        case Kind::Folder:
+            fs::create_directories(p);
+            break;
+        }
+    }
+    const std::set<std::string> before = AllEntries(root);
+    std::map<std::string, mode_t> modesBefore;
+    for (const std::string& name : before)
+        modesBefore[name] = ModeOf(root / name);
+
+    EXPECT_EQ(saver.save((root / c.save).string()), c.written != nullptr);
+
+    std::set<std::string> after = before;
+    if (c.written != nullptr)
+        after.insert(c.written);
+    EXPECT_EQ(AllEntries(root), after) << "names made or lost (a temporary file left behind?)";
+    for (const Item& item : c.items) {
+        SCOPED_TRACE(item.name);
+        const fs::path p = root / item.name;
+        const bool written = c.written != nullptr && std::string(item.name) == c.written;
+        switch (item.kind) {
+        case Kind::Link:
+            ASSERT_TRUE(fs::is_symlink(p)) << "the link was replaced";
+            EXPECT_EQ(fs::read_symlink(p).string(), linkTexts[item.name]);
+            break;
+        case Kind::Folder:
+            EXPECT_TRUE(fs::is_directory(p));
+            break;
+        case Kind::File:
+        case Kind::HardLink:
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
+            EXPECT_EQ(Read(p), written ? expected : kOldContent);
+            EXPECT_EQ(ModeOf(p), modesBefore[item.name]) << "permissions changed";
+            if (written) {
+                EXPECT_EQ(LinksOf(p), 1u) << "the saved name is a file of its own";
+            }
+            break;
+        }
+    }
+    if (c.written != nullptr && before.count(c.written) == 0) {
+        // A new file, made where the dangling link points: the usual permissions.
+        const fs::path made = root / c.written;
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(made)));
+        EXPECT_EQ(Read(made), expected);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(ModeOf(made), 0666 & ~mask);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Savers, SaveTargetTest,
+                         ::testing::Combine(::testing::ValuesIn(kSavers),
+                                            ::testing::ValuesIn(kTargetCases)),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) + "_" +
+                                    std::get<1>(p.param).name;
+                         });
+
+// Whose file a save may replace, decided for a process without privileges: run as the
+// user and group "nobody" (65534) in a child process, in a folder everybody may write, so
+// that only the file's own permissions stand in the way.
+struct OwnerCase {
+    const char* name;
+    bool ownedByNobody; // otherwise by root
+    bool groupNobody;   // otherwise root's group
+    mode_t mode;
+    bool replaced;
+};
+
+TEST(SaveTargetIdentity, UnprivilegedSaveReplacesOnlyFilesItMayWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other users and to become nobody";
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNoGroup = 65534;
+    const OwnerCase cases[] = {
+        {"RootsFileReadableByAll", false, false, 0644, false},
+        {"RootsFileWritableByOthers", false, false, 0646, true},
+        {"RootsFileWritableByItsGroup", false, true, 0664, true},
+        {"RootsFileWritableByAnotherGroup", false, false, 0664, false},
+        {"OwnFile", true, true, 0644, true},
+        {"OwnReadOnlyFile", true, true, 0444, false},
+        {"OwnFileWritableByGroupOnly", true, true, 0464, false},
+    };
+    const fs::path dir =
+        fs::temp_directory_path() / ("mosaikon-savetarget-identity-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    for (const OwnerCase& c : cases) {
+        const fs::path p = dir / c.name;
+        Write(p, kOldContent);
+        ASSERT_EQ(::chown(p.c_str(), c.ownedByNobody ? kNobody : 0, c.groupNobody ? kNoGroup : 0),
+                  0);
+        ASSERT_EQ(::chmod(p.c_str(), c.mode), 0);
+    }
+    const std::set<std::string> before = Entries(dir);
+
+    bool skipped = false;
+    const std::string problem = InChild(
+        [&]() -> std::string {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)
+                return kSkipPrefix + "cannot become nobody: " + std::strerror(errno);
+            std::string wrong;
+            for (const OwnerCase& c : cases) {
+                const bool saved = kSavers[0].save((dir / c.name).string());
+                if (saved != c.replaced)
+                    wrong += std::string(c.name) + (saved ? " replaced; " : " refused; ");
+            }
+            return wrong;
+        },
+        skipped);
+    if (skipped)
+        GTEST_SKIP() << problem;
+    EXPECT_EQ(problem, "");
+    for (const OwnerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = Read(dir / c.name);
+        if (c.replaced)
+            EXPECT_NE(content, kOldContent);
+        else
+            EXPECT_EQ(content, kOldContent);
+        EXPECT_EQ(ModeOf(dir / c.name), c.mode);
+    }
+    EXPECT_EQ(Entries(dir), before) << "a temporary file left behind";
+    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Savers, SaveFailTest, ::testing::ValuesIn(kSavers),

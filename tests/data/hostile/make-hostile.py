@@ -287,7 +287,13 @@ put("jpeg-scan-bomb-4096x4096.jpg",
 blocks_big = (16000 // 8) * (8000 // 8)
 put("jpeg-scan-bomb-16000x8000.jpg",
     jpeg_progressive(16000, 8000, 1, eob_run_scan(blocks_big) * 499),
-    "either", "progressive grey, 499 scans over 128 million pixels", heavy=True)
+    "refuse", "progressive grey, 499 scans over 128 million pixels: picture and coefficients "
+    "would take 732 MiB", heavy=True)
+blocks_64m = (8192 // 8) * (8192 // 8)
+put("jpeg-scan-bomb-8192x8192.jpg",
+    jpeg_progressive(8192, 8192, 1, eob_run_scan(blocks_64m) * 499),
+    "refuse", "progressive grey, 499 scans over 67 million pixels: memory enough, but 500 "
+    "million blocks of scan work")
 
 # ---------------------------------------------------------------------------- JPEG 2000
 
