@@ -3,6 +3,7 @@
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Fonts.h"
 #include "app/widgets/ModalRun.h"
+#include "app/widgets/Placement.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -83,6 +84,7 @@ void TAboutBox::FormCreate() {
 }
 
 int TAboutBox::ShowModal() {
+    CentreOnParent(this);
     return RunModal(*this);
 }
 

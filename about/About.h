@@ -32,6 +32,7 @@ public:
 
     void FormCreate();
     void OKButtonClick();
+    // Shows the box modally, centred on the main window.
     int ShowModal();
 };
 

@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/Main.h"
+#include "app/Shortcuts.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
 
@@ -17,6 +18,7 @@ namespace mosaikon {
 AppWindows::AppWindows() {
     InitResources();
     Form1 = new TForm1(*this);
+    InstallShortcuts(*Form1);
     try {
         AboutBox = new TAboutBox(Form1);
         Form2 = new TForm2(Form1);

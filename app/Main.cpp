@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/AppWindows.h"
+#include "app/QualityTools.h"
 #include "app/ViewWindow.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Clipboard.h"
@@ -100,6 +101,7 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     CreateControls();
     FormCreate();
     AttachViewWindow(*this);
+    Quality = new QualityTools(*this);
 }
 
 TForm1::~TForm1() {
@@ -325,6 +327,7 @@ void TForm1::LoadPictureFile(const QString& fileName, int filterIndex) {
         return;
     Image1->SetBitmap(dialog.Image1->Bitmap());
     Image1->repaint();
+    Quality->ClearFigures();
     Button2->setEnabled(true);
     emit PicturesChanged();
 }
@@ -361,6 +364,7 @@ void TForm1::Button2Click() {
     const PixelCounts counts = ReduceColors(Image1->Bitmap(), Image2->Bitmap(), WorkPalette,
                                             RadioGroup4->ItemIndex(), RadioGroup6->ItemIndex());
     Image2->repaint();
+    Quality->ClearFigures();
     QCoreApplication::processEvents();
     ShowColorCounts(counts);
     ChooseRegisterColors(counts);
@@ -422,12 +426,17 @@ void TForm1::Button3Click() {
 
     StatusBar1->SetPanelText(0, QString::fromStdString(ProcessedCharsText(*CharImage)));
     StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*CharImage)));
+    Quality->ShowFigures();
     emit PicturesChanged();
 }
 
 // Reduce -------------------------------------------------------------------------------------
 
 void TForm1::Button6Click() {
+    ReduceWith(ReduceMethod::Merge);
+}
+
+void TForm1::ReduceWith(ReduceMethod method) {
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     Button3->setEnabled(false);
@@ -440,7 +449,7 @@ void TForm1::Button6Click() {
     {
         const HourglassCursor hourglass;
 
-        ReduceToFit(*CharImage, TrackBar1->Position());
+        ReduceWithMethod(method, *CharImage, TrackBar1->Position(), Image1->Bitmap(), WorkPalette);
 
         Button4->setEnabled(true);
         Button6->setEnabled(false);
@@ -449,6 +458,7 @@ void TForm1::Button6Click() {
         Image3->repaint();
 
         StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*CharImage)));
+        Quality->ShowFigures();
 
         Button1->setEnabled(true);
         Button2->setEnabled(true);

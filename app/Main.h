@@ -4,6 +4,7 @@
 #pragma once
 
 #include "charimage/C64CharImage.h"
+#include "charimage/CharsetCluster.h"
 #include "reduce/ColorReduction.h"
 
 #include <QImage>
@@ -28,6 +29,7 @@ class ColorList;
 class CountList;
 class PictureBox;
 class PopupMenu;
+class QualityTools;
 class RadioGroup;
 class StatusBar;
 class TrackBar;
@@ -88,6 +90,8 @@ public:
     int SavedBrightness = 0;
     Palette WorkPalette{};
     std::vector<std::string> ColorNames;
+    // The difference figures and Reduce by the cluster method.
+    QualityTools* Quality = nullptr;
 
     // Rebuilds the swatches from WorkPalette and repaints the colour list.
     void UpdateSwatches();
@@ -102,6 +106,8 @@ public:
     void Button4Click(); // Save PRG
     void Button5Click(); // Save BMP
     void Button6Click(); // Reduce
+    // Reduce by either method (the Reduce button merges).
+    void ReduceWith(ReduceMethod method);
     void Button7Click(); // Palette
     void RadioGroup4Click();
     void RadioGroup6Click();

@@ -3,9 +3,11 @@
 #include "charimage/BmpFile.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CellInfo.h"
+#include "charimage/CharsetCluster.h"
 #include "charimage/ViewGeometry.h"
 #include "load/InputPicture.h"
 #include "palette/PaletteModel.h"
+#include "reduce/PictureDifference.h"
 #include "tests/support/PpmFile.h"
 
 #include <benchmark/benchmark.h>
@@ -97,6 +99,49 @@ void BM_ReduceToFit128(benchmark::State& state) {
     state.SetLabel("chelsea, Stev. Arce, Multi+hires");
 }
 BENCHMARK(BM_ReduceToFit128)->Unit(benchmark::kMillisecond);
+
+// A picture of random colours: every cell needs a character of its own.
+const Picture& NoisePicture() {
+    static const Picture noise = [] {
+        Picture p;
+        std::uint32_t state = 12345;
+        for (std::uint32_t& pixel : p.pixels) {
+            state = state * 1664525u + 1013904223u;
+            pixel = state >> 8;
+        }
+        return p;
+    }();
+    return noise;
+}
+
+// The cluster Reduce to 128 characters, against the input picture.
+void BM_ClusterToFit128(benchmark::State& state, const char* photo) {
+    const Picture& input = photo == nullptr ? NoisePicture() : Photo(photo);
+    Converted c;
+    const PixelCounts counts =
+        ReduceColors(input, c.work, VicePreset(), kDitherStevensonArce, kBrightnessReduced);
+    c.registers = ChooseRegisterColors(counts);
+    Convert(c.work, VicePreset(), c.registers, kResolutionMultiHires, c.image, c.output);
+    C64CharImage image;
+    for (auto _ : state) {
+        image = c.image;
+        image.SetMaxChars(128);
+        benchmark::DoNotOptimize(ClusterToFit(image, input, VicePreset()));
+    }
+    state.counters["chars_before"] = c.image.GetCharCount();
+    state.counters["chars_after"] = image.GetCharCount();
+    state.SetLabel(std::string(photo == nullptr ? "random pixels" : photo) +
+                   ", Stev. Arce, Multi+hires");
+}
+BENCHMARK_CAPTURE(BM_ClusterToFit128, chelsea, "chelsea")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClusterToFit128, noise, nullptr)->Unit(benchmark::kMillisecond);
+
+// The difference figure of two photographs.
+void BM_PictureDifference(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PictureDifference(Photo("coffee"), Photo("chelsea")));
+}
+BENCHMARK(BM_PictureDifference)->Unit(benchmark::kMillisecond);
 
 void BM_DrawCharImage(benchmark::State& state) {
     Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);

@@ -1,9 +1,11 @@
 #include "charimage/FileWrite.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,28 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
     return true;
 }
 
+// The process's file mode creation mask. Setting it and putting it back, the only portable
+// way to read it, races with other threads doing the same: one of them can read the 0 the
+// other has just set and leave it in place for good. Linux tells the mask without changing
+// it; elsewhere the change is made under a lock.
+mode_t CurrentUmask() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask);
+    }
+    static std::mutex lock;
+    const std::lock_guard hold(lock);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 } // namespace
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
@@ -121,9 +145,7 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size)
         if (exists) {
             mode = st.st_mode & 07777;
         } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
+            mode = 0666 & ~CurrentUmask();
         }
         ok = ::fchmod(fd, mode) == 0;
     }

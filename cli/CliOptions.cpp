@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "cli/Batch.h"
 #include "palette/PaletteModel.h"
 
 #include <CLI/CLI.hpp>
@@ -56,7 +57,7 @@ int ValueOf(const Choices<int>& choices, const std::string& name) {
 
 // What CLI11 fills in; converted into CliOptions once parsing succeeded.
 struct RawOptions {
-    std::string picture;
+    std::vector<std::string> pictures;
     std::string format = "auto";
     std::string size = "fit";
     bool keepAspect = false;
@@ -68,10 +69,12 @@ struct RawOptions {
     std::string resolution = "multi-hires";
     int maxChars = kMaxChars;
     bool noReduce = false;
+    std::string reduceMethod = "merge";
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
     int scale = kMinScale;
     bool quiet = false;
+    int jobs = 0;
 };
 
 struct Parser {
@@ -95,9 +98,11 @@ struct Parser {
 
     Parser() {
         app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
-        app.add_option("PICTURE", raw.picture,
-                       "The picture file: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
-                       "JPEG 2000")
+        app.add_option("PICTURE", raw.pictures,
+                       "The picture files: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
+                       "JPEG 2000. With more than one, every output file named must hold "
+                       "{name}, which stands for the picture's file name without folder and "
+                       "extension")
             ->required();
 
         app.add_option("--format", raw.format,
@@ -155,6 +160,12 @@ struct Parser {
         app.add_flag("--no-reduce", raw.noReduce,
                      "Do not merge similar characters when the charset is too large (a PRG "
                      "file is then refused)");
+        app.add_option("--reduce-method", raw.reduceMethod,
+                       "merge: merge similar characters with a growing tolerance; cluster: "
+                       "choose the characters and the cells using them so that the output "
+                       "stays as close to the picture as it can (slower)")
+            ->check(CLI::IsMember({"merge", "cluster"}))
+            ->capture_default_str();
 
         prg = app.add_option("--prg", raw.prg, "Write the C64 program file (4074 bytes)")
                   ->type_name("FILE");
@@ -189,9 +200,14 @@ struct Parser {
                     ->check(CLI::Range(kMinScale, kMaxScale))
                     ->capture_default_str();
         app.add_flag("-q,--quiet", raw.quiet, "Print nothing but errors");
+        app.add_option("-j,--jobs", raw.jobs,
+                       "Convert N pictures at a time (default: one per processor core)")
+            ->type_name("N")
+            ->transform(kDecimal)
+            ->check(CLI::Range(1, kMaxJobs));
 
-        app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved, "
-                   "2 for a usage error.");
+        app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
+                   "any of the pictures), 2 for a usage error.");
     }
 };
 
@@ -240,7 +256,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
 
         const RawOptions& raw = parser.raw;
         CliOptions& o = outcome.options;
-        o.picture = raw.picture;
+        o.pictures = raw.pictures;
+        o.picture = raw.pictures.front();
         o.formatHint = ValueOf(kFormats, raw.format);
         o.sizeIndex = ValueOf(kSizes, raw.size);
         o.keepAspect = raw.keepAspect;
@@ -270,6 +287,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.resolutionIndex = ValueOf(kResolutions, raw.resolution);
         o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
         o.noReduce = raw.noReduce;
+        o.reduceMethod = ReduceMethodByName(raw.reduceMethod).value_or(ReduceMethod::Merge);
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };
@@ -287,6 +305,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         }
         o.pngScale = raw.scale;
         o.quiet = raw.quiet;
+        o.jobs = raw.jobs;
+        outcome.message = CheckOutputNames(o);
+        if (!outcome.message.empty())
+            return outcome;
         outcome.kind = ParseOutcome::Kind::Run;
     } catch (const std::exception& e) {
         outcome = ParseOutcome{};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "charimage/CellConversion.h"
+#include "charimage/CharsetCluster.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/ColorReduction.h"
@@ -20,13 +21,17 @@ constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1; // a file could not be loaded or saved
 constexpr int kExitUsage = 2;
 
+constexpr int kMaxJobs = 1024;
+
 constexpr int kMinChars = 128;
 constexpr int kMaxChars = 256;
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 8;
 
 struct CliOptions {
-    std::string picture;
+    std::string picture;               // the picture one conversion reads (the first given)
+    std::vector<std::string> pictures; // every picture given, in order
+    int jobs = 0;                      // --jobs: pictures converted at a time; 0 = one per core
 
     int formatHint = kFormatNone; // --format: the open dialog's filter entry
     int sizeIndex = kSizeFit;     // --size
@@ -41,6 +46,7 @@ struct CliOptions {
     int resolutionIndex = kResolutionMultiHires;
     int maxChars = kMaxChars; // a multiple of 8 within 128-256
     bool noReduce = false;
+    ReduceMethod reduceMethod = ReduceMethod::Merge; // --reduce-method
 
     // Output files; each is written only when named (an empty name fails to save).
     std::optional<std::string> prgFile;

@@ -2,9 +2,11 @@
 
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
+#include "cli/Batch.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
+#include "reduce/PictureDifference.h"
 
 #include <filesystem>
 #include <iomanip>
@@ -77,11 +79,13 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     if (o.brightnessForced && verbose)
         err << "Note: Stevenson-Arce dithering runs with reduced brightness.\n";
 
-    // Process. The work picture takes the input picture's memory when that is not saved:
-    // ReduceColors reads every row before it writes over it, and fresh memory costs a page
-    // fault per 4 KiB.
-    Picture work = o.inputBmpFile ? Picture() : std::move(input);
-    const Picture& reduced = o.inputBmpFile ? input : work;
+    // Process. The work picture takes the input picture's memory when that is needed no
+    // more (not saved, not measured against, not the target of Reduce): ReduceColors reads
+    // every row before it writes over it, and fresh memory costs a page fault per 4 KiB.
+    const bool keepInput =
+        o.inputBmpFile || verbose || (!o.noReduce && o.reduceMethod == ReduceMethod::Cluster);
+    Picture work = keepInput ? Picture() : std::move(input);
+    const Picture& reduced = keepInput ? input : work;
     const PixelCounts counts =
         ReduceColors(reduced, work, *palette, o.ditheringIndex, o.brightnessIndex);
     const RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
@@ -110,11 +114,19 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
                 out << "Not reduced (--no-reduce): the charset does not fit into " << o.maxChars
                     << " characters.\n";
         } else {
-            ReduceToFit(*image, o.maxChars);
+            ReduceWithMethod(o.reduceMethod, *image, o.maxChars, input, *palette);
             DrawCharImage(*image, output, *palette);
             if (verbose)
                 out << "After Reduce: " << CharsetSizeText(*image) << '\n';
         }
+    }
+
+    if (verbose) {
+        const std::vector<Lab> inputLab = BlurredLab(input);
+        if (const auto d = PictureDifference(inputLab, output))
+            out << "Difference: " << DifferenceText(*d) << '\n';
+        if (const auto d = PictureDifference(inputLab, work))
+            out << "Difference of the work picture: " << DifferenceText(*d) << '\n';
     }
 
     // Save: every named file is attempted; any failure makes the exit code 1. The files
@@ -150,7 +162,8 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     return ok ? kExitOk : kExitFileError;
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
     try {
         const ParseOutcome parsed = ParseCommandLine(args);
         switch (parsed.kind) {
@@ -166,7 +179,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         case ParseOutcome::Kind::Run:
             break;
         }
-        return RunConverter(parsed.options, out, err);
+        const CliOptions& options = parsed.options;
+        return RunPictures(options, out, err, errIsTerminal && !options.quiet);
     } catch (const std::bad_alloc&) {
         err << kProgramName << ": out of memory\n";
     } catch (const std::exception& e) {

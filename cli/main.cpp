@@ -2,6 +2,7 @@
 #include "cli/Converter.h"
 
 #include <iostream>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
-    const int code = mosaikon::cli::RunCli(args, std::cout, std::cerr);
+    const int code =
+        mosaikon::cli::RunCli(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     std::cout.flush();
     if (!std::cout && code == mosaikon::cli::kExitOk)
         return mosaikon::cli::kExitFileError; // the report could not be written

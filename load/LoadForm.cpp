@@ -5,6 +5,7 @@
 #include "app/widgets/Fonts.h"
 #include "app/widgets/ModalRun.h"
 #include "app/widgets/PictureBox.h"
+#include "app/widgets/Placement.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/TextConversion.h"
 #include "app/widgets/UpDown.h"
@@ -150,6 +151,7 @@ void TForm2::PreparePane() {
 
 int TForm2::ShowModal() {
     FormShow();
+    CentreOnParent(this);
     return RunModal(*this);
 }
 

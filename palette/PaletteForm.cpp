@@ -4,6 +4,7 @@
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
 #include "app/widgets/ModalRun.h"
+#include "app/widgets/Placement.h"
 #include "app/widgets/StringGrid.h"
 #include "app/widgets/TextConversion.h"
 #include "palette/PaletteFile.h"
@@ -121,6 +122,7 @@ void TForm3::FormCreate() {
 
 int TForm3::ShowModal() {
     FormShow();
+    CentreOnParent(this);
     return RunModal(*this);
 }
 
@@ -193,7 +195,7 @@ void TForm3::StringGrid1SetEditText(int ACol, int ARow, const QString& Value) {
         ShowErrorMessage(this, QStringLiteral("Not Integer value!"), QStringLiteral("Input Error"));
     StringGrid1->SetCell(
         ACol, ARow, QString::number(Channel(EditPalette[static_cast<std::size_t>(ARow)], ACol)));
-    // The message box took the focus and with it the cell's editor; typing goes on there.
+    // Typing goes on in the cell's editor once the box is closed.
     if (StringGrid1->isVisible())
         StringGrid1->EditCell(ACol, ARow);
 }

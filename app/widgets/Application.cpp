@@ -20,7 +20,13 @@ bool MosaikonApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowExceptionMessage(const QString& message) {
-    ShowErrorMessage(QApplication::activeWindow(), message, QApplication::applicationName());
+    // The box belongs to the window the user works in: the modal dialog that is running,
+    // else the active window. (Right after another box the window system may not yet have
+    // passed the activation back, or may have passed it to the window under the dialog.)
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    ShowErrorMessage(owner, message, QApplication::applicationName());
 }
 
 } // namespace mosaikon

@@ -1,5 +1,6 @@
 #include "app/widgets/ColorLists.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -9,6 +10,23 @@ namespace mosaikon {
 namespace {
 
 constexpr int kImageIndexRole = Qt::UserRole + 1;
+
+constexpr int kSwatchLeft = 2;
+constexpr int kCaptionGap = 3;
+constexpr int kCountLeft = 2;
+
+QRect SwatchRect(const QRect& row) {
+    return {row.left() + kSwatchLeft, row.top() + (row.height() - kSwatchSize) / 2, kSwatchSize,
+            kSwatchSize};
+}
+
+QRect CaptionArea(const QRect& row) {
+    return row.adjusted(kSwatchLeft + kSwatchSize + kCaptionGap, 0, 0, 0);
+}
+
+QRect CountArea(const QRect& row) {
+    return row.adjusted(kCountLeft, 0, 0, 0);
+}
 
 // Rows of one fixed height.
 class FixedRowDelegate : public QStyledItemDelegate {
@@ -23,21 +41,31 @@ private:
     int rowHeight_;
 };
 
-// The list box's own drawing: selection background, then the text at the left edge + 2.
-class CountDelegate : public FixedRowDelegate {
+// The lists' own drawing: the selection background, the swatch in the colour list, then the
+// text (the count list's at the left edge + 2).
+class RowDelegate : public FixedRowDelegate {
 public:
-    using FixedRowDelegate::FixedRowDelegate;
+    RowDelegate(int rowHeight, bool swatches, QObject* parent)
+        : FixedRowDelegate(rowHeight, parent), swatches_(swatches) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& pal = option.palette;
         p->fillRect(option.rect,
                     selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+        if (swatches_) {
+            const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+            if (!icon.isNull())
+                p->drawPixmap(SwatchRect(option.rect), icon.pixmap(kSwatchSize, kSwatchSize));
+        }
         p->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
         p->setFont(option.font);
-        p->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(Qt::DisplayRole).toString());
+        p->drawText(swatches_ ? CaptionArea(option.rect) : CountArea(option.rect),
+                    Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     }
+
+private:
+    bool swatches_;
 };
 
 void SetUpList(QListWidget* list) {
@@ -69,7 +97,7 @@ ColorList::ColorList(int rowHeight, QWidget* parent) : QListWidget(parent) {
     setViewMode(QListView::ListMode);
     setTextElideMode(Qt::ElideNone);
     setIconSize(QSize(kSwatchSize, kSwatchSize));
-    setItemDelegate(new FixedRowDelegate(rowHeight, this));
+    setItemDelegate(new RowDelegate(rowHeight, true, this));
 }
 
 void ColorList::AddItem(const QString& caption, int imageIndex) {
@@ -96,13 +124,21 @@ QString ColorList::Caption(int row) const {
     return item(row)->text();
 }
 
+QRect ColorList::CaptionRect(int row) const {
+    return CaptionArea(visualItemRect(item(row))).intersected(viewport()->rect());
+}
+
 CountList::CountList(int rowHeight, QWidget* parent) : QListWidget(parent) {
     SetUpList(this);
-    setItemDelegate(new CountDelegate(rowHeight, this));
+    setItemDelegate(new RowDelegate(rowHeight, false, this));
 }
 
 QString CountList::Text(int row) const {
     return item(row)->text();
+}
+
+QRect CountList::TextRect(int row) const {
+    return CountArea(visualItemRect(item(row))).intersected(viewport()->rect());
 }
 
 } // namespace mosaikon

@@ -14,7 +14,8 @@ namespace mosaikon {
 constexpr int kSwatchSize = 13;
 QImage MakeSwatch(std::uint32_t color);
 
-// A read-only list of captions with small images, one column, no border.
+// A read-only list of captions with small images, one column, no border. Each row shows its
+// swatch two pixels from the left and the caption three pixels after it.
 class ColorList : public QListWidget {
     Q_OBJECT
 
@@ -26,6 +27,8 @@ public:
     void SetImages(const std::vector<QImage>& images);
     int ImageIndex(int row) const;
     QString Caption(int row) const;
+    // Where the row's caption is drawn, within the visible part of the list.
+    QRect CaptionRect(int row) const;
 };
 
 // A list box drawing its own rows of a fixed height: the text two pixels from the left.
@@ -39,6 +42,8 @@ public:
     void Add(const QString& text) { addItem(text); }
     int Count() const { return count(); }
     QString Text(int row) const;
+    // Where the row's text is drawn, within the visible part of the list.
+    QRect TextRect(int row) const;
 };
 
 } // namespace mosaikon

@@ -1,5 +1,7 @@
 #include "app/widgets/Dialogs.h"
 
+#include "app/widgets/Placement.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -16,6 +18,43 @@ std::unique_ptr<MessageBoxes>& MessageBoxesSlot() {
     static std::unique_ptr<MessageBoxes> slot;
     return slot;
 }
+
+// Qt centres a box on its parent by guessing the size of the window frame; this one is
+// centred on the window it belongs to by client areas, also before that window has a frame
+// and when the box's parent is a dialog that is not shown (then on the window behind it).
+class CentredMessageBox : public QMessageBox {
+public:
+    CentredMessageBox(const QString& text, const QString& caption, QWidget* parent)
+        : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok,
+                      OwnerWindow(parent) ? OwnerWindow(parent) : parent),
+          owner_(OwnerWindow(parent)) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // gives the box its final size
+        CentreOn(this, owner_);
+    }
+
+private:
+    QWidget* owner_;
+};
+
+// Qt's file dialog, centred the same way.
+class CentredFileDialog : public QFileDialog {
+public:
+    CentredFileDialog(QWidget* parent, const QString& caption)
+        : QFileDialog(OwnerWindow(parent) ? OwnerWindow(parent) : parent, caption),
+          owner_(OwnerWindow(parent)) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        CentreOn(this, owner_);
+    }
+
+private:
+    QWidget* owner_;
+};
 
 } // namespace
 
@@ -71,7 +110,7 @@ QString WithDefaultExtension(const QString& fileName, const QString& extension) 
 }
 
 FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions& options) {
-    QFileDialog dialog(parent, options.title);
+    CentredFileDialog dialog(parent, options.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
     const QStringList filters = QtNameFilters(options.filter);
@@ -97,7 +136,7 @@ FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions
 }
 
 void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    CentredMessageBox box(text, caption, parent);
     box.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "app/widgets/StringGrid.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -37,6 +38,20 @@ public:
         // The cell takes every change of the editor's text as it happens.
     }
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // The editor stays open while another window is active, as a native grid's does. A
+        // message box that the grid's owner shows from the editor's own keystroke takes the
+        // activation; closing the editor then would delete it in the box's event loop,
+        // under the key handler that is still running in it.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     StringGrid* grid_;
 };
@@ -52,6 +67,7 @@ StringGrid::StringGrid(int columns, int rows, int fixedColumns, QWidget* parent)
     setItemDelegate(new StringGridDelegate(this));
     setShowGrid(true);
     setTextElideMode(Qt::ElideNone);
+    setWordWrap(false); // a cell shows one line, clipped at its right edge
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             auto* cell = new QTableWidgetItem;
@@ -86,14 +102,23 @@ void StringGrid::SetRowHeight(int height) {
         setRowHeight(r, height);
 }
 
+bool StringGrid::IsEditing(const QModelIndex& index) const {
+    return editor_ && state() == QAbstractItemView::EditingState && currentIndex() == index;
+}
+
 void StringGrid::EditCell(int column, int row) {
     if (column < fixedColumns_)
         return;
+    const QModelIndex index = model()->index(row, column);
+    if (IsEditing(index)) {
+        // Typing goes on in the open editor; moving the focus to the grid would close it.
+        editor_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     setFocus(Qt::OtherFocusReason);
     setCurrentCell(row, column);
     // Making the cell current usually opens its editor already.
-    const QModelIndex index = model()->index(row, column);
-    if (!(editor_ && state() == QAbstractItemView::EditingState && currentIndex() == index))
+    if (!IsEditing(index))
         edit(index);
 }
 

@@ -36,6 +36,7 @@ private:
     friend class StringGridDelegate;
     void EditorTextEdited(int column, int row, const QString& text);
     void EditorOpened(QLineEdit* editor) { editor_ = editor; }
+    bool IsEditing(const QModelIndex& index) const;
 
     int fixedColumns_;
     QPointer<QLineEdit> editor_;

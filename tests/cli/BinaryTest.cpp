@@ -6,67 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace mosaikon::cli {
 namespace {
 
 using testing::Photo;
+using testing::ProcessResult;
 using testing::ReadBytes;
 using testing::ScratchDir;
-
-struct ProcessResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the binary with stdout and stderr going to files in the scratch folder. A file size
-// limit makes every write beyond it fail (SIGXFSZ ignored, so write returns an error).
-ProcessResult Spawn(const std::vector<std::string>& args, const ScratchDir& dir,
-                    rlim_t fileSizeLimit = RLIM_INFINITY) {
-    const std::string outPath = dir / "stdout.txt";
-    const std::string errPath = dir / "stderr.txt";
-    std::vector<std::string> argvStrings = {MOSAIKON_CLI_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argvStrings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-            ::_exit(126);
-        if (fileSizeLimit != RLIM_INFINITY) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                ::_exit(126);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ProcessResult result;
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return result;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const auto out = ReadBytes(outPath);
-    const auto err = ReadBytes(errPath);
-    result.out.assign(out.begin(), out.end());
-    result.err.assign(err.begin(), err.end());
-    return result;
-}
+using testing::Spawn;
 
 TEST(Binary, ExitCodesAndStreams) {
     ScratchDir dir;

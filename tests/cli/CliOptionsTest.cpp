@@ -51,10 +51,13 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(o.resolutionIndex, kResolutionMultiHires);
          EXPECT_EQ(o.maxChars, 256);
          EXPECT_FALSE(o.noReduce);
+         EXPECT_EQ(o.reduceMethod, ReduceMethod::Merge);
          EXPECT_FALSE(o.prgFile || o.bmpFile || o.workBmpFile || o.inputBmpFile);
          EXPECT_FALSE(o.runnablePrgFile || o.rawPrefix || o.asmFile || o.pngFile);
          EXPECT_EQ(o.pngScale, 1);
          EXPECT_FALSE(o.quiet);
+         EXPECT_EQ(o.pictures, std::vector<std::string>{"pic.png"});
+         EXPECT_EQ(o.jobs, 0);
      }},
     // The open dialog's filter entries hand the kit the codes 1 (BMP), 3 (JPEG), 2 (GIF).
     {"FormatBmp",
@@ -167,12 +170,26 @@ const GoodCase kGoodCases[] = {
          ASSERT_TRUE(o.prgFile.has_value());
          EXPECT_EQ(*o.prgFile, "");
      }},
+    {"ReduceMethodCluster",
+     {"--reduce-method", "cluster", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.reduceMethod, ReduceMethod::Cluster); }},
+    {"ReduceMethodMerge",
+     {"--reduce-method=merge", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.reduceMethod, ReduceMethod::Merge); }},
     {"PalettePreset",
      {"--palette", "pepto", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.palette, "pepto"); }},
     {"PaletteFile",
      {"--palette", "my.bin", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.palette, "my.bin"); }},
+    {"ManyPictures",
+     {"-j", "3", "--prg", "out/{name}.prg", "a.png", "b.jpg", "c.gif"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.pictures, (std::vector<std::string>{"a.png", "b.jpg", "c.gif"}));
+         EXPECT_EQ(o.picture, "a.png");
+         EXPECT_EQ(o.jobs, 3);
+         EXPECT_EQ(o.prgFile, "out/{name}.prg");
+     }},
     {"PictureAfterDoubleDash",
      {"--quiet", "--", "-odd.png"},
      [](const CliOptions& o) { EXPECT_EQ(o.picture, "-odd.png"); }},
@@ -207,7 +224,7 @@ TEST_P(BadOptions, AreUsageErrors) {
 
 const BadCase kBadCases[] = {
     {"NoPicture", {}},
-    {"TwoPictures", {"a.png", "b.png"}},
+    {"TwoPicturesOneOutputFile", {"--prg", "out.prg", "a.png", "b.png"}},
     {"UnknownOption", {"--bogus", "a.png"}},
     {"UnknownShortOption", {"-x", "a.png"}},
     {"MaxCharsJunk", {"--max-chars", "12x", "a.png"}},
@@ -224,6 +241,8 @@ const BadCase kBadCases[] = {
     {"DitherUnknown", {"--dither", "floyd", "a.png"}},
     {"BrightnessUnknown", {"--brightness", "dim", "a.png"}},
     {"ResolutionUnknown", {"--resolution", "hires", "a.png"}},
+    {"ReduceMethodUnknown", {"--reduce-method", "kmeans", "a.png"}},
+    {"ReduceMethodMissing", {"a.png", "--reduce-method"}},
     {"RegistersTooFew", {"--registers", "1,2", "a.png"}},
     {"RegistersTooMany", {"--registers", "1,2,3,4", "a.png"}},
     {"RegistersOutOfRange", {"--registers", "1,2,16", "a.png"}},
@@ -250,11 +269,12 @@ TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(RunCli({"--help"}, out, err), kExitOk);
     EXPECT_TRUE(err.str().empty());
     for (const char* option :
-         {"--format",       "--size",       "--keep-aspect", "--offset",     "--palette",
-          "--dither",       "--brightness", "--registers",   "--resolution", "--max-chars",
-          "--no-reduce",    "--prg",        "--bmp",         "--work-bmp",   "--input-bmp",
-          "--runnable-prg", "--raw",        "--asm",         "--png",        "--scale",
-          "--quiet",        "--version",    "PICTURE"})
+         {"--format",       "--size",          "--keep-aspect", "--offset",     "--palette",
+          "--dither",       "--brightness",    "--registers",   "--resolution", "--max-chars",
+          "--no-reduce",    "--reduce-method", "--prg",         "--bmp",        "--work-bmp",
+          "--input-bmp",    "--runnable-prg",  "--raw",         "--asm",        "--png",
+          "--scale",        "--quiet",         "--jobs",        "{name}",       "--version",
+          "PICTURE"})
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     EXPECT_EQ(out.str(), UsageText());
 }

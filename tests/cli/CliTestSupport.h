@@ -1,17 +1,25 @@
 // Helpers of the converter tests: a scratch folder, whole-file reads, the photographs.
 #pragma once
 
+#include "cli/Converter.h"
 #include "palette/Color.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mosaikon::cli::testing {
 
@@ -106,6 +114,68 @@ inline std::vector<std::uint8_t> EncodeBmp24(const Picture& p) {
             b[at++] = static_cast<std::uint8_t>(v >> 16);
         }
     return b;
+}
+
+struct ProcessResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the binary with stdout and stderr going to files in the scratch folder. A file size
+// limit makes every write beyond it fail (SIGXFSZ ignored, so write returns an error).
+inline ProcessResult Spawn(const std::vector<std::string>& args, const ScratchDir& dir,
+                           rlim_t fileSizeLimit = RLIM_INFINITY) {
+    const std::string outPath = dir / "stdout.txt";
+    const std::string errPath = dir / "stderr.txt";
+    std::vector<std::string> argvStrings = {MOSAIKON_CLI_PATH};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argvStrings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(126);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(126);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ProcessResult result;
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return result;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto out = ReadBytes(outPath);
+    const auto err = ReadBytes(errPath);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+// RunCli in this process, its streams caught.
+struct RunResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+inline RunResult RunInProcess(const std::vector<std::string>& args, bool errIsTerminal = false) {
+    std::ostringstream out, err;
+    const int code = RunCli(args, out, err, errIsTerminal);
+    return {code, out.str(), err.str()};
 }
 
 // Names parameterised cases after their `name` field.

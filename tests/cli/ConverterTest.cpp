@@ -8,6 +8,7 @@
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
+#include "reduce/PictureDifference.h"
 #include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,9 @@ namespace {
 
 using testing::Photo;
 using testing::ReadBytes;
+using testing::RunInProcess;
+using testing::RunResult;
 using testing::ScratchDir;
-
-struct RunResult {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunInProcess(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 // The same road, called step by step on the engine with the settings spelled out.
 struct Road {
@@ -49,6 +40,7 @@ struct Road {
     int resolution = kResolutionMultiHires;
     int maxChars = 256;
     bool reduce = true;
+    ReduceMethod reduceMethod = ReduceMethod::Merge;
 };
 
 struct EngineResult {
@@ -70,7 +62,7 @@ EngineResult RunEngine(const std::string& picture, const Road& road) {
     Convert(r.work, road.palette, regs, road.resolution, *image, r.output);
     r.charsBeforeReduce = image->GetCharCount();
     if (road.reduce && !image->Fits()) {
-        ReduceToFit(*image, road.maxChars);
+        ReduceWithMethod(road.reduceMethod, *image, road.maxChars, r.input, road.palette);
         DrawCharImage(*image, r.output, road.palette);
     }
     const auto& prg = image->BuildPrgImage();
@@ -181,6 +173,14 @@ TEST_P(RoadThroughCli, WritesWhatTheEngineGives) {
     EXPECT_NE(run.out.find("$D023 Multicolor2: " + ColorLabel(regs.multicolor2) + "\n"),
               std::string::npos)
         << run.out;
+    // The difference figures after the charset lines: the output and the work picture
+    // against the input picture.
+    const std::string output =
+        "\nDifference: " + DifferenceText(*PictureDifference(expected.input, expected.output));
+    const std::string work = "\nDifference of the work picture: " +
+                             DifferenceText(*PictureDifference(expected.input, expected.work));
+    EXPECT_NE(run.out.find(output + work + "\n"), std::string::npos) << run.out;
+    EXPECT_GT(run.out.find(output), run.out.rfind("Charset size: ")) << run.out;
 }
 
 Road With(void (*change)(Road&)) {
@@ -233,6 +233,15 @@ const RoadCase kRoadCases[] = {
          r.maxChars = 248;
      })},
     {"PaletteFile", "chelsea.png", {}, Road{}},
+    {"ReduceMethodCluster",
+     "chelsea.png",
+     {"--dither", "stevenson-arce", "--max-chars", "128", "--reduce-method", "cluster"},
+     With([](Road& r) {
+         r.dithering = kDitherStevensonArce;
+         r.brightness = kBrightnessReduced;
+         r.maxChars = 128;
+         r.reduceMethod = ReduceMethod::Cluster;
+     })},
     {"PresetCcs", "coffee.png", {"--palette", "ccs"}, With([](Road& r) {
          r.palette = CcsPreset();
      })},

@@ -1,5 +1,6 @@
 // The window tests run headless: without a platform chosen, the offscreen one is used.
 #include "app/widgets/Application.h"
+#include "app/widgets/Fonts.h"
 
 #include <QApplication>
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     mosaikon::MosaikonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    mosaikon::RegisterTahomaFallback(); // the fonts the program uses
     return RUN_ALL_TESTS();
 }

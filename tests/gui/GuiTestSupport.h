@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -53,6 +55,15 @@ public:
     }
     std::vector<ShownMessage> shown;
 };
+
+// Writes a file of these bytes into the folder and returns its path.
+inline QString WriteFileIn(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
 
 // Runs `action` as soon as `dialog` is visible (that is, inside its modal loop); the action
 // must close the dialog (a dialog left open, say by a failed assertion, is a failure and is

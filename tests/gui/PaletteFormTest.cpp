@@ -67,11 +67,7 @@ protected:
         }
     }
     QString WriteFile(const char* name, const QByteArray& bytes) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
+        return WriteFileIn(dir, name, bytes);
     }
 
     QTemporaryDir dir;

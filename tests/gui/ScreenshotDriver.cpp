@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/widgets/Application.h"
 #include "app/widgets/Dialogs.h"
+#include "app/widgets/Fonts.h"
 #include "app/widgets/RadioGroup.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     MosaikonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    RegisterTahomaFallback();
     const QString output =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshot.png");
     const QString dialogs = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

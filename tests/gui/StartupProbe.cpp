@@ -4,6 +4,7 @@
 #include "app/AppWindows.h"
 #include "app/Main.h"
 #include "app/widgets/Application.h"
+#include "app/widgets/Fonts.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mosaikon"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    RegisterTahomaFallback();
     AppWindows windows;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
     FirstPaint probe;

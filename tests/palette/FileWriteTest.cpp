@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace mosaikon {
 namespace {
@@ -43,6 +45,44 @@ TEST_F(FileWriteTest, ReplacesAnExistingFileAndKeepsItsPermissions) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(Entries(), 1u) << "no temporary file may stay behind";
+}
+
+// Several threads writing new files at once (as a batch of pictures does): each file gets
+// 0666 less the umask, and the umask is the same afterwards.
+TEST_F(FileWriteTest, NewFilesFromManyThreadsGetTheUmasksMode) {
+    // In memory where there is such a folder: without waits on a disk the threads' writes
+    // overlap far more often.
+    if (fs::is_directory("/dev/shm")) {
+        fs::remove_all(dir);
+        dir = fs::path("/dev/shm") / dir.filename();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    const mode_t before = ::umask(027);
+    constexpr int kThreads = 8;
+    constexpr int kFiles = 3000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kFiles; ++i) {
+                const auto target = dir / ("t" + std::to_string(t) + "-" + std::to_string(i));
+                if (!WriteWholeFile(target.string(), "x", 1))
+                    ADD_FAILURE() << "cannot write " << target;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const mode_t after = ::umask(before);
+    EXPECT_EQ(after, 027u);
+    int wrongModes = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat st {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+        if ((st.st_mode & 0777) != 0640 && wrongModes++ == 0)
+            ADD_FAILURE() << entry.path() << " has mode " << std::oct << (st.st_mode & 0777);
+    }
+    EXPECT_EQ(wrongModes, 0);
+    EXPECT_EQ(Entries(), static_cast<std::size_t>(kThreads * kFiles));
 }
 
 TEST_F(FileWriteTest, FailuresLeaveEverythingAsItWas) {

@@ -1,0 +1,54 @@
+#include "app/QualityTools.h"
+
+#include "app/Main.h"
+#include "app/ViewWindow.h"
+#include "app/widgets/PictureBox.h"
+#include "charimage/CharsetCluster.h"
+#include "reduce/PictureDifference.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace mosaikon {
+
+QString DifferenceToolTip(double output, double work) {
+    return QStringLiteral("Difference: %1\nDifference of the work picture: %2")
+        .arg(QString::fromStdString(DifferenceText(output)),
+             QString::fromStdString(DifferenceText(work)));
+}
+
+QualityTools::QualityTools(TForm1& form) : QObject(&form), form_(form) {
+    ReduceCluster = form.PopupMenu2->addAction(QStringLiteral("Reduce (cluster)"));
+    ReduceCluster->setToolTip(QStringLiteral("Choose the chars that keep the picture closest"));
+    ReduceCluster->setEnabled(false);
+    connect(form.PopupMenu2, &QMenu::aboutToShow, this,
+            [this] { ReduceCluster->setEnabled(form_.Button6->isEnabled()); });
+    connect(ReduceCluster, &QAction::triggered, this, [this] {
+        if (form_.Button6->isEnabled())
+            form_.ReduceWith(ReduceMethod::Cluster);
+    });
+}
+
+void QualityTools::ShowFigures() {
+    const std::vector<Lab> input = BlurredLab(form_.Image1->Bitmap());
+    OutputDifference = PictureDifference(input, form_.Image3->Bitmap());
+    WorkDifference = PictureDifference(input, form_.Image2->Bitmap());
+    ViewWindow* view = FindViewWindow(form_);
+    if (OutputDifference && WorkDifference) {
+        form_.Image3->setToolTip(DifferenceToolTip(*OutputDifference, *WorkDifference));
+        if (view != nullptr)
+            view->SetFigures(*OutputDifference, *WorkDifference);
+    } else {
+        ClearFigures();
+    }
+}
+
+void QualityTools::ClearFigures() {
+    OutputDifference.reset();
+    WorkDifference.reset();
+    form_.Image3->setToolTip(QString());
+    if (ViewWindow* view = FindViewWindow(form_))
+        view->ClearFigures();
+}
+
+} // namespace mosaikon

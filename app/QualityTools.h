@@ -1,0 +1,42 @@
+// How close the output picture is to the input picture, shown in the output picture's tool
+// tip and in the view window after Convert and Reduce, and the second way to Reduce, by the
+// cluster method, from the output picture's context menu.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+
+namespace mosaikon {
+
+class TForm1;
+
+// "Difference: 12.65" and "Difference of the work picture: 11.77", one per line.
+QString DifferenceToolTip(double output, double work);
+
+class QualityTools : public QObject {
+    Q_OBJECT
+
+public:
+    // Adds "Reduce (cluster)" to the output picture's context menu, enabled whenever Reduce
+    // is.
+    explicit QualityTools(TForm1& form);
+
+    // After Convert and Reduce: the figures of the output and the work picture against the
+    // input picture, into the output picture's tool tip and the view window's status line.
+    void ShowFigures();
+    // When the input or work picture changes: the figures no longer hold.
+    void ClearFigures();
+
+    QAction* ReduceCluster = nullptr;
+    std::optional<double> OutputDifference;
+    std::optional<double> WorkDifference;
+
+private:
+    TForm1& form_;
+};
+
+} // namespace mosaikon

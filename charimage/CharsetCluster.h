@@ -1,0 +1,34 @@
+// Bringing the charset to its limit for quality: a set of characters and an assignment of
+// cells to them chosen to keep the output picture close to a target picture.
+#pragma once
+
+#include "charimage/C64CharImage.h"
+
+#include <optional>
+#include <string>
+
+namespace mosaikon {
+
+enum class ReduceMethod {
+    Merge,   // merging similar characters with a growing tolerance (ReduceToFit)
+    Cluster, // choosing characters and cells for the smallest visible difference
+};
+
+// "merge" and "cluster", and back.
+const char* ReduceMethodName(ReduceMethod method);
+std::optional<ReduceMethod> ReduceMethodByName(const std::string& name);
+
+// Brings the charset to at most MaxChars characters (at least one). Every cell keeps its
+// colour RAM value, and with it its mode and colours; a character is judged by how it
+// renders in each cell that uses it, measured against `target` (the 320 x 200 picture the
+// output should stay close to, normally the input picture). The result is never further
+// from the target, as PictureDifference measures it, than ReduceToFit's. Nothing changes
+// when the set already fits. A target of another size makes this ReduceToFit. Returns the
+// final CharCount.
+int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette);
+
+// Either method; trackBarPosition is the merge loop's (ReduceToFit).
+int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,
+                     const Picture& target, const Palette& palette);
+
+} // namespace mosaikon

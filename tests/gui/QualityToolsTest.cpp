@@ -1,0 +1,141 @@
+// The difference figures in the output picture's tool tip and Reduce by the cluster method
+// from the output picture's context menu, driven through the real controls.
+#include "GuiTestSupport.h"
+
+#include "app/QualityTools.h"
+#include "app/ViewWindow.h"
+#include "app/widgets/PictureBox.h"
+#include "app/widgets/StatusBar.h"
+#include "app/widgets/TrackBar.h"
+#include "charimage/CharsetCluster.h"
+#include "load/LoadForm.h"
+#include "palette/PaletteModel.h"
+#include "reduce/PictureDifference.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace mosaikon::testing {
+namespace {
+
+class QualityToolsTest : public WindowsTest {
+protected:
+    // The photograph through the open dialog and the load dialog's Done, then Process.
+    void LoadAndProcess(const char* photo) {
+        files->Choose(QStringLiteral(MOSAIKON_PHOTOS_DIR "/") + QLatin1String(photo), 4);
+        TForm2* load = windows->Form2;
+        const auto done = WhenShown(load, [load] { load->Button2->click(); });
+        form1->Button1->click();
+        ASSERT_TRUE(*done);
+        form1->Button2->click();
+    }
+
+    // Opens the output picture's context menu as a right click does.
+    void OpenOutputMenu() {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                form1->Image3->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(form1->Image3, &click);
+        ASSERT_TRUE(form1->PopupMenu2->isVisible());
+    }
+
+    // The view window's status line shows the same two figures.
+    QString ExpectedViewFigures() const {
+        return QStringLiteral("Difference: %1 - work picture: %2")
+            .arg(QString::fromStdString(DifferenceText(
+                     *PictureDifference(form1->Image1->Bitmap(), form1->Image3->Bitmap()))),
+                 QString::fromStdString(DifferenceText(
+                     *PictureDifference(form1->Image1->Bitmap(), form1->Image2->Bitmap()))));
+    }
+
+    QString ExpectedToolTip() const {
+        return DifferenceToolTip(
+            *PictureDifference(form1->Image1->Bitmap(), form1->Image3->Bitmap()),
+            *PictureDifference(form1->Image1->Bitmap(), form1->Image2->Bitmap()));
+    }
+};
+
+TEST_F(QualityToolsTest, ToolTipTextHasBothFiguresWithTwoDecimals) {
+    EXPECT_EQ(DifferenceToolTip(14.734, 11.2351),
+              "Difference: 14.73\nDifference of the work picture: 11.24");
+}
+
+TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
+    EXPECT_TRUE(form1->Image3->toolTip().isEmpty());
+    LoadAndProcess("chelsea.png");
+    form1->TrackBar1->SetPosition(128);
+    form1->Button3->click();
+    ASSERT_GT(form1->CharImage->GetCharCount(), 128);
+    EXPECT_EQ(form1->Image3->toolTip(), ExpectedToolTip());
+    ASSERT_TRUE(form1->Quality->OutputDifference.has_value());
+    ViewWindow* view = FindViewWindow(*form1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->FiguresLabel->text(), ExpectedViewFigures());
+
+    // What each method makes of the converted image.
+    C64CharImage merged = *form1->CharImage;
+    ReduceToFit(merged, 128);
+    Picture mergedPicture;
+    DrawCharImage(merged, mergedPicture, VicePreset());
+    C64CharImage clustered = *form1->CharImage;
+    ClusterToFit(clustered, form1->Image1->Bitmap(), VicePreset());
+    Picture clusteredPicture;
+    DrawCharImage(clustered, clusteredPicture, VicePreset());
+
+    OpenOutputMenu();
+    QMenu* menu = form1->PopupMenu2;
+    EXPECT_EQ(menu->actions().value(0)->text(), "Copy bmp to clipboard");
+    QAction* cluster = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Reduce (cluster)")
+            cluster = action;
+    ASSERT_NE(cluster, nullptr);
+    EXPECT_EQ(cluster, form1->Quality->ReduceCluster);
+    EXPECT_TRUE(cluster->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(cluster).center());
+    EXPECT_FALSE(menu->isVisible());
+
+    EXPECT_EQ(form1->CharImage->GetCharCount(), clustered.GetCharCount());
+    EXPECT_EQ(form1->CharImage->ScreenCodes, clustered.ScreenCodes);
+    EXPECT_EQ(form1->Image3->Bitmap(), clusteredPicture);
+    EXPECT_EQ(form1->StatusBar1->PanelText(1),
+              QStringLiteral("Charset size: %1").arg(clustered.GetCharCount()));
+    EXPECT_TRUE(form1->Button4->isEnabled());
+    EXPECT_FALSE(form1->Button6->isEnabled());
+    EXPECT_EQ(form1->Image3->toolTip(), ExpectedToolTip());
+    EXPECT_EQ(view->FiguresLabel->text(), ExpectedViewFigures());
+    const double reduced = *form1->Quality->OutputDifference;
+    EXPECT_LE(reduced, *PictureDifference(form1->Image1->Bitmap(), mergedPicture));
+
+    // With Reduce disabled, so is its second way.
+    OpenOutputMenu();
+    EXPECT_FALSE(cluster->isEnabled());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(form1->CharImage->ScreenCodes, clustered.ScreenCodes);
+
+    // A new Process leaves the figures behind.
+    form1->Button2->click();
+    EXPECT_TRUE(form1->Image3->toolTip().isEmpty());
+    EXPECT_TRUE(view->FiguresLabel->text().isEmpty());
+    EXPECT_FALSE(form1->Quality->OutputDifference.has_value());
+}
+
+TEST_F(QualityToolsTest, TheReduceButtonStillMerges) {
+    LoadAndProcess("coffee.png");
+    form1->TrackBar1->SetPosition(128);
+    form1->Button3->click();
+    ASSERT_GT(form1->CharImage->GetCharCount(), 128);
+    C64CharImage merged = *form1->CharImage;
+    ReduceToFit(merged, 128);
+    form1->Button6->click();
+    EXPECT_EQ(form1->CharImage->ScreenCodes, merged.ScreenCodes);
+    EXPECT_EQ(form1->CharImage->Charset, merged.Charset);
+    EXPECT_EQ(form1->Image3->toolTip(), ExpectedToolTip());
+}
+
+} // namespace
+} // namespace mosaikon::testing
