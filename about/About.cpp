@@ -2,6 +2,7 @@
 
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ModalRun.h"
 #include "app/widgets/Placement.h"
 
 #include <QLabel>
@@ -84,7 +85,7 @@ void TAboutBox::FormCreate() {
 
 int TAboutBox::ShowModal() {
     CentreOnParent(this);
-    return exec();
+    return RunModal(*this);
 }
 
 void TAboutBox::OKButtonClick() {

@@ -10,6 +10,7 @@
 #include "app/widgets/ColorLists.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ModalRun.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/StatusBar.h"
@@ -347,9 +348,10 @@ void TForm1::dropEvent(QDropEvent* event) {
         return;
     const QString fileName = mime->urls().constFirst().toLocalFile();
     event->acceptProposedAction();
-    // The load dialog is modal; it opens once the drop itself has finished.
+    // The load dialog is modal; it opens once the drop itself has finished, unless a dialog
+    // (another drop's, or one the user opened meanwhile) is already open.
     QTimer::singleShot(0, this, [this, fileName] {
-        if (Button1->isEnabled())
+        if (Button1->isEnabled() && !ModalRunning())
             LoadPictureFile(fileName, kAllFilesFilterIndex);
     });
 }

@@ -3,6 +3,7 @@
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ModalRun.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/Placement.h"
 #include "app/widgets/RadioGroup.h"
@@ -151,7 +152,7 @@ void TForm2::PreparePane() {
 int TForm2::ShowModal() {
     FormShow();
     CentreOnParent(this);
-    return exec();
+    return RunModal(*this);
 }
 
 void TForm2::FormShow() {

@@ -3,6 +3,7 @@
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ModalRun.h"
 #include "app/widgets/Placement.h"
 #include "app/widgets/StringGrid.h"
 #include "app/widgets/TextConversion.h"
@@ -122,7 +123,7 @@ void TForm3::FormCreate() {
 int TForm3::ShowModal() {
     FormShow();
     CentreOnParent(this);
-    return exec();
+    return RunModal(*this);
 }
 
 void TForm3::FormShow() {

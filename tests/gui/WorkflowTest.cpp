@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <array>
@@ -384,6 +385,62 @@ TEST_F(WorkflowTest, DroppedFileLoadsLikeAllFiles) {
     EXPECT_EQ(dialog->Label3->text(), "Width: 451");
     EXPECT_TRUE(form1->Button2->isEnabled());
     EXPECT_NE(form1->Image1->Bitmap(), Picture(320, 200, 0xFFFFFFu));
+}
+
+// A drop opens the load dialog once the drop has finished. A second drop that comes before
+// the first has opened it does not open the dialog a second time inside the first, nor replace
+// the picture under it.
+TEST_F(WorkflowTest, SecondDropWhileTheFirstLoadsIsIgnored) {
+    TForm2* dialog = windows->Form2;
+    const QString first = kPhotos + "/coffee.png";
+    QString shown;
+    int showings = 0;
+    const auto ran = WhenShown(dialog, [dialog, &shown, &showings] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        shown = dialog->PictureFileName;
+        ++showings;
+        dialog->Button1->click();
+    });
+    for (const QString& name : {first, kPhotos + "/chelsea.png"}) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(name)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(form1, &enter);
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form1, &drop);
+    }
+    for (int i = 0; i < 100 && !*ran; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(showings, 1);
+    EXPECT_EQ(shown.toStdString(), first.toStdString());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(form1->Button2->isEnabled()) << "the load was cancelled";
+}
+
+// A dialog that has closed has not yet returned to the handler that showed it; a click on the
+// main window in that moment (a quick double click on Done lands there) starts nothing.
+TEST_F(WorkflowTest, ClickAfterDoneBeforeTheLoadReturnsIsDropped) {
+    TForm2* dialog = windows->Form2;
+    Picture confirmed;
+    const auto ran = WhenShown(dialog, [this, dialog, &confirmed] {
+        dialog->Button2->click();
+        confirmed = dialog->Image1->Bitmap();
+        files->Choose(kPhotos + "/chelsea.png", 4);
+        QTest::mouseClick(form1->Button1, Qt::LeftButton);
+    });
+    files->Choose(kPhotos + "/coffee.png", 4);
+    form1->Button1->click();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(files->asked.size(), 1u) << "the second click asked for a file";
+    EXPECT_EQ(form1->Image1->Bitmap(), confirmed);
+    EXPECT_TRUE(form1->Button2->isEnabled());
+    // Once the load has returned, the main window takes clicks again.
+    files->answers.clear();
+    QTest::mouseClick(form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(files->asked.size(), 2u);
 }
 
 } // namespace

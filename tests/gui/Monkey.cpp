@@ -1,0 +1,917 @@
+#include "Monkey.h"
+
+#include "app/AppWindows.h"
+#include "app/Main.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/PictureBox.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/StatusBar.h"
+#include "app/widgets/StringGrid.h"
+#include "app/widgets/TrackBar.h"
+#include "charimage/CellConversion.h"
+#include "palette/PaletteForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+// Qt's own entry points for input as the window system delivers it (exported for its tests):
+// the event goes to the window, which routes it to the widget under the pointer or with the
+// focus, and a window blocked by a modal dialog ignores it.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+QT_END_NAMESPACE
+
+// Present in sanitizer builds: a function called when the sanitizer ends the process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace mosaikon::monkey {
+
+namespace {
+
+// ---- The workflow states --------------------------------------------------------------------
+
+// One bit per control of the workflow, in the order of the transition table, then the two
+// context menus and whether Dithering has "None" selected.
+enum Bit : std::uint32_t {
+    kLoad,
+    kProcess,
+    kConvert,
+    kReduce,
+    kSavePrg,
+    kSaveBmp,
+    kPalette,
+    kDithering,
+    kBrightness,
+    kResolution,
+    kRegisters,
+    kTrackBar,
+    kWorkMenu,
+    kOutputMenu,
+    kDitherNone,
+    kBitCount
+};
+constexpr const char* kBitNames[kBitCount] = {
+    "Load",      "Process",   "Convert",   "Reduce",      "Save PRG",
+    "Save BMP",  "Palette",   "Dithering", "Brightness",  "Resolution",
+    "registers", "track bar", "work menu", "output menu", "Dithering None"};
+
+constexpr std::uint32_t B(Bit b) {
+    return 1u << b;
+}
+bool Has(std::uint32_t s, Bit b) {
+    return (s & B(b)) != 0;
+}
+std::uint32_t Set(std::uint32_t s, Bit b, bool on) {
+    return on ? (s | B(b)) : (s & ~B(b));
+}
+
+// Every state reachable from the start by the handlers' rules. A handler runs only while its
+// control is enabled; the fit test may come out either way. Process lets the event loop run
+// once in its middle, so its start and its end are separate steps, and anything enabled at
+// that moment may run in between (its end follows a start: Dithering is disabled only then).
+std::unordered_set<std::uint32_t> ReachableStates() {
+    const std::uint32_t start = B(kLoad) | B(kPalette) | B(kDithering) | B(kBrightness) |
+                                B(kResolution) | B(kTrackBar) | B(kDitherNone);
+    std::unordered_set<std::uint32_t> seen{start};
+    std::vector<std::uint32_t> todo{start};
+    while (!todo.empty()) {
+        const std::uint32_t s = todo.back();
+        todo.pop_back();
+        std::vector<std::uint32_t> next;
+        if (Has(s, kLoad))
+            next.push_back(Set(s, kProcess, true));
+        if (Has(s, kProcess))
+            next.push_back(s & ~(B(kPalette) | B(kDithering) | B(kBrightness)));
+        if (!Has(s, kDithering)) {
+            std::uint32_t t =
+                s | B(kConvert) | B(kPalette) | B(kDithering) | B(kRegisters) | B(kWorkMenu);
+            next.push_back(Set(t, kBrightness, Has(s, kDitherNone)));
+        }
+        for (const bool fits : {false, true}) {
+            if (Has(s, kConvert)) {
+                std::uint32_t t = s | B(kProcess) | B(kSaveBmp) | B(kPalette) | B(kResolution) |
+                                  B(kRegisters) | B(kTrackBar) | B(kOutputMenu);
+                next.push_back(Set(Set(t, kSavePrg, fits), kReduce, !fits));
+            }
+            if (Has(s, kTrackBar))
+                next.push_back(Set(Set(s, kSavePrg, fits), kReduce, !fits));
+        }
+        if (Has(s, kReduce)) {
+            next.push_back((s | B(kLoad) | B(kProcess) | B(kConvert) | B(kSavePrg) | B(kSaveBmp) |
+                            B(kResolution) | B(kRegisters) | B(kTrackBar)) &
+                           ~B(kReduce));
+        }
+        if (Has(s, kDithering)) {
+            if (Has(s, kDitherNone))
+                next.push_back(s & ~(B(kBrightness) | B(kDitherNone)));
+            else
+                next.push_back(s | B(kBrightness) | B(kDitherNone));
+        }
+        for (std::uint32_t t : next)
+            if (seen.insert(t).second)
+                todo.push_back(t);
+    }
+    return seen;
+}
+
+QString DescribeState(std::uint32_t s) {
+    QStringList parts;
+    for (std::uint32_t b = 0; b < kBitCount; ++b)
+        parts << QString::fromLatin1(kBitNames[b]) + QLatin1Char('=') +
+                     (Has(s, static_cast<Bit>(b)) ? QLatin1Char('1') : QLatin1Char('0'));
+    return parts.join(QLatin1Char(' '));
+}
+
+// ---- Files ----------------------------------------------------------------------------------
+
+enum class SavedKind { Prg, Bmp, Palette };
+constexpr qint64 kPrgSize = 4074;
+constexpr qint64 kBmpSize = 54 + 320 * 200 * 4;
+constexpr qint64 kPaletteSize = 64;
+
+QStringList FilesIn(const QString& dir, const QStringList& skip = {}) {
+    QStringList result;
+    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& info : entries)
+        if (!skip.contains(info.fileName()))
+            result << info.absoluteFilePath();
+    return result;
+}
+
+// The light (fast) or all entries of the hostile folder's manifest.
+QStringList HostileFiles(const QString& dir, bool heavy) {
+    QStringList result;
+    QFile manifest(dir + QStringLiteral("/MANIFEST.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return result;
+    bool header = true;
+    while (!manifest.atEnd()) {
+        const QStringList fields = QString::fromUtf8(manifest.readLine()).split(QLatin1Char('\t'));
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (fields.size() >= 3 && (heavy || fields[2] == QLatin1String("light")))
+            result << dir + QLatin1Char('/') + fields[0];
+    }
+    return result;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// ---- The monkey -----------------------------------------------------------------------------
+
+class Monkey;
+
+// Answers the open and save dialogs the way a user might: a picture, a broken file, a palette
+// file, a name in a folder that does not exist, the folder itself, or Cancel.
+class MonkeyFileDialogs : public FileDialogs {
+public:
+    explicit MonkeyFileDialogs(Monkey& monkey) : monkey_(monkey) {}
+    FileDialogAnswer Execute(QWidget* parent, const FileDialogOptions& options) override;
+
+private:
+    Monkey& monkey_;
+};
+
+class Monkey : public QObject {
+public:
+    explicit Monkey(const Options& options);
+    ~Monkey() override;
+    Result Run();
+
+    // Used by the file dialog answers.
+    std::uint64_t Next(std::uint64_t n) { return n == 0 ? 0 : rng_() % n; }
+    bool Chance(int percent) { return static_cast<int>(Next(100)) < percent; }
+    template <class T> const T& Pick(const std::vector<T>& v) { return v[Next(v.size())]; }
+    const QString& Pick(const QStringList& v) {
+        return v[static_cast<qsizetype>(Next(static_cast<std::uint64_t>(v.size())))];
+    }
+    FileDialogAnswer Answer(const FileDialogOptions& options);
+    void PrintLog() const;
+    void Warned(const QString& message) { Fail(QStringLiteral("Qt warns: ") + message); }
+
+private:
+    void Step();
+    void Act();
+    void CloseTop();
+    void Fail(const QString& why);
+    void Log(const QString& what);
+    QString CheckInvariants();
+    QString CheckSavedFiles();
+
+    QWidget* TopWidget() const;
+    QWidget* UnblockedWindow();
+    bool InGrid(const QWidget* widget) const;
+    QWidget* RandomChild(QWidget* top);
+    QPoint RandomPointIn(QWidget* widget);
+    void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type);
+    void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text);
+    void TypeText(QWidget* top, const QString& text);
+    void Drop(const QString& fileName);
+
+    Options options_;
+    std::mt19937_64 rng_;
+    std::unordered_set<std::uint32_t> states_;
+    QTemporaryDir work_;
+    QString saveDir_;
+    QString fixturesDir_;
+    QStringList pictures_; // the photographs
+    QStringList broken_;   // hostile files
+    QStringList palettes_;
+    std::unique_ptr<AppWindows> windows_;
+    QEventLoop loop_;
+    QElapsedTimer clock_;
+
+    long long events_ = 0;
+    int depth_ = 0;
+    bool stopping_ = false;
+    bool savedSomething_ = false;
+    QString savedPrg_; // the program file a save should just have written
+    int closeAttempts_ = 0;
+    std::uint32_t timestamp_ = 1000; // milliseconds of the events, as the window system counts
+    Qt::MouseButtons buttons_;
+    Result result_;
+    std::deque<QString> log_;
+    // What the run reached: events per window on top, message boxes by text, dialog answers,
+    // workflow states seen.
+    std::map<QString, long long> tally_;
+    std::unordered_set<std::uint32_t> statesSeen_;
+
+    // The watchdog: a thread that ends the run when no event has been sent for too long.
+    std::atomic<long long> heartbeat_{0};
+    std::atomic<bool> finished_{false};
+    std::mutex lastMutex_;
+    std::string last_;
+    std::thread watchdog_;
+};
+
+FileDialogAnswer MonkeyFileDialogs::Execute(QWidget*, const FileDialogOptions& options) {
+    return monkey_.Answer(options);
+}
+
+Monkey::Monkey(const Options& options)
+    : options_(options), rng_(options.seed), states_(ReachableStates()) {
+    saveDir_ = work_.filePath(QStringLiteral("saved"));
+    fixturesDir_ = work_.filePath(QStringLiteral("fixtures"));
+    QDir().mkpath(saveDir_);
+    QDir().mkpath(fixturesDir_);
+
+    // Palette files: one good, the rest broken in the ways a file can be.
+    QByteArray good;
+    for (int i = 0; i < 16; ++i) {
+        good += static_cast<char>(i * 16);
+        good += static_cast<char>(255 - i * 16);
+        good += static_cast<char>(i * 7);
+        good += '\0';
+    }
+    WriteFile(fixturesDir_ + QStringLiteral("/good.bin"), good);
+    WriteFile(fixturesDir_ + QStringLiteral("/short.bin"), good.left(63));
+    WriteFile(fixturesDir_ + QStringLiteral("/long.bin"), good + QByteArray(1, '\0'));
+    QByteArray fourth = good;
+    fourth[3] = 9;
+    WriteFile(fixturesDir_ + QStringLiteral("/fourth-byte.bin"), fourth);
+    WriteFile(fixturesDir_ + QStringLiteral("/empty.bin"), {});
+    palettes_ = FilesIn(fixturesDir_);
+
+    pictures_ = FilesIn(options_.photosDir, {QStringLiteral("SOURCES.md")});
+    broken_ = HostileFiles(options_.hostileDir, options_.heavyFiles);
+}
+
+Monkey::~Monkey() {
+    finished_ = true;
+    if (watchdog_.joinable())
+        watchdog_.join();
+}
+
+FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
+    FileDialogAnswer answer;
+    if (Chance(10)) {
+        Log(QStringLiteral("  file dialog \"%1\": Cancel").arg(options.title));
+        return answer;
+    }
+    answer.accepted = true;
+    const QString missing = work_.filePath(QStringLiteral("no-such-folder/x"));
+    if (options.save) {
+        savedSomething_ = true;
+        const bool palette = options.defaultExtension == QLatin1String("bin");
+        const QString prefix = palette ? QStringLiteral("pal-")
+                               : options.defaultExtension == QLatin1String("prg")
+                                   ? QStringLiteral("prg-")
+                                   : QStringLiteral("bmp-");
+        const QString base = saveDir_ + QLatin1Char('/') + prefix + QString::number(Next(3));
+        switch (Next(10)) {
+        case 0:
+            answer.fileName = missing + QLatin1Char('.') + options.defaultExtension;
+            break;
+        case 1:
+            answer.fileName = saveDir_;
+            break;
+        case 2:
+            answer.fileName = base; // the dialog adds the extension
+            break;
+        default:
+            answer.fileName = base + QLatin1Char('.') + options.defaultExtension;
+            break;
+        }
+        if (prefix == QLatin1String("prg-") && answer.fileName.startsWith(base))
+            savedPrg_ = base + QStringLiteral(".prg");
+    } else {
+        const bool palette = options.defaultExtension == QLatin1String("bin");
+        // Half of the pictures chosen are photographs, so that the work goes on.
+        if (!palette && Chance(50))
+            answer.fileName = Pick(pictures_);
+        QStringList choices = palette ? palettes_ : broken_;
+        // Files saved earlier in the run, of every kind, and a few that cannot be read.
+        choices += FilesIn(saveDir_);
+        choices << missing << saveDir_;
+        if (palette)
+            choices << Pick(pictures_);
+        if (answer.fileName.isEmpty())
+            answer.fileName = Pick(choices);
+        answer.filterIndex = static_cast<int>(Next(4)) + 1;
+    }
+    ++tally_[QStringLiteral("answered ") + options.title];
+    Log(QStringLiteral("  file dialog \"%1\": %2 (filter %3)")
+            .arg(options.title, answer.fileName)
+            .arg(answer.filterIndex));
+    return answer;
+}
+
+void Monkey::Log(const QString& what) {
+    log_.push_back(QString::number(events_) + QStringLiteral(": ") + what);
+    if (log_.size() > 60)
+        log_.pop_front();
+    const std::lock_guard<std::mutex> lock(lastMutex_);
+    last_ = log_.back().toStdString();
+}
+
+void Monkey::PrintLog() const {
+    std::fprintf(stderr, "monkey: seed %llu, the last events:\n",
+                 static_cast<unsigned long long>(options_.seed));
+    for (const QString& line : log_)
+        std::fprintf(stderr, "  %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void Monkey::Fail(const QString& why) {
+    if (!result_.ok)
+        return;
+    result_.ok = false;
+    result_.fault = why;
+    std::fprintf(stderr, "monkey: FAULT after event %lld: %s\n", events_, qPrintable(why));
+    PrintLog();
+    stopping_ = true;
+}
+
+Monkey* g_running = nullptr;
+
+// A crash: the events that led to it, then whatever the crash itself reports.
+extern "C" void PrintLogOnDeath() {
+    if (g_running)
+        g_running->PrintLog();
+}
+extern "C" void PrintLogOnSignal(int signal) {
+    PrintLogOnDeath();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt's warnings are faults too (a dialog run twice at once, a connection to nothing), except
+// the offscreen platform's notes about what it cannot do and the missing runtime folder.
+void WarningIsFault(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    static const QStringList harmless = {QStringLiteral("This plugin does not support"),
+                                         QStringLiteral("XDG_RUNTIME_DIR")};
+    const bool isHarmless = std::any_of(harmless.begin(), harmless.end(),
+                                        [&](const QString& h) { return message.contains(h); });
+    if (type != QtDebugMsg && type != QtInfoMsg && !isHarmless && g_running)
+        g_running->Warned(message);
+}
+
+Result Monkey::Run() {
+    if (pictures_.isEmpty() || broken_.isEmpty()) {
+        Fail(
+            QStringLiteral("no pictures in %1 or %2").arg(options_.photosDir, options_.hostileDir));
+        return result_;
+    }
+    // A watchdog that no event can stop: a handler that never returns ends the run here.
+    watchdog_ = std::thread([this] {
+        long long seen = -1;
+        auto since = std::chrono::steady_clock::now();
+        while (!finished_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const long long now = heartbeat_;
+            if (now != seen) {
+                seen = now;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since >
+                       std::chrono::seconds(options_.watchdogSeconds)) {
+                const std::lock_guard<std::mutex> lock(lastMutex_);
+                std::fprintf(stderr,
+                             "monkey: HANG: no event for %d s after event %lld (seed %llu); "
+                             "last: %s\n",
+                             options_.watchdogSeconds, now,
+                             static_cast<unsigned long long>(options_.seed), last_.c_str());
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    });
+
+    g_running = this;
+    if (__sanitizer_set_death_callback) {
+        __sanitizer_set_death_callback(PrintLogOnDeath);
+    } else {
+        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            std::signal(signal, PrintLogOnSignal);
+    }
+    g_previousHandler = qInstallMessageHandler(WarningIsFault);
+    InstallFileDialogs(std::make_unique<MonkeyFileDialogs>(*this));
+    InstallMessageBoxes(nullptr); // the real QMessageBox
+    windows_ = std::make_unique<AppWindows>();
+    for (QPushButton* button : windows_->Form1->findChildren<QPushButton*>()) {
+        const QString what = QStringLiteral("clicked ") +
+                             QString::fromLatin1(button->window()->metaObject()->className()) +
+                             QLatin1Char(' ') + button->text();
+        connect(button, &QPushButton::clicked, this, [this, what] { ++tally_[what]; });
+    }
+    windows_->Form1->show();
+    QCoreApplication::processEvents();
+    if (const QString fault = CheckInvariants(); !fault.isEmpty())
+        Fail(fault);
+
+    clock_.start();
+    QTimer::singleShot(0, this, [this] { Step(); });
+    loop_.exec();
+
+    if (const QString fault = CheckInvariants(); !fault.isEmpty())
+        Fail(fault);
+    windows_.reset();
+    InstallFileDialogs(nullptr);
+    g_running = nullptr;
+    qInstallMessageHandler(g_previousHandler);
+    std::printf("monkey: %zu of %zu workflow states seen\n", statesSeen_.size(), states_.size());
+    for (const auto& [what, count] : tally_)
+        std::printf("monkey:   %6lld  %s\n", count, qPrintable(what));
+    std::fflush(stdout);
+    result_.events = events_;
+    return result_;
+}
+
+QWidget* Monkey::TopWidget() const {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return windows_->Form1;
+}
+
+// The main window, or now and then another window of the program that is open beside it.
+QWidget* Monkey::UnblockedWindow() {
+    std::vector<QWidget*> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != windows_->Form1 && w->isVisible() && !w->isModal() &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            others.push_back(w);
+    if (others.empty() || Chance(70))
+        return windows_->Form1;
+    return Pick(others);
+}
+
+// Whether the widget is the palette grid or its cell editor, which the run may keep away from.
+bool Monkey::InGrid(const QWidget* widget) const {
+    const StringGrid* grid = windows_->Form3->StringGrid1;
+    return options_.avoidGrid && widget && (widget == grid || grid->isAncestorOf(widget));
+}
+
+void Monkey::Step() {
+    heartbeat_ = events_;
+    if (!stopping_) {
+        const bool outOfEvents = options_.maxEvents > 0 && events_ >= options_.maxEvents;
+        const bool outOfTime = options_.seconds > 0 && clock_.elapsed() > options_.seconds * 1000;
+        if (outOfEvents || outOfTime)
+            stopping_ = true;
+    }
+    if (stopping_) {
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
+            CloseTop();
+            QTimer::singleShot(0, this, [this] { Step(); });
+        } else if (depth_ == 0) {
+            loop_.quit();
+        } else {
+            QTimer::singleShot(0, this, [this] { Step(); });
+        }
+        return;
+    }
+    // The next event is already on its way when this one opens a modal dialog: it then runs
+    // inside the dialog's loop, as a user's next click would.
+    QTimer::singleShot(0, this, [this] { Step(); });
+    ++events_;
+    ++depth_;
+    Act();
+    --depth_;
+    if (const QString fault = CheckInvariants(); !fault.isEmpty())
+        Fail(fault);
+}
+
+// Closes the window on top as a user would: Escape, and the close button of the title bar
+// for a window that ignores Escape.
+void Monkey::CloseTop() {
+    QWidget* top = TopWidget();
+    heartbeat_ = events_ + ++closeAttempts_;
+    if (closeAttempts_ > 1000) {
+        Fail(QStringLiteral("%1 does not close").arg(top->metaObject()->className()));
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        top->hide();
+    } else if (closeAttempts_ % 4 != 0) {
+        Log(QStringLiteral("closing %1 with Escape").arg(top->metaObject()->className()));
+        Key(top, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    } else {
+        Log(QStringLiteral("closing %1 from its title bar").arg(top->metaObject()->className()));
+        top->close();
+    }
+}
+
+// A visible control of the window; often one of its enabled buttons, as users go for those.
+QWidget* Monkey::RandomChild(QWidget* top) {
+    const bool button = Chance(40);
+    std::vector<QWidget*> children;
+    for (QWidget* w : top->findChildren<QWidget*>())
+        if (w->window() == top && w->isVisible() && w->width() > 0 && w->height() > 0 &&
+            !InGrid(w) && (!button || (qobject_cast<QAbstractButton*>(w) && w->isEnabled())))
+            children.push_back(w);
+    if (children.empty() && button)
+        return RandomChild(top);
+    if (children.empty())
+        return top;
+    return Pick(children);
+}
+
+QPoint Monkey::RandomPointIn(QWidget* widget) {
+    const QPoint local(static_cast<int>(Next(static_cast<std::uint64_t>(widget->width()))),
+                       static_cast<int>(Next(static_cast<std::uint64_t>(widget->height()))));
+    return widget->mapTo(widget->window(), local);
+}
+
+void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type) {
+    QWindow* window = top->windowHandle();
+    if (!window || !window->isVisible())
+        return;
+    if (type == QEvent::MouseButtonPress)
+        buttons_ |= button;
+    else if (type == QEvent::MouseButtonRelease)
+        buttons_ &= ~button;
+    timestamp_ += 20;
+    qt_handleMouseEvent(window, pos, window->mapToGlobal(pos), buttons_,
+                        type == QEvent::MouseMove ? Qt::NoButton : button, type, Qt::NoModifier,
+                        static_cast<int>(timestamp_ & 0x3FFFFFFF));
+}
+
+void Monkey::Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QPointer<QWindow> window = top->windowHandle();
+    if (!window || !window->isVisible())
+        return;
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, false, 1);
+    // The press may have closed the window (Escape, Enter on a default button).
+    if (window && window->isVisible())
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, false, 1);
+}
+
+void Monkey::TypeText(QWidget* top, const QString& text) {
+    QPointer<QWidget> target = top;
+    for (const QChar c : text) {
+        if (!target || !target->isVisible())
+            return;
+        const int key = c == QLatin1Char('\t') ? Qt::Key_Tab
+                        : c.isLetter()         ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+                                               : c.unicode();
+        Key(target, key, Qt::NoModifier, QString(c));
+    }
+}
+
+void Monkey::Drop(const QString& fileName) {
+    TForm1* form = windows_->Form1;
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls({QUrl::fromLocalFile(fileName)});
+    const QPointF pos(Next(740), Next(545));
+    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(form, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &drop);
+}
+
+void Monkey::Act() {
+    QWidget* top = TopWidget();
+    if (top == windows_->Form1)
+        top = UnblockedWindow();
+    // The only boxes the program shows are its own reports; any other text is an exception
+    // that escaped a handler.
+    if (const auto* box = qobject_cast<QMessageBox*>(top)) {
+        static const QStringList known = {QStringLiteral("Can't load selected picture!"),
+                                          QStringLiteral("Can't save picture!"),
+                                          QStringLiteral("Can't load selected palette!"),
+                                          QStringLiteral("Can't save selected palette!"),
+                                          QStringLiteral("Not Integer value!"),
+                                          QStringLiteral("Type number in range 0-255!")};
+        if (!known.contains(box->text()))
+            Fail(QStringLiteral("a message box says \"%1\"").arg(box->text()));
+    }
+    // Now and then the user clicks the main window behind an open dialog.
+    if (top != windows_->Form1 && Chance(3))
+        top = windows_->Form1;
+    const char* name = top->metaObject()->className();
+    ++tally_[QStringLiteral("window ") + QString::fromLatin1(name)];
+    if (const auto* box = qobject_cast<QMessageBox*>(top))
+        ++tally_[QStringLiteral("box ") + box->text()];
+    int roll = static_cast<int>(Next(100));
+    // Away from the grid: a click elsewhere instead of keys into it.
+    if (InGrid(top->focusWidget()))
+        roll = 0;
+
+    if (roll < 34) {
+        QWidget* child = RandomChild(top);
+        const QPoint pos = RandomPointIn(child);
+        const bool right = Chance(12);
+        Log(QStringLiteral("%1: %2 click on %3 at %4,%5")
+                .arg(name, right ? QStringLiteral("right") : QStringLiteral("left"),
+                     child->metaObject()->className())
+                .arg(pos.x())
+                .arg(pos.y()));
+        const Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
+        QPointer<QWidget> guard = top;
+        Mouse(top, pos, button, QEvent::MouseButtonPress);
+        // A press may open a menu; the release then belongs to whatever is on top.
+        Mouse(guard ? guard.data() : TopWidget(), pos, button, QEvent::MouseButtonRelease);
+        timestamp_ += 1000; // no accidental double click with the next event
+    } else if (roll < 39) {
+        QWidget* child = RandomChild(top);
+        const QPoint pos = RandomPointIn(child);
+        Log(QStringLiteral("%1: double click on %2 at %3,%4")
+                .arg(name, child->metaObject()->className())
+                .arg(pos.x())
+                .arg(pos.y()));
+        QPointer<QWidget> guard = top;
+        for (int i = 0; i < 2 && guard; ++i) {
+            Mouse(guard, pos, Qt::LeftButton, QEvent::MouseButtonPress);
+            if (guard)
+                Mouse(guard, pos, Qt::LeftButton, QEvent::MouseButtonRelease);
+        }
+        if (buttons_ != Qt::NoButton)
+            Mouse(TopWidget(), pos, Qt::LeftButton, QEvent::MouseButtonRelease);
+        timestamp_ += 1000;
+    } else if (roll < 48) {
+        QWidget* child = RandomChild(top);
+        QPoint pos = RandomPointIn(child);
+        const QPoint end = Chance(50) ? RandomPointIn(child) : RandomPointIn(top);
+        const int moves = 1 + static_cast<int>(Next(6));
+        Log(QStringLiteral("%1: drag on %2 from %3,%4 to %5,%6 in %7 moves")
+                .arg(name, child->metaObject()->className())
+                .arg(pos.x())
+                .arg(pos.y())
+                .arg(end.x())
+                .arg(end.y())
+                .arg(moves));
+        QPointer<QWidget> guard = top;
+        Mouse(top, pos, Qt::LeftButton, QEvent::MouseButtonPress);
+        const QPoint from = pos;
+        for (int i = 1; i <= moves && guard; ++i) {
+            pos = from + (end - from) * i / moves;
+            Mouse(guard, pos, Qt::LeftButton, QEvent::MouseMove);
+        }
+        Mouse(guard ? guard.data() : TopWidget(), pos, Qt::LeftButton, QEvent::MouseButtonRelease);
+        timestamp_ += 1000;
+    } else if (roll < 52) {
+        QWidget* child = RandomChild(top);
+        const QPoint local(static_cast<int>(Next(static_cast<std::uint64_t>(child->width()))),
+                           static_cast<int>(Next(static_cast<std::uint64_t>(child->height()))));
+        const int delta = Chance(50) ? 120 : -120;
+        Log(QStringLiteral("%1: wheel %2 on %3")
+                .arg(name)
+                .arg(delta)
+                .arg(child->metaObject()->className()));
+        QWheelEvent wheel(local, child->mapToGlobal(local), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(child, &wheel);
+    } else if (roll < 80) {
+        struct KeyChoice {
+            int key;
+            const char* text;
+            Qt::KeyboardModifiers mods;
+        };
+        static const std::vector<KeyChoice> keys = {
+            {Qt::Key_Return, "\r", Qt::NoModifier},    {Qt::Key_Enter, "\r", Qt::KeypadModifier},
+            {Qt::Key_Escape, "\x1b", Qt::NoModifier},  {Qt::Key_Tab, "\t", Qt::NoModifier},
+            {Qt::Key_Backtab, "", Qt::ShiftModifier},  {Qt::Key_Up, "", Qt::NoModifier},
+            {Qt::Key_Down, "", Qt::NoModifier},        {Qt::Key_Left, "", Qt::NoModifier},
+            {Qt::Key_Right, "", Qt::NoModifier},       {Qt::Key_Home, "", Qt::NoModifier},
+            {Qt::Key_End, "", Qt::NoModifier},         {Qt::Key_PageUp, "", Qt::NoModifier},
+            {Qt::Key_PageDown, "", Qt::NoModifier},    {Qt::Key_Space, " ", Qt::NoModifier},
+            {Qt::Key_Backspace, "\b", Qt::NoModifier}, {Qt::Key_Delete, "", Qt::NoModifier},
+            {Qt::Key_F2, "", Qt::NoModifier},          {Qt::Key_A, "", Qt::ControlModifier},
+            {Qt::Key_V, "", Qt::ControlModifier},      {Qt::Key_1, "1", Qt::NoModifier},
+            {Qt::Key_0, "0", Qt::NoModifier},          {Qt::Key_Minus, "-", Qt::NoModifier},
+            {Qt::Key_X, "x", Qt::NoModifier},
+        };
+        const KeyChoice& k = Pick(keys);
+        Log(QStringLiteral("%1: key %2%3 (focus %4)")
+                .arg(name, k.mods & Qt::ControlModifier ? QStringLiteral("Ctrl+") : QString(),
+                     QKeySequence(k.key).toString(),
+                     top->focusWidget()
+                         ? QString::fromLatin1(top->focusWidget()->metaObject()->className())
+                         : QStringLiteral("none")));
+        Key(top, k.key, k.mods, QString::fromLatin1(k.text));
+    } else if (roll < 95) {
+        static const QString alphabet = QStringLiteral("0123456789012345-+.,e xazQ");
+        static const QStringList words = {QStringLiteral("256"),  QStringLiteral("255"),
+                                          QStringLiteral("-1"),   QStringLiteral("99999999999"),
+                                          QStringLiteral("0x10"), QStringLiteral("1e3"),
+                                          QStringLiteral("320"),  QStringLiteral("-0")};
+        QString text;
+        if (Chance(30)) {
+            text = Pick(words);
+        } else {
+            const int length = 1 + static_cast<int>(Next(4));
+            for (int i = 0; i < length; ++i)
+                text += alphabet[static_cast<qsizetype>(
+                    Next(static_cast<std::uint64_t>(alphabet.size())))];
+        }
+        Log(QStringLiteral("%1: type \"%2\" (focus %3)")
+                .arg(name, text,
+                     top->focusWidget()
+                         ? QString::fromLatin1(top->focusWidget()->metaObject()->className())
+                         : QStringLiteral("none")));
+        TypeText(top, text);
+    } else if (roll < 97 && top == windows_->Form1 && !QApplication::activeModalWidget()) {
+        const QString file = Chance(50) ? Pick(pictures_) : Pick(broken_);
+        Log(QStringLiteral("drop %1 on the main window").arg(file));
+        Drop(file);
+    } else if (roll < 97 && top != windows_->Form1 && !top->isModal() &&
+               top != QApplication::activePopupWidget()) {
+        Log(QStringLiteral("%1: closed from its title bar").arg(name));
+        top->close();
+    } else {
+        // Hovering, as a user moving over the window does.
+        const QPoint pos = RandomPointIn(RandomChild(top));
+        Log(QStringLiteral("%1: move to %2,%3").arg(name).arg(pos.x()).arg(pos.y()));
+        Mouse(top, pos, Qt::NoButton, QEvent::MouseMove);
+    }
+}
+
+QString Monkey::CheckSavedFiles() {
+    for (const QString& path : FilesIn(saveDir_)) {
+        const QString base = QFileInfo(path).fileName();
+        const qint64 size = QFileInfo(path).size();
+        qint64 expected = -1;
+        if (base.startsWith(QLatin1String("prg-")) && base.endsWith(QLatin1String(".prg")))
+            expected = kPrgSize;
+        else if (base.startsWith(QLatin1String("bmp-")) && base.endsWith(QLatin1String(".bmp")))
+            expected = kBmpSize;
+        else if (base.startsWith(QLatin1String("pal-")) && base.endsWith(QLatin1String(".bin")))
+            expected = kPaletteSize;
+        if (expected < 0)
+            return QStringLiteral("unexpected file %1 (%2 bytes) in the save folder")
+                .arg(base)
+                .arg(size);
+        if (size != expected)
+            return QStringLiteral("%1 has %2 bytes, not %3").arg(base).arg(size).arg(expected);
+    }
+    return {};
+}
+
+QString Monkey::CheckInvariants() {
+    const TForm1& w = *windows_->Form1;
+    const bool registers = w.RadioGroup1->isEnabled();
+    if (w.RadioGroup2->isEnabled() != registers || w.RadioGroup3->isEnabled() != registers)
+        return QStringLiteral("the three register groups are not enabled alike");
+    std::uint32_t s = 0;
+    const bool flags[kBitCount] = {w.Button1->isEnabled(),
+                                   w.Button2->isEnabled(),
+                                   w.Button3->isEnabled(),
+                                   w.Button6->isEnabled(),
+                                   w.Button4->isEnabled(),
+                                   w.Button5->isEnabled(),
+                                   w.Button7->isEnabled(),
+                                   w.RadioGroup4->isEnabled(),
+                                   w.RadioGroup6->isEnabled(),
+                                   w.RadioGroup5->isEnabled(),
+                                   registers,
+                                   w.TrackBar1->isEnabled(),
+                                   w.PopupMenu1->AutoPopup(),
+                                   w.PopupMenu2->AutoPopup(),
+                                   w.RadioGroup4->ItemIndex() == mosaikon::kDitherNone};
+    for (std::uint32_t b = 0; b < kBitCount; ++b)
+        s = Set(s, static_cast<Bit>(b), flags[b]);
+    statesSeen_.insert(s);
+    if (!states_.contains(s))
+        return QStringLiteral("the controls are in no workflow state: ") + DescribeState(s);
+
+    const C64CharImage& image = *w.CharImage;
+    const int count = image.GetCharCount();
+    const int position = w.TrackBar1->Position();
+    if (count < 0 || count > kCellCount)
+        return QStringLiteral("charset of %1 characters").arg(count);
+    if (w.Button4->isEnabled() && count > std::min(position, kPrgCharsetCapacity))
+        return QStringLiteral("Save PRG is enabled with %1 characters (limit %2)")
+            .arg(count)
+            .arg(position);
+    if (w.Button6->isEnabled() && count <= position)
+        return QStringLiteral("Reduce is enabled though %1 characters fit %2")
+            .arg(count)
+            .arg(position);
+    for (int code : image.ScreenCodes)
+        if (code < 0 || (count > 0 && code >= count))
+            return QStringLiteral("screen code %1 outside a charset of %2").arg(code).arg(count);
+    if (position % 8 != 0 || position < 128 || position > 256 || image.GetMaxChars() != position ||
+        w.Label5->text() != QString::number(position))
+        return QStringLiteral("track bar at %1, charset limit %2, label \"%3\"")
+            .arg(position)
+            .arg(image.GetMaxChars())
+            .arg(w.Label5->text());
+    const QString panel0 = w.StatusBar1->PanelText(0);
+    const QString panel1 = w.StatusBar1->PanelText(1);
+    if (!panel0.isEmpty() && panel0 != QString::fromStdString(ProcessedCharsText(image)))
+        return QStringLiteral("status \"%1\" does not match the image").arg(panel0);
+    if (!panel1.isEmpty() && panel1 != QString::fromStdString(CharsetSizeText(image)))
+        return QStringLiteral("status \"%1\" does not match the image").arg(panel1);
+    if (image.GetHiresCount() + image.GetMultiCount() != (panel0.isEmpty() ? 0 : kCellCount))
+        return QStringLiteral("%1 hires and %2 multicolour cells")
+            .arg(image.GetHiresCount())
+            .arg(image.GetMultiCount());
+    // Between showings of the palette dialog its copy is the palette in force (checked once
+    // the handler that showed it has returned).
+    if (depth_ == 0 && !windows_->Form3->isVisible() &&
+        windows_->Form3->EditPalette != w.WorkPalette)
+        return QStringLiteral("the palette dialog's copy differs from the working palette");
+    if (savedSomething_) {
+        savedSomething_ = false;
+        if (!savedPrg_.isEmpty()) {
+            // The file holds exactly the image's program bytes.
+            QFile file(savedPrg_);
+            const auto& bytes = windows_->Form1->CharImage->BuildPrgImage();
+            const QByteArray expected(reinterpret_cast<const char*>(bytes.data()),
+                                      static_cast<qsizetype>(bytes.size()));
+            if (!file.open(QIODevice::ReadOnly) || file.readAll() != expected)
+                return QStringLiteral("%1 does not hold the image's program file").arg(savedPrg_);
+            savedPrg_.clear();
+        }
+        return CheckSavedFiles();
+    }
+    return {};
+}
+
+} // namespace
+
+Result Run(const Options& options) {
+    Monkey monkey(options);
+    return monkey.Run();
+}
+
+} // namespace mosaikon::monkey

@@ -1,0 +1,36 @@
+// A seeded random user for the four windows: clicks, double clicks, drags, wheel turns, key
+// presses and typed text on whatever window is on top, with the real message boxes and modal
+// dialogs, file dialogs answered with real pictures, broken files and palette files. After
+// every event it checks what must always hold: the controls are in a state the workflow can
+// reach, a saveable charset has at most 256 characters, saved files have their exact sizes.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace mosaikon::monkey {
+
+struct Options {
+    std::uint64_t seed = 1;
+    long long maxEvents = 0; // 0: no limit
+    double seconds = 0;      // 0: no limit
+    // Also the slow hostile pictures (bombs that take seconds to refuse).
+    bool heavyFiles = false;
+    // Keep away from the palette grid (no clicks into it, no keys while it has the focus).
+    bool avoidGrid = false;
+    int watchdogSeconds = 120;
+    QString photosDir;
+    QString hostileDir;
+};
+
+struct Result {
+    long long events = 0;
+    bool ok = true;
+    QString fault;
+};
+
+// Runs in the calling thread's event loop; QApplication must exist.
+Result Run(const Options& options);
+
+} // namespace mosaikon::monkey
