@@ -154,6 +154,8 @@ std::optional<Palette> TForm3::ReadGrid() const {
 }
 
 void TForm3::Button1Click() {
+    // Keystrokes not yet checked are checked first, as if Ok had come a moment later.
+    StringGrid1->ReportPendingEdits();
     // Every cell is read before anything is stored: a cell that does not convert keeps the
     // dialog open with EditPalette as it was.
     const std::optional<Palette> palette = ReadGrid();

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace mosaikon {
 
 class StringGridDelegate : public QStyledItemDelegate {
@@ -130,7 +132,34 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
 
 void StringGrid::EditorTextEdited(int column, int row, const QString& text) {
     SetCell(column, row, text);
-    emit SetEditText(column, row, text);
+    // The owner hears of the change once the editor's key event is over: a handler that shows
+    // a message box or puts another text into the cell must not run inside the editor's own
+    // key handling, which goes on with its state of before once the handler returns. Several
+    // keystrokes delivered at once are reported once, with the cell's newest text.
+    const std::pair<int, int> cell{column, row};
+    if (std::find(pending_.begin(), pending_.end(), cell) != pending_.end())
+        return;
+    pending_.push_back(cell);
+    if (pending_.size() > 1)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A grid that was closed in the meantime has nothing left to check.
+            if (isVisible())
+                ReportPendingEdits();
+            else
+                pending_.clear();
+        },
+        Qt::QueuedConnection);
+}
+
+void StringGrid::ReportPendingEdits() {
+    while (!pending_.empty()) {
+        const auto [column, row] = pending_.front();
+        pending_.erase(pending_.begin());
+        emit SetEditText(column, row, Cell(column, row));
+    }
 }
 
 } // namespace mosaikon

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <utility>
+#include <vector>
+
 namespace mosaikon {
 
 class StringGrid : public QTableWidget {
@@ -22,11 +25,14 @@ public:
 
     // Makes the cell current and opens its editor (columns after the fixed ones only).
     void EditCell(int column, int row);
+    // Reports now the changes of text that are still to be reported.
+    void ReportPendingEdits();
     // The open in-cell editor, or nullptr.
     QLineEdit* Editor() const { return editor_; }
 
 signals:
-    // The text of the cell's editor changed (every keystroke); the cell already holds it.
+    // The text of the cell's editor changed (every keystroke); the cell already holds it. Sent
+    // once the keystroke has been handled, with the cell's text at that moment.
     void SetEditText(int column, int row, const QString& value);
 
 protected:
@@ -40,6 +46,8 @@ private:
 
     int fixedColumns_;
     QPointer<QLineEdit> editor_;
+    // Cells (column, row) whose change is still to be reported, oldest first.
+    std::vector<std::pair<int, int>> pending_;
 };
 
 } // namespace mosaikon

@@ -2,6 +2,7 @@
 // hand-over to the main window, and loading and saving palette files.
 #include "GuiTestSupport.h"
 
+#include "Typing.h"
 #include "app/widgets/ColorLists.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/StringGrid.h"
@@ -41,7 +42,7 @@ protected:
         QLineEdit* editor = form3->StringGrid1->Editor();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
-        QTest::keyClicks(editor, keys);
+        TypeKeys(editor, keys);
     }
     void Clear(int column, int row) {
         form3->StringGrid1->EditCell(column, row);
@@ -94,7 +95,7 @@ TEST_F(PaletteFormTest, EveryKeystrokeIsChecked) {
         Type(1, 2, "25");
         EXPECT_TRUE(messages->shown.empty()) << "\"2\" and \"25\" pass";
         EXPECT_EQ(Cell(1, 2), "25");
-        QTest::keyClicks(form3->StringGrid1->Editor(), "6");
+        TypeKeys(form3->StringGrid1->Editor(), "6");
         EXPECT_EQ(Texts(), std::vector<QString>{"Type number in range 0-255! / Input Error"});
         EXPECT_EQ(Cell(1, 2), "146") << "back to EditPalette's red";
 
@@ -138,7 +139,7 @@ TEST_F(PaletteFormTest, RealMessageBoxThenTypingGoesOn) {
         ASSERT_NE(editor, nullptr) << "the cell can be typed into again";
         EXPECT_EQ(editor->text(), "74");
         editor->selectAll();
-        QTest::keyClicks(editor, "75");
+        TypeKeys(editor, "75");
         EXPECT_EQ(Cell(2, 2), "75");
         form3->Button1->click();
     });

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 
+#include "Typing.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/StringGrid.h"
@@ -65,7 +66,7 @@ protected:
         QLineEdit* editor = form3->StringGrid1->Editor();
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, keys);
+        TypeKeys(editor, keys);
     }
     QString Cell(int column, int row) const { return form3->StringGrid1->Cell(column, row); }
     QString WriteFile(const char* name, const QByteArray& bytes) {
@@ -113,7 +114,7 @@ TEST_F(RealMessageBoxTest, RefusedKeystrokeInAGridCell) {
             EXPECT_EQ(editor->text(), kept);
             ASSERT_EQ(form3->focusWidget(), editor);
             QTest::keyClick(form3->focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(form3->focusWidget(), "7");
+            TypeKeys(form3->focusWidget(), "7");
             EXPECT_EQ(Cell(c.column, c.row), "7");
         }
         boxes.seen.clear();
@@ -125,6 +126,36 @@ TEST_F(RealMessageBoxTest, RefusedKeystrokeInAGridCell) {
         EXPECT_EQ(Channel(form1->WorkPalette[static_cast<std::size_t>(c.row)], c.column), 7)
             << c.column << ", " << c.row;
     }
+}
+
+// Keystrokes that arrive together, as a quick typist's or a paste's do: the refused text is
+// reported once the keys have been handled, with one box, and the editor goes on working.
+TEST_F(RealMessageBoxTest, RefusedKeystrokesArrivingTogether) {
+    InPaletteDialog([&] {
+        for (const CloseBy closeBy : {CloseBy::Enter, CloseBy::Click}) {
+            boxes.seen.clear();
+            boxes.SetCloseBy(closeBy);
+            form3->StringGrid1->EditCell(3, 4);
+            QLineEdit* editor = form3->StringGrid1->Editor();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, "1e4,");
+            QTest::keyClick(editor, Qt::Key_Left);
+            QCoreApplication::processEvents();
+            ExpectOneBox({"Not Integer value! / Input Error"}, form3);
+            const QString kept = QString::number(Channel(VicePreset()[4], 3));
+            EXPECT_EQ(Cell(3, 4), kept);
+            ASSERT_EQ(form3->StringGrid1->Editor(), editor) << "the same editor stays open";
+            EXPECT_EQ(editor->text(), kept);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(editor, "9");
+            EXPECT_EQ(Cell(3, 4), "9");
+            EXPECT_EQ(editor->text(), "9");
+            EXPECT_EQ(boxes.seen.size(), 1U);
+        }
+        QTest::mouseClick(form3->Button3, Qt::LeftButton); // Cancel
+    });
+    EXPECT_FALSE(form3->isVisible());
 }
 
 TEST_F(RealMessageBoxTest, OkWithAnEmptyCellKeepsTheDialogOpen) {

@@ -1,5 +1,6 @@
 // The widget layer under the windows: number texts, file-dialog filters, radio groups,
 // up-down controls, swatches, the string grid and the status bar.
+#include "Typing.h"
 #include "app/widgets/ColorLists.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/RadioGroup.h"
@@ -183,7 +184,7 @@ TEST(StringGridTest, EveryKeystrokeIsStoredAndReported) {
     QLineEdit* editor = grid.Editor();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
-    QTest::keyClicks(editor, "25x");
+    testing::TypeKeys(editor, "25x");
     EXPECT_EQ(reported, (QStringList{"2", "25", "25x"}));
     EXPECT_EQ(grid.Cell(1, 2), "99");
     EXPECT_EQ(editor->text(), "99") << "the open editor follows the cell";
