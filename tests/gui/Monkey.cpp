@@ -9,6 +9,7 @@
 #include "app/widgets/StringGrid.h"
 #include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
+#include "charimage/Exports.h"
 #include "palette/PaletteForm.h"
 
 #include <QAbstractButton>
@@ -160,8 +161,54 @@ QString DescribeState(std::uint32_t s) {
 
 // ---- Files ----------------------------------------------------------------------------------
 
-enum class SavedKind { Prg, Bmp, Palette };
+enum class SavedKind { Prg, Bmp, Palette, Runnable, Assembler, Png };
 constexpr qint64 kPrgSize = 4074;
+constexpr qint64 kRunnableMaxSize = kPrgSize + 256;
+constexpr int kPngScales = 8;
+
+// Which save a dialog belongs to, and the prefix of the names the monkey answers with.
+struct SaveTarget {
+    SavedKind kind;
+    QString prefix;
+};
+
+SaveTarget TargetOf(const FileDialogOptions& options) {
+    if (options.title == QLatin1String("Save runnable C64 program:"))
+        return {SavedKind::Runnable, QStringLiteral("run-")};
+    if (options.title == QLatin1String("Export for assembler:"))
+        return {SavedKind::Assembler, QStringLiteral("asm-")};
+    if (options.title == QLatin1String("Save output picture as PNG:"))
+        return {SavedKind::Png, QStringLiteral("png-")};
+    if (options.defaultExtension == QLatin1String("bin"))
+        return {SavedKind::Palette, QStringLiteral("pal-")};
+    if (options.defaultExtension == QLatin1String("prg"))
+        return {SavedKind::Prg, QStringLiteral("prg-")};
+    return {SavedKind::Bmp, QStringLiteral("bmp-")};
+}
+
+template <typename Bytes> QByteArray FromBytes(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Width and height from a PNG file's header, or (0, 0).
+QSize PngSize(const QByteArray& png) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (png.size() < 24 || !png.startsWith(signature) || png.mid(12, 4) != "IHDR")
+        return {};
+    const auto be32 = [&png](int at) {
+        return (static_cast<int>(static_cast<std::uint8_t>(png[at])) << 24) |
+               (static_cast<int>(static_cast<std::uint8_t>(png[at + 1])) << 16) |
+               (static_cast<int>(static_cast<std::uint8_t>(png[at + 2])) << 8) |
+               static_cast<int>(static_cast<std::uint8_t>(png[at + 3]));
+    };
+    return {be32(16), be32(20)};
+}
 constexpr qint64 kBmpSize = 54 + 320 * 200 * 4;
 constexpr qint64 kPaletteSize = 64;
 
@@ -239,6 +286,8 @@ private:
     void Log(const QString& what);
     QString CheckInvariants();
     QString CheckSavedFiles();
+    QString CheckJustSaved();
+    QString CheckBoxCloses();
 
     QWidget* TopWidget() const;
     QWidget* UnblockedWindow();
@@ -267,8 +316,13 @@ private:
     int depth_ = 0;
     bool stopping_ = false;
     bool savedSomething_ = false;
-    QString savedPrg_; // the program file a save should just have written
+    // The file a save should just have written, what it is, and the file type chosen.
+    QString justSaved_;
+    SavedKind justSavedKind_ = SavedKind::Prg;
+    int justSavedFilter_ = 1;
     int closeAttempts_ = 0;
+    QPointer<QWidget> boxOnTop_; // the message box on top, and for how many events in a row
+    int eventsOnBox_ = 0;
     std::uint32_t timestamp_ = 1000; // milliseconds of the events, as the window system counts
     Qt::MouseButtons buttons_;
     Result result_;
@@ -334,12 +388,14 @@ FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
     const QString missing = work_.filePath(QStringLiteral("no-such-folder/x"));
     if (options.save) {
         savedSomething_ = true;
-        const bool palette = options.defaultExtension == QLatin1String("bin");
-        const QString prefix = palette ? QStringLiteral("pal-")
-                               : options.defaultExtension == QLatin1String("prg")
-                                   ? QStringLiteral("prg-")
-                                   : QStringLiteral("bmp-");
-        const QString base = saveDir_ + QLatin1Char('/') + prefix + QString::number(Next(3));
+        const SaveTarget target = TargetOf(options);
+        // The PNG dialog's file types choose the enlargement, the assembler dialog's second
+        // one the three raw files.
+        if (target.kind == SavedKind::Png)
+            answer.filterIndex = static_cast<int>(Next(8)) + 1;
+        else if (target.kind == SavedKind::Assembler)
+            answer.filterIndex = static_cast<int>(Next(2)) + 1;
+        const QString base = saveDir_ + QLatin1Char('/') + target.prefix + QString::number(Next(3));
         switch (Next(10)) {
         case 0:
             answer.fileName = missing + QLatin1Char('.') + options.defaultExtension;
@@ -354,8 +410,11 @@ FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
             answer.fileName = base + QLatin1Char('.') + options.defaultExtension;
             break;
         }
-        if (prefix == QLatin1String("prg-") && answer.fileName.startsWith(base))
-            savedPrg_ = base + QStringLiteral(".prg");
+        if (answer.fileName.startsWith(base)) {
+            justSaved_ = base + QLatin1Char('.') + options.defaultExtension;
+            justSavedKind_ = target.kind;
+            justSavedFilter_ = answer.filterIndex;
+        }
     } else {
         const bool palette = options.defaultExtension == QLatin1String("bin");
         // Half of the pictures chosen are photographs, so that the work goes on.
@@ -556,6 +615,29 @@ void Monkey::Step() {
     --depth_;
     if (const QString fault = CheckInvariants(); !fault.isEmpty())
         Fail(fault);
+    else if (const QString stuck = CheckBoxCloses(); !stuck.isEmpty())
+        Fail(stuck);
+}
+
+// A message box gives way to Enter, Escape or its OK button, which the run sends often: one
+// that stays on top for hundreds of events in a row no longer takes input.
+QString Monkey::CheckBoxCloses() {
+    constexpr int kMostEventsOnOneBox = 500;
+    QWidget* top = QApplication::activeModalWidget();
+    if (!qobject_cast<QMessageBox*>(top)) {
+        boxOnTop_ = nullptr;
+        eventsOnBox_ = 0;
+        return {};
+    }
+    if (top != boxOnTop_) {
+        boxOnTop_ = top;
+        eventsOnBox_ = 0;
+    }
+    if (++eventsOnBox_ <= kMostEventsOnOneBox)
+        return {};
+    return QStringLiteral("the message box \"%1\" stayed open for %2 events")
+        .arg(static_cast<QMessageBox*>(top)->text())
+        .arg(eventsOnBox_);
 }
 
 // Closes the window on top as a user would: Escape, and the close button of the title bar
@@ -809,19 +891,71 @@ QString Monkey::CheckSavedFiles() {
     for (const QString& path : FilesIn(saveDir_)) {
         const QString base = QFileInfo(path).fileName();
         const qint64 size = QFileInfo(path).size();
-        qint64 expected = -1;
-        if (base.startsWith(QLatin1String("prg-")) && base.endsWith(QLatin1String(".prg")))
-            expected = kPrgSize;
-        else if (base.startsWith(QLatin1String("bmp-")) && base.endsWith(QLatin1String(".bmp")))
-            expected = kBmpSize;
-        else if (base.startsWith(QLatin1String("pal-")) && base.endsWith(QLatin1String(".bin")))
-            expected = kPaletteSize;
-        if (expected < 0)
+        const auto is = [&base](const char* prefix, const char* suffix) {
+            return base.startsWith(QLatin1String(prefix)) && base.endsWith(QLatin1String(suffix));
+        };
+        qint64 low = -1;
+        qint64 high = -1;
+        if (is("prg-", ".prg"))
+            low = high = kPrgSize;
+        else if (is("bmp-", ".bmp"))
+            low = high = kBmpSize;
+        else if (is("pal-", ".bin"))
+            low = high = kPaletteSize;
+        else if (is("run-", ".prg"))
+            low = 2, high = kRunnableMaxSize;
+        else if (is("asm-", "-charset.bin"))
+            low = 8, high = 256 * 8;
+        else if (is("asm-", "-screen.bin") || is("asm-", "-colour.bin"))
+            low = high = 1000;
+        else if (is("asm-", ".s"))
+            low = 1, high = 1 << 20;
+        else if (is("png-", ".png"))
+            low = 24, high = 1 << 24;
+        if (low < 0)
             return QStringLiteral("unexpected file %1 (%2 bytes) in the save folder")
                 .arg(base)
                 .arg(size);
-        if (size != expected)
-            return QStringLiteral("%1 has %2 bytes, not %3").arg(base).arg(size).arg(expected);
+        if (size < low || size > high)
+            return QStringLiteral("%1 has %2 bytes, not %3 to %4")
+                .arg(base)
+                .arg(size)
+                .arg(low)
+                .arg(high);
+    }
+    return {};
+}
+
+// The file a save has just written holds exactly what the image gives for it.
+QString Monkey::CheckJustSaved() {
+    const QString path = justSaved_;
+    justSaved_.clear();
+    C64CharImage& image = *windows_->Form1->CharImage;
+    switch (justSavedKind_) {
+    case SavedKind::Prg:
+        if (ReadAll(path) != FromBytes(image.BuildPrgImage()))
+            return QStringLiteral("%1 does not hold the image's program file").arg(path);
+        break;
+    case SavedKind::Runnable:
+        if (ReadAll(path) != FromBytes(RunnableProgramBytes(image)))
+            return QStringLiteral("%1 does not hold the image's runnable program").arg(path);
+        break;
+    case SavedKind::Assembler:
+        if (justSavedFilter_ == 1 &&
+            ReadAll(path) != QByteArray::fromStdString(AssemblerSource(image)))
+            return QStringLiteral("%1 does not hold the image's assembler source").arg(path);
+        break;
+    case SavedKind::Png: {
+        const int scale = justSavedFilter_ <= kPngScales ? justSavedFilter_ : 1;
+        if (PngSize(ReadAll(path)) != QSize(320 * scale, 200 * scale))
+            return QStringLiteral("%1 is not a PNG of the output enlarged %2 times")
+                .arg(path)
+                .arg(scale);
+        break;
+    }
+    case SavedKind::Bmp:
+    case SavedKind::Palette:
+        break;
     }
     return {};
 }
@@ -892,16 +1026,13 @@ QString Monkey::CheckInvariants() {
         return QStringLiteral("the palette dialog's copy differs from the working palette");
     if (savedSomething_) {
         savedSomething_ = false;
-        if (!savedPrg_.isEmpty()) {
-            // The file holds exactly the image's program bytes.
-            QFile file(savedPrg_);
-            const auto& bytes = windows_->Form1->CharImage->BuildPrgImage();
-            const QByteArray expected(reinterpret_cast<const char*>(bytes.data()),
-                                      static_cast<qsizetype>(bytes.size()));
-            if (!file.open(QIODevice::ReadOnly) || file.readAll() != expected)
-                return QStringLiteral("%1 does not hold the image's program file").arg(savedPrg_);
-            savedPrg_.clear();
+        // A save that failed shows its message and writes nothing.
+        if (!justSaved_.isEmpty() && QFileInfo::exists(justSaved_)) {
+            const QString fault = CheckJustSaved();
+            if (!fault.isEmpty())
+                return fault;
         }
+        justSaved_.clear();
         return CheckSavedFiles();
     }
     return {};
