@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -46,6 +47,19 @@ protected:
         // message box that the grid's owner shows from the editor's own keystroke takes the
         // activation; closing the editor then would delete it in the box's event loop,
         // under the key handler that is still running in it.
+        // Return and Enter close the editor at once. The base class closes it from the event
+        // queue, so a key that comes before that (a quick Up) moves to another cell, which closes
+        // the editor first, and the queued close then finds an editor the view no longer has.
+        // The key goes on as before (to the dialog's default button, if any).
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (editor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                return false;
+            }
+        }
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)

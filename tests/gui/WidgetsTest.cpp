@@ -9,6 +9,7 @@
 #include "app/widgets/TextConversion.h"
 #include "app/widgets/UpDown.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -164,6 +165,32 @@ TEST(StatusBarTest, LastPanelRunsToTheRightEdge) {
     EXPECT_EQ(bar.Panel(1)->geometry(), QRect(500, 0, 240, 19));
     bar.resize(800, 19);
     EXPECT_EQ(bar.Panel(1)->geometry().right(), 799);
+}
+
+// Keys that come quicker than the event loop: Return and then Up before anything queued has
+// run. The editor is closed by Return itself, so nothing is left to close it twice.
+TEST(StringGridTest, ReturnThenAnArrowBeforeTheEventLoopRuns) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << message;
+        });
+    StringGrid grid(4, 16, 1);
+    grid.resize(260, 320);
+    grid.show();
+    grid.SetCell(1, 2, "146");
+    grid.EditCell(1, 2);
+    QLineEdit* editor = grid.Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid.Editor(), nullptr) << "Return closes the editor at once";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &grid, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(grid.Cell(1, 2), "146");
 }
 
 TEST(StringGridTest, EveryKeystrokeIsStoredAndReported) {
