@@ -30,9 +30,11 @@ QualityTools::QualityTools(TForm1& form) : QObject(&form), form_(form) {
 }
 
 void QualityTools::ShowFigures() {
-    const std::vector<Lab> input = BlurredLab(form_.Image1->Bitmap());
-    OutputDifference = PictureDifference(input, form_.Image3->Bitmap());
-    WorkDifference = PictureDifference(input, form_.Image2->Bitmap());
+    if (inputLab_.empty())
+        inputLab_ = BlurredLab(form_.Image1->Bitmap());
+    OutputDifference = PictureDifference(inputLab_, form_.Image3->Bitmap());
+    if (!WorkDifference)
+        WorkDifference = PictureDifference(inputLab_, form_.Image2->Bitmap());
     ViewWindow* view = FindViewWindow(form_);
     if (OutputDifference && WorkDifference) {
         form_.Image3->setToolTip(DifferenceToolTip(*OutputDifference, *WorkDifference));
@@ -46,6 +48,7 @@ void QualityTools::ShowFigures() {
 void QualityTools::ClearFigures() {
     OutputDifference.reset();
     WorkDifference.reset();
+    inputLab_.clear();
     form_.Image3->setToolTip(QString());
     if (ViewWindow* view = FindViewWindow(form_))
         view->ClearFigures();

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include "reduce/PictureDifference.h"
+
 #include <optional>
+#include <vector>
 
 class QAction;
 
@@ -37,6 +40,9 @@ public:
 
 private:
     TForm1& form_;
+    // The input picture blurred and in CIELAB. It and the work picture's figure hold until the
+    // figures are cleared, as the input and work pictures change only then.
+    std::vector<Lab> inputLab_;
 };
 
 } // namespace mosaikon
