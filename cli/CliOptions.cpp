@@ -72,6 +72,7 @@ struct RawOptions {
     std::string reduceMethod = "merge";
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
+    std::string logo, cSource, ctm, d64;
     int scale = kMinScale;
     bool quiet = false;
     int jobs = 0;
@@ -95,6 +96,12 @@ struct Parser {
     CLI::Option* assembler = nullptr;
     CLI::Option* png = nullptr;
     CLI::Option* scale = nullptr;
+    CLI::Option* logo = nullptr;
+    CLI::Option* cSource = nullptr;
+    CLI::Option* ctm = nullptr;
+    CLI::Option* d64 = nullptr;
+    // The options that only mean something for a picture, not for a saved logo.
+    std::vector<CLI::Option*> pictureOnly;
 
     Parser() {
         app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
@@ -102,8 +109,11 @@ struct Parser {
                        "The picture files: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
                        "JPEG 2000. With more than one, every output file named must hold "
                        "{name}, which stands for the picture's file name without folder and "
-                       "extension")
-            ->required();
+                       "extension");
+        logo = app.add_option("--logo", raw.logo,
+                              "In place of a picture: a logo saved before (the 4074-byte C64 "
+                              "program file), read back to make the other outputs from it")
+                   ->type_name("PRG");
 
         app.add_option("--format", raw.format,
                        "Decoder tried first; any other format is still detected from the "
@@ -122,6 +132,7 @@ struct Parser {
                                 "picture, brought within the picture")
                      ->delimiter(',')
                      ->expected(2)
+                     ->allow_extra_args(false)
                      ->option_text("X,Y")
                      ->transform(kDecimal);
 
@@ -143,6 +154,7 @@ struct Parser {
                                    "(multicolour 1 and 2); proposed from the pixel counts when "
                                    "not given")
                         ->delimiter(',')
+                        ->allow_extra_args(false)
                         ->option_text("A,B,C")
                         ->transform(kDecimal)
                         ->check(CLI::Range(0, 15));
@@ -206,6 +218,24 @@ struct Parser {
             ->transform(kDecimal)
             ->check(CLI::Range(1, kMaxJobs));
 
+        cSource = app.add_option("--c", raw.cSource,
+                                 "Write PREFIX.h and PREFIX.c: the colours and the character "
+                                 "count as macros, the charset, screen and colour RAM as "
+                                 "arrays, for cc65 and other C compilers")
+                      ->type_name("PREFIX");
+        ctm = app.add_option("--ctm", raw.ctm,
+                             "Write a CharPad project (CTM version 7): the charset, the 40 x 25 "
+                             "map and its colours")
+                  ->type_name("FILE");
+        d64 = app.add_option("--d64", raw.d64,
+                             "Write a 1541 disk image holding the runnable program, named after "
+                             "the picture, and the data file")
+                  ->type_name("FILE");
+        for (const char* name :
+             {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--brightness",
+              "--registers", "--resolution", "--work-bmp", "--input-bmp"})
+            pictureOnly.push_back(app.get_option(name));
+
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
                    "any of the pictures), 2 for a usage error.");
     }
@@ -256,8 +286,26 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
 
         const RawOptions& raw = parser.raw;
         CliOptions& o = outcome.options;
-        o.pictures = raw.pictures;
-        o.picture = raw.pictures.front();
+        o.logo = parser.logo->count() > 0;
+        if (o.logo == !raw.pictures.empty()) {
+            outcome.message = o.logo
+                                  ? "--logo takes the place of the picture: give one or the other"
+                                  : "a picture or --logo FILE is required";
+            return outcome;
+        }
+        o.pictures = o.logo ? std::vector<std::string>{raw.logo} : raw.pictures;
+        o.picture = o.pictures.front();
+        if (o.logo) {
+            for (const CLI::Option* option : parser.pictureOnly)
+                if (option->count() > 0) {
+                    outcome.message = option->get_name() + " needs a picture, not --logo";
+                    return outcome;
+                }
+            if (raw.reduceMethod == "cluster") {
+                outcome.message = "--reduce-method cluster needs a picture, not --logo";
+                return outcome;
+            }
+        }
         o.formatHint = ValueOf(kFormats, raw.format);
         o.sizeIndex = ValueOf(kSizes, raw.size);
         o.keepAspect = raw.keepAspect;
@@ -299,6 +347,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.rawPrefix = given(parser.rawExport, raw.raw);
         o.asmFile = given(parser.assembler, raw.assembler);
         o.pngFile = given(parser.png, raw.png);
+        o.cPrefix = given(parser.cSource, raw.cSource);
+        o.ctmFile = given(parser.ctm, raw.ctm);
+        o.d64File = given(parser.d64, raw.d64);
         if (parser.scale->count() > 0 && !o.pngFile) {
             outcome.message = "--scale needs --png";
             return outcome;

@@ -31,7 +31,8 @@ constexpr int kMaxScale = 8;
 struct CliOptions {
     std::string picture;               // the picture one conversion reads (the first given)
     std::vector<std::string> pictures; // every picture given, in order
-    int jobs = 0;                      // --jobs: pictures converted at a time; 0 = one per core
+    bool logo = false; // --logo: the picture is a saved data file, read back instead of converted
+    int jobs = 0;      // --jobs: pictures converted at a time; 0 = one per core
 
     int formatHint = kFormatNone; // --format: the open dialog's filter entry
     int sizeIndex = kSizeFit;     // --size
@@ -58,6 +59,9 @@ struct CliOptions {
     std::optional<std::string> asmFile;         // --asm: source for 64tass and ca65
     std::optional<std::string> pngFile;         // --png: the output picture
     int pngScale = 1;                           // --scale: whole-pixel enlargement, 1-8
+    std::optional<std::string> cPrefix;         // --c: PREFIX.h and PREFIX.c
+    std::optional<std::string> ctmFile;         // --ctm: a CharPad project
+    std::optional<std::string> d64File;         // --d64: a 1541 disk image
 
     bool quiet = false;
 };

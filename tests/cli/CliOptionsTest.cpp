@@ -54,6 +54,7 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(o.reduceMethod, ReduceMethod::Merge);
          EXPECT_FALSE(o.prgFile || o.bmpFile || o.workBmpFile || o.inputBmpFile);
          EXPECT_FALSE(o.runnablePrgFile || o.rawPrefix || o.asmFile || o.pngFile);
+         EXPECT_FALSE(o.logo || o.cPrefix || o.ctmFile || o.d64File);
          EXPECT_EQ(o.pngScale, 1);
          EXPECT_FALSE(o.quiet);
          EXPECT_EQ(o.pictures, std::vector<std::string>{"pic.png"});
@@ -190,6 +191,19 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(o.jobs, 3);
          EXPECT_EQ(o.prgFile, "out/{name}.prg");
      }},
+    {"Logo",
+     {"--logo", "old.prg", "--palette", "pepto", "--max-chars", "128", "--c", "src/logo", "--ctm",
+      "logo.ctm", "--d64", "logo.d64"},
+     [](const CliOptions& o) {
+         EXPECT_TRUE(o.logo);
+         EXPECT_EQ(o.picture, "old.prg");
+         EXPECT_EQ(o.pictures, std::vector<std::string>{"old.prg"});
+         EXPECT_EQ(o.palette, "pepto");
+         EXPECT_EQ(o.maxChars, 128);
+         EXPECT_EQ(o.cPrefix, "src/logo");
+         EXPECT_EQ(o.ctmFile, "logo.ctm");
+         EXPECT_EQ(o.d64File, "logo.d64");
+     }},
     {"PictureAfterDoubleDash",
      {"--quiet", "--", "-odd.png"},
      [](const CliOptions& o) { EXPECT_EQ(o.picture, "-odd.png"); }},
@@ -224,6 +238,14 @@ TEST_P(BadOptions, AreUsageErrors) {
 
 const BadCase kBadCases[] = {
     {"NoPicture", {}},
+    {"OutputsButNoPicture", {"--prg", "x.prg"}},
+    {"LogoAndPicture", {"--logo", "a.prg", "b.png"}},
+    {"LogoWithoutFile", {"--logo"}},
+    {"LogoWithDither", {"--logo", "a.prg", "--dither", "stevenson-arce"}},
+    {"LogoWithRegisters", {"--logo", "a.prg", "--registers", "0,1,2"}},
+    {"LogoWithWorkBmp", {"--logo", "a.prg", "--work-bmp", "w.bmp"}},
+    {"LogoWithCluster", {"--logo", "a.prg", "--reduce-method", "cluster"}},
+    {"CWithoutPrefix", {"a.png", "--c"}},
     {"TwoPicturesOneOutputFile", {"--prg", "out.prg", "a.png", "b.png"}},
     {"UnknownOption", {"--bogus", "a.png"}},
     {"UnknownShortOption", {"-x", "a.png"}},
@@ -269,12 +291,12 @@ TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(RunCli({"--help"}, out, err), kExitOk);
     EXPECT_TRUE(err.str().empty());
     for (const char* option :
-         {"--format",       "--size",          "--keep-aspect", "--offset",     "--palette",
-          "--dither",       "--brightness",    "--registers",   "--resolution", "--max-chars",
-          "--no-reduce",    "--reduce-method", "--prg",         "--bmp",        "--work-bmp",
-          "--input-bmp",    "--runnable-prg",  "--raw",         "--asm",        "--png",
-          "--scale",        "--quiet",         "--jobs",        "{name}",       "--version",
-          "PICTURE"})
+         {"--format",    "--size",          "--keep-aspect", "--offset",     "--palette",
+          "--dither",    "--brightness",    "--registers",   "--resolution", "--max-chars",
+          "--no-reduce", "--reduce-method", "--prg",         "--bmp",        "--work-bmp",
+          "--input-bmp", "--runnable-prg",  "--raw",         "--asm",        "--png",
+          "--scale",     "--quiet",         "--jobs",        "{name}",       "--version",
+          "PICTURE",     "--logo",          "--c",           "--ctm",        "--d64"})
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     EXPECT_EQ(out.str(), UsageText());
 }
