@@ -28,6 +28,7 @@ class Clipboard;
 class ColorList;
 class CountList;
 class ExportCommands;
+class LogoCommands;
 class PictureBox;
 class PopupMenu;
 class QualityTools;
@@ -84,6 +85,7 @@ public:
     PopupMenu* PopupMenu2;
     QAction* MenuItem1;
     ExportCommands* Exports;        // the output picture's export entries, owned by the window
+    LogoCommands* Logos = nullptr;  // "Open logo...", owned by the window
     std::vector<QImage> ImageList1; // the 16 swatches of 13 x 13 pixels
 
     // The conversion state.

@@ -25,7 +25,7 @@ class QualityTools : public QObject {
 
 public:
     // Adds "Reduce (cluster)" to the output picture's context menu, enabled whenever Reduce
-    // is.
+    // is, unless the output picture is a logo opened from a file.
     explicit QualityTools(TForm1& form);
 
     // After Convert and Reduce: the figures of the output and the work picture against the
@@ -39,6 +39,10 @@ public:
     std::optional<double> WorkDifference;
 
 private:
+    // A logo opened from a file is no conversion of the input picture: no figures, and
+    // nothing to cluster against.
+    bool OpenedLogo() const;
+
     TForm1& form_;
     // The input picture blurred and in CIELAB. It and the work picture's figure hold until the
     // figures are cleared, as the input and work pictures change only then.

@@ -1,0 +1,75 @@
+#include "app/LogoCommands.h"
+
+#include "app/Main.h"
+#include "app/QualityTools.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/PictureBox.h"
+#include "app/widgets/StatusBar.h"
+#include "app/widgets/TrackBar.h"
+#include "charimage/CellConversion.h"
+#include "charimage/LogoFile.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+
+namespace mosaikon {
+
+LogoCommands::LogoCommands(TForm1& form)
+    : QObject(&form), form_(form), earlyMenu_(new QMenu(&form)) {
+    OpenLogo = form.PopupMenu2->addAction(QStringLiteral("Open logo..."));
+    OpenLogo->setToolTip(QStringLiteral("Open a logo saved as C64 PRG"));
+    earlyMenu_->addAction(OpenLogo);
+    connect(OpenLogo, &QAction::triggered, this, [this] { OpenLogoClick(); });
+    form.Image3->installEventFilter(this);
+}
+
+bool LogoCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_.Image3 && event->type() == QEvent::ContextMenu &&
+        !form_.PopupMenu2->AutoPopup()) {
+        earlyMenu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LogoCommands::OpenLogoClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Open logo:");
+    options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*");
+    options.fileMustExist = true;
+    const FileDialogAnswer answer = RunFileDialog(&form_, options);
+    if (!answer.accepted)
+        return;
+    LogoReadResult read = LoadLogoFile(QFile::encodeName(answer.fileName).toStdString());
+    if (!read.image) {
+        ShowErrorMessage(&form_,
+                         QStringLiteral("Can't load logo! ") + QString::fromStdString(read.error),
+                         QStringLiteral("Load error:"));
+        return;
+    }
+    ShowLogo(std::move(read.image));
+}
+
+void LogoCommands::ShowLogo(std::unique_ptr<C64CharImage> image) {
+    image->SetMaxChars(form_.TrackBar1->Position());
+    *form_.CharImage = *image;
+    opened_ = true;
+    DrawCharImage(*form_.CharImage, form_.Image3->Bitmap(), form_.WorkPalette);
+    form_.Image3->repaint();
+
+    const bool fits = form_.CharImage->Fits();
+    form_.Button4->setEnabled(fits);
+    form_.Button6->setEnabled(!fits);
+    form_.Button5->setEnabled(true);
+    form_.PopupMenu2->SetAutoPopup(true);
+    form_.StatusBar1->SetPanelText(0, QString::fromStdString(ProcessedCharsText(*form_.CharImage)));
+    form_.StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*form_.CharImage)));
+    form_.Quality->ClearFigures();
+    emit form_.PicturesChanged();
+}
+
+} // namespace mosaikon

@@ -1,0 +1,49 @@
+// "Open logo..." in the output picture's context menu: a logo saved before becomes the
+// character image again and shows in the output picture, so that every export can be made
+// from it. Before the first Convert, when the output picture's own menu does not open yet,
+// a right click on the output picture offers this one entry.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+
+namespace mosaikon {
+
+class C64CharImage;
+class TForm1;
+
+class LogoCommands : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LogoCommands(TForm1& form);
+
+    QAction* OpenLogo; // "Open logo..."
+
+    void OpenLogoClick();
+    // The image becomes the window's character image, drawn into the output picture with
+    // the working palette. The commands are enabled as after Convert: Save PRG when the
+    // charset fits the track bar's limit, Reduce (merging) when it does not.
+    void ShowLogo(std::unique_ptr<C64CharImage> image);
+
+    // Whether the output picture is a logo opened from a file rather than the conversion of
+    // the input picture: the difference figures and Reduce (cluster) measure against the
+    // input picture, which then has nothing to do with it. Convert ends this.
+    bool ShowsOpenedLogo() const { return opened_; }
+    // Convert is about to replace the character image with the input picture's conversion.
+    void ConvertStarts() { opened_ = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TForm1& form_;
+    QMenu* earlyMenu_; // the output picture's menu before the first Convert
+    bool opened_ = false;
+};
+
+} // namespace mosaikon
