@@ -4,6 +4,7 @@
 #include "app/QualityTools.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
+#include "app/widgets/RadioGroup.h"
 #include "app/widgets/StatusBar.h"
 #include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
@@ -23,6 +24,21 @@ LogoCommands::LogoCommands(TForm1& form)
     OpenLogo->setToolTip(QStringLiteral("Open a logo saved as C64 PRG"));
     earlyMenu_->addAction(OpenLogo);
     connect(OpenLogo, &QAction::triggered, this, [this] { OpenLogoClick(); });
+    // Pressed comes before the click that runs Reduce, clicked after it.
+    connect(form.Button6, &QPushButton::pressed, this, [this] {
+        if (opened_)
+            beforeReduce_ = BeforeReduce{form_.Button2->isEnabled(), form_.Button3->isEnabled(),
+                                         form_.RadioGroup1->isEnabled()};
+    });
+    connect(form.Button6, &QPushButton::clicked, this, [this] {
+        if (opened_ && beforeReduce_) {
+            form_.Button2->setEnabled(beforeReduce_->process);
+            form_.Button3->setEnabled(beforeReduce_->convert);
+            for (RadioGroup* group : {form_.RadioGroup1, form_.RadioGroup2, form_.RadioGroup3})
+                group->setEnabled(beforeReduce_->registers);
+        }
+        beforeReduce_.reset();
+    });
     form.Image3->installEventFilter(this);
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -41,9 +42,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reduce enables Process, Convert and the register groups at its end, as it follows a
+    // Convert; on a logo opened without them they keep the state they had.
+    struct BeforeReduce {
+        bool process, convert, registers;
+    };
+
     TForm1& form_;
     QMenu* earlyMenu_; // the output picture's menu before the first Convert
     bool opened_ = false;
+    std::optional<BeforeReduce> beforeReduce_;
 };
 
 } // namespace mosaikon

@@ -7,6 +7,7 @@
 #include "app/LogoCommands.h"
 #include "app/QualityTools.h"
 #include "app/widgets/PictureBox.h"
+#include "app/widgets/RadioGroup.h"
 #include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
 #include "charimage/Exports.h"
@@ -415,6 +416,11 @@ TEST_F(ExportCommandsTest, OpenLogoBeforeAnyPicture) {
     form1->Button6->click();
     EXPECT_EQ(image.GetCharCount(), 128);
     EXPECT_TRUE(form1->Button4->isEnabled());
+    EXPECT_FALSE(form1->Button6->isEnabled());
+    EXPECT_TRUE(form1->Button1->isEnabled());
+    EXPECT_FALSE(form1->Button2->isEnabled()); // still no picture to process or convert
+    EXPECT_FALSE(form1->Button3->isEnabled());
+    EXPECT_FALSE(form1->RadioGroup1->isEnabled());
     EXPECT_TRUE(form1->Image3->toolTip().isEmpty());
     DrawCharImage(image, expected, form1->WorkPalette);
     EXPECT_EQ(form1->Image3->Bitmap(), expected);

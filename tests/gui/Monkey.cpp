@@ -144,6 +144,10 @@ std::unordered_set<std::uint32_t> ReachableStates() {
             next.push_back((s | B(kLoad) | B(kProcess) | B(kConvert) | B(kSavePrg) | B(kSaveBmp) |
                             B(kResolution) | B(kRegisters) | B(kTrackBar)) &
                            ~B(kReduce));
+            // Reducing an opened logo leaves Process, Convert and the registers as they were.
+            next.push_back(
+                (s | B(kLoad) | B(kSavePrg) | B(kSaveBmp) | B(kResolution) | B(kTrackBar)) &
+                ~B(kReduce));
         }
         if (Has(s, kDithering)) {
             if (Has(s, kDitherNone))
@@ -760,7 +764,9 @@ void Monkey::Act() {
                                           QStringLiteral("Can't save selected palette!"),
                                           QStringLiteral("Not Integer value!"),
                                           QStringLiteral("Type number in range 0-255!")};
-        if (!known.contains(box->text()))
+        // A file that is no logo is refused with its reason after the message.
+        const bool logo = box->text().startsWith(QStringLiteral("Can't load logo! "));
+        if (!known.contains(box->text()) && !logo)
             Fail(QStringLiteral("a message box says \"%1\"").arg(box->text()));
     }
     // Now and then the user clicks the main window behind an open dialog.
