@@ -39,11 +39,13 @@ LogoCommands::LogoCommands(TForm1& form)
         }
         beforeReduce_.reset();
     });
-    form.Image3->installEventFilter(this);
+    pane_ = form.Image3;
+    pane_->installEventFilter(this);
 }
 
 bool LogoCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == form_.Image3 && event->type() == QEvent::ContextMenu &&
+    // The window is not looked at for other events: some come while it is being destroyed.
+    if (event->type() == QEvent::ContextMenu && watched == pane_ &&
         !form_.PopupMenu2->AutoPopup()) {
         earlyMenu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         event->accept();

@@ -49,7 +49,8 @@ private:
     };
 
     TForm1& form_;
-    QMenu* earlyMenu_; // the output picture's menu before the first Convert
+    QMenu* earlyMenu_;        // the output picture's menu before the first Convert
+    QObject* pane_ = nullptr; // the output picture
     bool opened_ = false;
     std::optional<BeforeReduce> beforeReduce_;
 };
