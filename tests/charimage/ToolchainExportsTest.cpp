@@ -108,7 +108,9 @@ TEST_P(CExport, ProgramBuiltWithGccAndCc65GivesBackTheDataFile) {
     ASSERT_EQ(std::system(("cd " + dir + " && ./host > host.prg").c_str()), 0);
     EXPECT_EQ(testing::ReadBytes(folder.path() / "host.prg"), expected);
 
-    ASSERT_EQ(Shell("cd " + dir + " && cl65 -t sim6502 -O -o c64 main.c logo.c", &warnings), 0)
+    ASSERT_EQ(
+        Shell("cd " + dir + " && " MOSAIKON_CL65 " -t sim6502 -O -o c64 main.c logo.c", &warnings),
+        0)
         << warnings;
     EXPECT_EQ(warnings, "");
     ASSERT_EQ(std::system(("cd " + dir + " && " MOSAIKON_SIM65 " c64 > sim65.prg").c_str()), 0);
