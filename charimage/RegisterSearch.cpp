@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
-#include <mutex>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -34,8 +34,8 @@ constexpr int kPairsPerCell = 32;
 struct Tables {
     Palette p{};
     std::array<std::array<bool, 16>, 16> same{};
-    std::array<int, 16> index8{};                     // highest k in 0-7 showing the colour; -1
-    std::array<std::array<int, 16>, 16> dist{};        // Convert's pixel distance
+    std::array<int, 16> index8{};               // highest k in 0-7 showing the colour; -1
+    std::array<std::array<int, 16>, 16> dist{}; // Convert's pixel distance
     std::array<std::array<std::array<int, 16>, 16>, 16> pairDist{}; // [a][b][t]
     std::array<std::array<std::uint8_t, 16>, 16> fixedBest{};       // of P[0]-P[7], for a pair
     std::array<std::array<int, 16>, 16> fixedDist{};
@@ -56,7 +56,9 @@ struct Tables {
         for (std::size_t a = 0; a < 16; ++a) {
             for (std::size_t b = 0; b < 16; ++b) {
                 for (std::size_t t = 0; t < 16; ++t) {
-                    const auto half = [](int x, int y, int z) { return std::abs((x + y - 2 * z) / 2); };
+                    const auto half = [](int x, int y, int z) {
+                        return std::abs((x + y - 2 * z) / 2);
+                    };
                     pairDist[a][b][t] = half(RedOf(p[a]), RedOf(p[b]), RedOf(p[t])) +
                                         half(GreenOf(p[a]), GreenOf(p[b]), GreenOf(p[t])) +
                                         half(BlueOf(p[a]), BlueOf(p[b]), BlueOf(p[t]));
@@ -113,9 +115,11 @@ CellData ReadCellData(const Picture& work, int row, int column, const Palette& p
     for (const int n : d.counters)
         d.used += n > 0 ? 1 : 0;
     for (std::size_t j = 0; j < kPairsPerCell; ++j) {
-        const std::uint8_t a = d.px[(j / 4) * 8 + (j % 4) * 2], b = d.px[(j / 4) * 8 + (j % 4) * 2 + 1];
+        const std::uint8_t a = d.px[(j / 4) * 8 + (j % 4) * 2],
+                           b = d.px[(j / 4) * 8 + (j % 4) * 2 + 1];
         std::size_t type = 0;
-        while (type < static_cast<std::size_t>(d.types) && (d.left[type] != a || d.right[type] != b))
+        while (type < static_cast<std::size_t>(d.types) &&
+               (d.left[type] != a || d.right[type] != b))
             ++type;
         if (type == static_cast<std::size_t>(d.types)) {
             d.left[type] = a;
@@ -135,8 +139,10 @@ void HiresCodes(const Tables& t, const CellData& d, int c0, int c1, int backgrou
     const auto& d0 = t.dist;
     for (std::size_t i = 0; i < 64; ++i) {
         const std::size_t s = d.px[i];
-        const bool takesC1 = d0[s][static_cast<std::size_t>(c0)] > d0[s][static_cast<std::size_t>(c1)];
-        const bool set = !takesC1 && !t.same[static_cast<std::size_t>(c0)][static_cast<std::size_t>(c1)];
+        const bool takesC1 =
+            d0[s][static_cast<std::size_t>(c0)] > d0[s][static_cast<std::size_t>(c1)];
+        const bool set =
+            !takesC1 && !t.same[static_cast<std::size_t>(c0)][static_cast<std::size_t>(c1)];
         out[i / 8][i % 8] = static_cast<std::uint8_t>(set ? c0 : background);
     }
 }
@@ -172,10 +178,10 @@ bool DirectHires(const Tables& t, const CellData& d, int background, bool allowH
 // Convert's multicolour answers for one code triple, for every pair of palette indices and
 // every own colour: worked out once per triple, then read for each cell.
 struct TripleTables {
-    std::array<std::uint8_t, 256> pair{};  // QuantizePairs' candidate for pair (a, b): [a * 16 + b]
-    std::array<std::int8_t, 16> index8{};  // the own-colour counter a candidate adds to
+    std::array<std::uint8_t, 256> pair{}; // QuantizePairs' candidate for pair (a, b): [a * 16 + b]
+    std::array<std::int8_t, 16> index8{}; // the own-colour counter a candidate adds to
     std::array<std::array<std::uint8_t, 16>, 8> multi{}; // QuantizeMulti: [m][candidate]
-    std::array<std::uint8_t, 16> slot{};   // the colour list entry a colour counts for
+    std::array<std::uint8_t, 16> slot{}; // the colour list entry a colour counts for
     int bg = 0;
 
     // base and baseDist: each pair's best of $D021 and P[0]-P[7], $D021 first (BaseTables).
@@ -278,8 +284,7 @@ struct Prices {
     std::array<std::array<Lab, 16>, 16> mixed{};
 
     Prices(const std::vector<Lab>& input, const Palette& palette)
-        : even(static_cast<std::size_t>(kCellCount) * kPairsPerCell),
-          pairLab(even.size()) {
+        : even(static_cast<std::size_t>(kCellCount) * kPairsPerCell), pairLab(even.size()) {
         for (std::size_t a = 0; a < 16; ++a)
             for (std::size_t b = 0; b < 16; ++b)
                 mixed[a][b] = SrgbToLab((RedOf(palette[a]) + RedOf(palette[b])) / 2.0,
@@ -288,8 +293,8 @@ struct Prices {
         for (int cell = 0; cell < kCellCount; ++cell) {
             const int row = cell / kScreenColumns, column = cell % kScreenColumns;
             for (int j = 0; j < kPairsPerCell; ++j) {
-                const std::size_t at = static_cast<std::size_t>((row * 8 + j / 4) * Picture::kWidth +
-                                                                column * 8 + (j % 4) * 2);
+                const std::size_t at = static_cast<std::size_t>(
+                    (row * 8 + j / 4) * Picture::kWidth + column * 8 + (j % 4) * 2);
                 const Lab& l = input[at];
                 const Lab& r = input[at + 1];
                 const Lab mean = {(l.L + r.L) / 2, (l.a + r.a) / 2, (l.b + r.b) / 2};
@@ -420,12 +425,10 @@ bool FinalOutput(const Picture& input, const Picture& work, const Palette& palet
     return true;
 }
 
-std::optional<RegisterSearchResult> SearchRegisters(const Picture& input, const Picture& work,
-                                                    const Palette& palette,
-                                                    const RegisterChoice& proposal,
-                                                    const RegisterSearchSettings& settings,
-                                                    const OutputScore& score,
-                                                    const SearchProgress& progress) {
+std::optional<RegisterSearchResult>
+SearchRegisters(const Picture& input, const Picture& work, const Palette& palette,
+                const RegisterChoice& proposal, const RegisterSearchSettings& settings,
+                const OutputScore& score, const SearchProgress& progress) {
     if (work.width != Picture::kWidth || work.height != Picture::kHeight ||
         work.pixels.size() != static_cast<std::size_t>(Picture::kWidth) * Picture::kHeight ||
         !ValidChoice(proposal))
@@ -442,11 +445,10 @@ std::optional<RegisterSearchResult> SearchRegisters(const Picture& input, const 
     for (int c = 0; c < kCellCount; ++c)
         cells[static_cast<std::size_t>(c)] =
             ReadCellData(work, c / kScreenColumns, c % kScreenColumns, palette);
-    const Prices prices(BlurredLab(input.width == Picture::kWidth &&
-                                           input.height == Picture::kHeight
-                                       ? input
-                                       : work),
-                        palette);
+    const Prices prices(
+        BlurredLab(input.width == Picture::kWidth && input.height == Picture::kHeight ? input
+                                                                                      : work),
+        palette);
     if (!tell(0.05))
         return std::nullopt;
     // The price of each pair type of each cell in each colour: the sum over its pairs.
@@ -527,8 +529,8 @@ std::optional<RegisterSearchResult> SearchRegisters(const Picture& input, const 
         for (int m1 = 0; m1 < 16; ++m1)
             for (int m2 = m1; m2 < 16; ++m2)
                 ranked.push_back({{bg, m1, m2},
-                                  estimate[static_cast<std::size_t>(bg)][static_cast<std::size_t>(m1)]
-                                          [static_cast<std::size_t>(m2)]});
+                                  estimate[static_cast<std::size_t>(bg)][static_cast<std::size_t>(
+                                      m1)][static_cast<std::size_t>(m2)]});
     const auto byEstimate = [](const Candidate& a, const Candidate& b) {
         if (a.estimate != b.estimate)
             return a.estimate < b.estimate;
@@ -599,10 +601,9 @@ std::optional<RegisterSearchResult> SearchRegisters(const Picture& input, const 
         return checked[a].unreduced < checked[b].unreduced;
     });
     const bool reduces = settings.reduceMethod.has_value();
-    const int keep = !reduces ? 1
-                     : *settings.reduceMethod == ReduceMethod::Cluster
-                         ? kReducedCandidatesCluster
-                         : kReducedCandidatesMerge;
+    const int keep = !reduces                                          ? 1
+                     : *settings.reduceMethod == ReduceMethod::Cluster ? kReducedCandidatesCluster
+                                                                       : kReducedCandidatesMerge;
     Candidate proposed{proposal};
     finals.push_back(proposed);
     for (const std::size_t i : order) {

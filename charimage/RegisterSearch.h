@@ -31,10 +31,10 @@ using SearchProgress = std::function<bool(double done)>;
 
 struct RegisterSearchResult {
     RegisterChoice registers{};
-    double score = 0.0;   // of the chosen codes' final output picture
+    double score = 0.0; // of the chosen codes' final output picture
     RegisterChoice proposal{};
     double proposalScore = 0.0; // of the proposal's, judged the same way
-    int checked = 0;      // candidates taken through the real Convert and score
+    int checked = 0;            // candidates taken through the real Convert and score
 };
 
 // How many candidates the cheap estimate hands on to the real Convert and score, and how
@@ -49,12 +49,10 @@ constexpr int kReducedCandidatesCluster = 3;
 // proposal, are then taken through Convert, the reduction and `score`. Never returns codes
 // whose final picture scores worse than the proposal's. Nothing when cancelled, or when the
 // work picture is not 320 x 200 or the proposal holds a code outside 0-15.
-std::optional<RegisterSearchResult> SearchRegisters(const Picture& input, const Picture& work,
-                                                    const Palette& palette,
-                                                    const RegisterChoice& proposal,
-                                                    const RegisterSearchSettings& settings,
-                                                    const OutputScore& score,
-                                                    const SearchProgress& progress = {});
+std::optional<RegisterSearchResult>
+SearchRegisters(const Picture& input, const Picture& work, const Palette& palette,
+                const RegisterChoice& proposal, const RegisterSearchSettings& settings,
+                const OutputScore& score, const SearchProgress& progress = {});
 
 // The final output picture of one choice, as the search judges it: Convert, then the
 // reduction when the charset does not fit. False when Convert refuses.

@@ -39,11 +39,11 @@ struct CliOptions {
     bool keepAspect = false;      // --keep-aspect
     int offsetX = 0;              // --offset (as given; clamped once the size is known)
     int offsetY = 0;
-    std::string palette = "vice";            // --palette: a preset name or a palette file
-    int ditheringIndex = kDitherNone;        // --dither none or stevenson-arce, as the windows
+    std::string palette = "vice";     // --palette: a preset name or a palette file
+    int ditheringIndex = kDitherNone; // --dither none or stevenson-arce, as the windows
     DitherMethod ditherMethod = DitherMethod::None; // --dither, every method
-    int ditherStrength = 100;                // --dither-strength, per cent
-    int brightnessIndex = kBrightnessNormal; // --brightness (reduced with stevenson-arce)
+    int ditherStrength = 100;                       // --dither-strength, per cent
+    int brightnessIndex = kBrightnessNormal;        // --brightness (reduced with stevenson-arce)
     bool brightnessForced = false;           // "normal" was asked for together with dithering
     std::optional<RegisterChoice> registers; // --registers, else the proposal from the counts
     bool bestRegisters = false;              // --registers best: found by search

@@ -87,9 +87,9 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
                            (!o.noReduce && o.reduceMethod == ReduceMethod::Cluster);
     Picture work = keepInput ? Picture() : std::move(input);
     const Picture& reduced = keepInput ? input : work;
-    const PixelCounts counts = ReduceColorsWith(
-        reduced, work, *palette,
-        ProcessSettings{o.ditherMethod, o.ditherStrength, o.brightnessIndex});
+    const PixelCounts counts =
+        ReduceColorsWith(reduced, work, *palette,
+                         ProcessSettings{o.ditherMethod, o.ditherStrength, o.brightnessIndex});
     RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
     std::optional<RegisterSearchResult> search;
     if (o.bestRegisters) {
@@ -100,8 +100,8 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
             settings.reduceMethod.reset();
         else
             settings.reduceMethod = o.reduceMethod;
-        search = SearchRegisters(input, work, *palette, registers, settings,
-                                 DifferenceScore(input));
+        search =
+            SearchRegisters(input, work, *palette, registers, settings, DifferenceScore(input));
         if (search)
             registers = search->registers;
     }
@@ -109,8 +109,9 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         PrintCounts(out, counts);
         if (search)
             out << "Best colours: " << DifferenceText(search->score) << " against the proposal's "
-                << DifferenceText(search->proposalScore) << " (" << ColorLabel(search->proposal.background)
-                << ", " << ColorLabel(search->proposal.multicolor1) << ", "
+                << DifferenceText(search->proposalScore) << " ("
+                << ColorLabel(search->proposal.background) << ", "
+                << ColorLabel(search->proposal.multicolor1) << ", "
                 << ColorLabel(search->proposal.multicolor2) << "), " << search->checked
                 << " candidates judged\n";
         out << RegisterLine("$D021", "Background color", registers.background) << '\n'

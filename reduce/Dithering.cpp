@@ -34,9 +34,12 @@ constexpr std::array<Tap, 12> kStevensonArce = {{{2, 0, 32 / 200.0},
 constexpr std::array<Tap, 4> kFloydSteinberg = {
     {{1, 0, 7 / 16.0}, {-1, 1, 3 / 16.0}, {0, 1, 5 / 16.0}, {1, 1, 1 / 16.0}}};
 // Atkinson passes on three quarters of the error.
-constexpr std::array<Tap, 6> kAtkinson = {
-    {{1, 0, 1 / 8.0}, {2, 0, 1 / 8.0}, {-1, 1, 1 / 8.0}, {0, 1, 1 / 8.0}, {1, 1, 1 / 8.0},
-     {0, 2, 1 / 8.0}}};
+constexpr std::array<Tap, 6> kAtkinson = {{{1, 0, 1 / 8.0},
+                                           {2, 0, 1 / 8.0},
+                                           {-1, 1, 1 / 8.0},
+                                           {0, 1, 1 / 8.0},
+                                           {1, 1, 1 / 8.0},
+                                           {0, 2, 1 / 8.0}}};
 constexpr std::array<Tap, 3> kSierraLite = {{{1, 0, 2 / 4.0}, {-1, 1, 1 / 4.0}, {0, 1, 1 / 4.0}}};
 
 std::span<const Tap> KernelOf(DitherMethod method) {
@@ -188,8 +191,7 @@ PixelCounts ReduceColorsWith(const Picture& input, Picture& work, const Palette&
             const std::uint32_t* line = input.ScanLine(y);
             for (int x = 0; x < cols; ++x) {
                 const TColor v = SwapRedBlue(line[x]);
-                working[at(x, y)] = {static_cast<double>(RedOf(v)),
-                                     static_cast<double>(GreenOf(v)),
+                working[at(x, y)] = {static_cast<double>(RedOf(v)), static_cast<double>(GreenOf(v)),
                                      static_cast<double>(BlueOf(v))};
             }
         }
@@ -224,18 +226,18 @@ PixelCounts ReduceColorsWith(const Picture& input, Picture& work, const Palette&
         for (int x = 0; x < kWidth; ++x) {
             std::array<double, 3> v = working[at(x, y)];
             if (order > 0) {
-                const double t = threshold[static_cast<std::size_t>((y % order) * order + x % order)];
+                const double t =
+                    threshold[static_cast<std::size_t>((y % order) * order + x % order)];
                 for (double& c : v)
                     c += t;
             }
             for (double& c : v)
                 c = std::clamp(c, 0.0, 255.0);
-            const int k = perceptual
-                              ? perceptualMatch.Nearest(v[0], v[1], v[2])
-                              : NearestPaletteIndex(static_cast<int>(std::lround(v[0])),
-                                                    static_cast<int>(std::lround(v[1])),
-                                                    static_cast<int>(std::lround(v[2])), w,
-                                                    palette);
+            const int k =
+                perceptual ? perceptualMatch.Nearest(v[0], v[1], v[2])
+                           : NearestPaletteIndex(static_cast<int>(std::lround(v[0])),
+                                                 static_cast<int>(std::lround(v[1])),
+                                                 static_cast<int>(std::lround(v[2])), w, palette);
             const TColor chosen = palette[static_cast<std::size_t>(k)] & 0xFFFFFFu;
             out[x] = SwapRedBlue(chosen);
             ++counts[static_cast<std::size_t>(k)];

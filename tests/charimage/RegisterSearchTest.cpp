@@ -13,8 +13,8 @@
 #include <atomic>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace mosaikon {
@@ -28,7 +28,8 @@ struct Photo {
 
 Photo LoadPhoto(const std::string& name, DitherMethod dither) {
     Photo p;
-    const auto input = testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/" + name + "-320x200.ppm");
+    const auto input =
+        testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/" + name + "-320x200.ppm");
     if (!input)
         return p;
     p.input = *input;
@@ -58,12 +59,11 @@ TColor Shown(const ConvertedCell& cell, const RegisterChoice& r, const Palette& 
 
 TEST(RegisterSearchTest, CellModelShowsWhatConvertShows) {
     const Palette palette = VicePreset();
-    const std::vector<RegisterChoice> triples = {{0, 1, 2},   {6, 14, 14}, {11, 12, 15},
-                                                 {10, 8, 15}, {3, 3, 3},   {15, 0, 7},
-                                                 {1, 15, 9},  {9, 2, 10}};
-    for (const auto& [name, dither] :
-         {std::pair{"chelsea", DitherMethod::StevensonArce}, std::pair{"hubble_deep_field", DitherMethod::None},
-          std::pair{"coins", DitherMethod::Bayer4}}) {
+    const std::vector<RegisterChoice> triples = {{0, 1, 2}, {6, 14, 14}, {11, 12, 15}, {10, 8, 15},
+                                                 {3, 3, 3}, {15, 0, 7},  {1, 15, 9},   {9, 2, 10}};
+    for (const auto& [name, dither] : {std::pair{"chelsea", DitherMethod::StevensonArce},
+                                       std::pair{"hubble_deep_field", DitherMethod::None},
+                                       std::pair{"coins", DitherMethod::Bayer4}}) {
         const Photo photo = LoadPhoto(name, dither);
         ASSERT_FALSE(photo.input.pixels.empty()) << name;
         for (const int resolution : {kResolutionMultiHires, kResolutionMultiOnly}) {
@@ -76,7 +76,8 @@ TEST(RegisterSearchTest, CellModelShowsWhatConvertShows) {
                         EstimatedCell(photo.work, row, column, palette, r, resolution);
                     for (int y = 0; y < 8; ++y)
                         for (int x = 0; x < 8; ++x)
-                            ASSERT_EQ(palette[codes[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]],
+                            ASSERT_EQ(palette[codes[static_cast<std::size_t>(y)]
+                                                   [static_cast<std::size_t>(x)]],
                                       Shown(converted, r, palette, x, y))
                                 << name << " cell " << cell << " pixel " << x << "," << y
                                 << " registers " << r.background << "," << r.multicolor1 << ","
@@ -94,8 +95,8 @@ TEST(RegisterSearchTest, CellModelFollowsConvertWithARepeatedColour) {
     Photo photo = LoadPhoto("coffee", DitherMethod::None);
     ASSERT_FALSE(photo.input.pixels.empty());
     ReduceColorsWith(photo.input, photo.work, palette, {DitherMethod::FloydSteinberg, 100, 1});
-    for (const RegisterChoice r : {RegisterChoice{5, 12, 0}, RegisterChoice{12, 5, 5},
-                                   RegisterChoice{0, 12, 9}}) {
+    for (const RegisterChoice r :
+         {RegisterChoice{5, 12, 0}, RegisterChoice{12, 5, 5}, RegisterChoice{0, 12, 9}}) {
         for (int cell = 0; cell < kCellCount; ++cell) {
             const int row = cell / kScreenColumns, column = cell % kScreenColumns;
             const ConvertedCell converted =
@@ -104,8 +105,9 @@ TEST(RegisterSearchTest, CellModelFollowsConvertWithARepeatedColour) {
                 EstimatedCell(photo.work, row, column, palette, r, kResolutionMultiHires);
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x)
-                    ASSERT_EQ(palette[codes[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]],
-                              Shown(converted, r, palette, x, y))
+                    ASSERT_EQ(
+                        palette[codes[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]],
+                        Shown(converted, r, palette, x, y))
                         << "cell " << cell;
         }
     }
@@ -140,7 +142,8 @@ TEST(RegisterSearchTest, NeverWorseThanTheProposalAndReportsWhatItChose) {
         ASSERT_TRUE(result.has_value()) << c.photo;
         EXPECT_LE(result->score, result->proposalScore) << c.photo;
         // Both figures are those of the real road for the codes named.
-        EXPECT_DOUBLE_EQ(result->proposalScore, FinalScore(photo, photo.proposal, settings)) << c.photo;
+        EXPECT_DOUBLE_EQ(result->proposalScore, FinalScore(photo, photo.proposal, settings))
+            << c.photo;
         EXPECT_DOUBLE_EQ(result->score, FinalScore(photo, result->registers, settings)) << c.photo;
         EXPECT_GT(result->checked, 2);
     }
@@ -164,12 +167,12 @@ TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
         EXPECT_GE(seen[i], seen[i - 1]);
 
     // Stopped at every point it reports: nothing comes back, and no later report is made.
-    for (const std::size_t stopAt : {std::size_t{0}, std::size_t{3}, seen.size() / 2, seen.size() - 2}) {
+    for (const std::size_t stopAt :
+         {std::size_t{0}, std::size_t{3}, seen.size() / 2, seen.size() - 2}) {
         std::size_t calls = 0;
-        const auto stopped = SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
-                                             settings, DifferenceScore(photo.input), [&](double) {
-                                                 return calls++ < stopAt;
-                                             });
+        const auto stopped =
+            SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal, settings,
+                            DifferenceScore(photo.input), [&](double) { return calls++ < stopAt; });
         EXPECT_FALSE(stopped.has_value()) << stopAt;
         EXPECT_EQ(calls, stopAt + 1) << stopAt;
     }
@@ -178,7 +181,8 @@ TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
 TEST(RegisterSearchTest, RefusesWhatItCannotConvert) {
     const Photo photo = LoadPhoto("coffee", DitherMethod::None);
     const OutputScore score = DifferenceScore(photo.input);
-    EXPECT_FALSE(SearchRegisters(photo.input, Picture(10, 10), VicePreset(), photo.proposal, {}, score));
+    EXPECT_FALSE(
+        SearchRegisters(photo.input, Picture(10, 10), VicePreset(), photo.proposal, {}, score));
     EXPECT_FALSE(SearchRegisters(photo.input, photo.work, VicePreset(), {0, 16, 1}, {}, score));
     EXPECT_FALSE(SearchRegisters(photo.input, photo.work, VicePreset(), {-1, 1, 1}, {}, score));
 }
