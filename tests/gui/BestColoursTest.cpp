@@ -23,22 +23,11 @@
 namespace mosaikon::testing {
 namespace {
 
-class BestColoursTest : public WindowsTest {
+class BestColoursTest : public PhotoWindowsTest {
 protected:
-    void LoadAndProcess(const char* photo) {
-        files->Choose(QStringLiteral(MOSAIKON_PHOTOS_DIR "/") + QLatin1String(photo), 4);
-        TForm2* load = windows->Form2;
-        const auto done = WhenShown(load, [load] { load->Button2->click(); });
-        form1->Button1->click();
-        ASSERT_TRUE(*done);
-        form1->Button2->click();
-    }
-
-    // Opens the work picture's context menu as a right click does and clicks the entry.
+    // Opens the work picture's context menu and clicks the entry.
     void ClickBestColours() {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
-                                form1->Image2->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(form1->Image2, &click);
+        RightClick(form1->Image2);
         QMenu* menu = form1->PopupMenu1;
         ASSERT_TRUE(menu->isVisible());
         QAction* best = form1->Best->Action;
@@ -138,9 +127,7 @@ TEST_F(BestColoursTest, CancelButtonNewProcessAndClosingEndTheSearch) {
 }
 
 TEST_F(BestColoursTest, NotOfferedBeforeProcess) {
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
-                            form1->Image2->mapToGlobal(QPoint(20, 20)));
-    QApplication::sendEvent(form1->Image2, &click);
+    RightClick(form1->Image2);
     // The work picture's menu opens only after Process; the entry is off until then.
     EXPECT_FALSE(form1->PopupMenu1->isVisible());
     EXPECT_FALSE(form1->Best->Action->isEnabled());
