@@ -364,7 +364,6 @@ struct Candidate {
     double estimate = 0.0;
     double unreduced = 0.0;
     double final = 0.0;
-    int chars = 0;
 };
 
 bool ValidChoice(const RegisterChoice& r) {
@@ -386,7 +385,10 @@ CellCodes EstimatedCell(const Picture& work, int row, int column, const Palette&
     const Tables t(palette);
     const CellData d = ReadCellData(work, row, column, palette);
     const bool allowHires = resolutionIndex == kResolutionMultiHires;
-    const int bg = registers.background, m1 = registers.multicolor1, m2 = registers.multicolor2;
+    // A code outside 0-15 counts as 0, as in ConvertCell.
+    const auto code = [](int c) { return c >= 0 && c < 16 ? c : 0; };
+    const int bg = code(registers.background), m1 = code(registers.multicolor1),
+              m2 = code(registers.multicolor2);
     CellCodes codes{};
     int fg = 0, bgIndex = 0;
     if (DirectHires(t, d, bg, allowHires, fg, bgIndex)) {
@@ -558,7 +560,7 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
     const auto judgeUnreduced = [&](int i) {
         Candidate& c = checked[static_cast<std::size_t>(i)];
         auto output = std::make_unique<Picture>();
-        FinalOutput(input, work, palette, c.registers, unreduced, *output, &c.chars);
+        FinalOutput(input, work, palette, c.registers, unreduced, *output);
         outputs[static_cast<std::size_t>(i)] = std::move(output);
     };
     if (!RunTasks(static_cast<int>(checked.size()), judgeUnreduced, [&](int done) {

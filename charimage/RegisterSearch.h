@@ -62,7 +62,7 @@ bool FinalOutput(const Picture& input, const Picture& work, const Palette& palet
 
 // The cheap estimate's view of one cell: the colour code each pixel shows after Convert,
 // [y][x]. Agrees with ConvertCell rendered through DrawCharImage whenever every work pixel
-// is a palette colour (exposed for the tests).
+// is a palette colour (exposed for the tests). A code outside 0-15 counts as 0.
 using CellCodes = std::array<std::array<std::uint8_t, 8>, 8>;
 CellCodes EstimatedCell(const Picture& work, int row, int column, const Palette& palette,
                         const RegisterChoice& registers, int resolutionIndex);

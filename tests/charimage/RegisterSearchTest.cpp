@@ -39,21 +39,25 @@ Photo LoadPhoto(const std::string& name, DitherMethod dither) {
     return p;
 }
 
-// The colour each pixel of a converted cell shows, from its colour RAM value and bytes.
+// The colour each pixel of a converted cell shows, from its colour RAM value and bytes (a
+// register code outside 0-15 shows colour 0, as Convert takes it).
 TColor Shown(const ConvertedCell& cell, const RegisterChoice& r, const Palette& p, int x, int y) {
+    const auto reg = [&p](int code) {
+        return p[code >= 0 && code < 16 ? static_cast<std::size_t>(code) : 0];
+    };
     const unsigned v = cell.colorRamValue;
     const unsigned bits = cell.bytes[static_cast<std::size_t>(y)];
     if (v < 8)
-        return (bits >> (7 - x)) & 1u ? p[v] : p[static_cast<std::size_t>(r.background)];
+        return (bits >> (7 - x)) & 1u ? p[v] : reg(r.background);
     switch ((bits >> (6 - (x & ~1))) & 3u) {
     case 1:
-        return p[static_cast<std::size_t>(r.multicolor1)];
+        return reg(r.multicolor1);
     case 2:
-        return p[static_cast<std::size_t>(r.multicolor2)];
+        return reg(r.multicolor2);
     case 3:
         return p[v - 8];
     default:
-        return p[static_cast<std::size_t>(r.background)];
+        return reg(r.background);
     }
 }
 
