@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/AppWindows.h"
+#include "app/BestColours.h"
 #include "app/ExportCommands.h"
 #include "app/LogoCommands.h"
 #include "app/QualityTools.h"
@@ -104,6 +105,7 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     FormCreate();
     AttachViewWindow(*this);
     Quality = new QualityTools(*this);
+    Best = new BestColours(*this);
     Exports = new ExportCommands(*this);
     Logos = new LogoCommands(*this);
 }

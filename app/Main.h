@@ -23,6 +23,7 @@ class QToolButton;
 namespace mosaikon {
 
 class AppWindows;
+class BestColours;
 class Bevel;
 class Clipboard;
 class ColorList;
@@ -96,6 +97,8 @@ public:
     std::vector<std::string> ColorNames;
     // The difference figures and Reduce by the cluster method.
     QualityTools* Quality = nullptr;
+    // "Best colours" in the work picture's context menu.
+    BestColours* Best = nullptr;
 
     // Rebuilds the swatches from WorkPalette and repaints the colour list.
     void UpdateSwatches();

@@ -36,8 +36,44 @@ template <typename Value> using Choices = std::vector<std::pair<std::string, Val
 const Choices<int> kFormats = {
     {"auto", kFormatNone}, {"bmp", kFormatBmp}, {"jpeg", kFormatJpeg}, {"gif", kFormatGif}};
 const Choices<int> kSizes = {{"fit", kSizeFit}, {"original", kSizeOriginal}};
-const Choices<int> kDithers = {{"none", kDitherNone}, {"stevenson-arce", kDitherStevensonArce}};
-const Choices<int> kBrightnesses = {{"normal", kBrightnessNormal}, {"reduced", kBrightnessReduced}};
+const Choices<int> kDithers = {{"none", static_cast<int>(DitherMethod::None)},
+                               {"stevenson-arce", static_cast<int>(DitherMethod::StevensonArce)},
+                               {"floyd-steinberg", static_cast<int>(DitherMethod::FloydSteinberg)},
+                               {"atkinson", static_cast<int>(DitherMethod::Atkinson)},
+                               {"sierra-lite", static_cast<int>(DitherMethod::SierraLite)},
+                               {"bayer4", static_cast<int>(DitherMethod::Bayer4)},
+                               {"bayer8", static_cast<int>(DitherMethod::Bayer8)}};
+const Choices<int> kBrightnesses = {{"normal", kBrightnessNormal},
+                                    {"reduced", kBrightnessReduced},
+                                    {"perceptual", kBrightnessPerceptual}};
+
+constexpr const char* kBestRegisters = "best";
+
+// --registers: "best", or three colour codes A,B,C in plain decimal, each 0-15.
+std::optional<RegisterChoice> ParseRegisterCodes(const std::string& text, std::string& error) {
+    std::vector<int> codes;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        std::string part = text.substr(from, comma == std::string::npos ? comma : comma - from);
+        error = NormaliseDecimal(part);
+        if (!error.empty())
+            return std::nullopt;
+        if (part.size() > 2 || std::stoi(part) < 0 || std::stoi(part) > 15) {
+            error = "colour code " + part + " not in 0-15";
+            return std::nullopt;
+        }
+        codes.push_back(std::stoi(part));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    if (codes.size() != 3) {
+        error = "--registers takes three colour codes A,B,C or best";
+        return std::nullopt;
+    }
+    return RegisterChoice{codes[0], codes[1], codes[2]};
+}
 const Choices<int> kResolutions = {{"multi-hires", kResolutionMultiHires},
                                    {"multi-only", kResolutionMultiOnly}};
 
@@ -64,8 +100,9 @@ struct RawOptions {
     std::vector<int> offset; // X, Y
     std::string palette = "vice";
     std::string dither = "none";
+    int ditherStrength = 100;
     std::string brightness = "normal";
-    std::array<int, 3> registers{};
+    std::string registers;
     std::string resolution = "multi-hires";
     int maxChars = kMaxChars;
     bool noReduce = false;
@@ -141,23 +178,40 @@ struct Parser {
                        "each colour code); write ./NAME for a file named like a preset")
             ->type_name("NAME|FILE")
             ->capture_default_str();
-        app.add_option("--dither", raw.dither, "Error diffusion (stevenson-arce: \"Stev. Arce\")")
+        app.add_option("--dither", raw.dither,
+                       "Dithering: error diffusion (stevenson-arce: \"Stev. Arce\", "
+                       "floyd-steinberg, atkinson, sierra-lite) or an ordered pattern (bayer4, "
+                       "bayer8: 4 x 4 and 8 x 8 threshold matrices)")
             ->check(CLI::IsMember(NamesOf(kDithers)))
             ->capture_default_str();
+        app.add_option("--dither-strength", raw.ditherStrength,
+                       "The error or the pattern scaled by P per cent, 0-100 (0 is the same as "
+                       "none)")
+            ->type_name("P")
+            ->transform(kDecimal)
+            ->check(CLI::Range(0, 100))
+            ->capture_default_str();
         brightness = app.add_option("--brightness", raw.brightness,
-                                    "Channel weighting of the colour match; dithering always "
-                                    "runs with reduced")
+                                    "Colour match: normal or reduced channel weighting, or "
+                                    "perceptual (nearest in OKLab); stevenson-arce always runs "
+                                    "with reduced or perceptual")
                          ->check(CLI::IsMember(NamesOf(kBrightnesses)))
                          ->capture_default_str();
         registers = app.add_option("--registers", raw.registers,
                                    "Colour codes 0-15 of $D021 (background), $D022 and $D023 "
-                                   "(multicolour 1 and 2); proposed from the pixel counts when "
-                                   "not given")
-                        ->delimiter(',')
-                        ->allow_extra_args(false)
-                        ->option_text("A,B,C")
-                        ->transform(kDecimal)
-                        ->check(CLI::Range(0, 15));
+                                   "(multicolour 1 and 2), or best: the codes whose final logo "
+                                   "is closest to the picture, found by search; proposed from "
+                                   "the pixel counts when not given")
+                        ->type_name("A,B,C|best")
+                        ->check(CLI::Validator(
+                            [](std::string& text) {
+                                if (text == kBestRegisters)
+                                    return std::string();
+                                std::string error;
+                                ParseRegisterCodes(text, error);
+                                return error;
+                            },
+                            "", "REGISTERS"));
         app.add_option("--resolution", raw.resolution,
                        "multi-hires: hires and multicolour cells (\"Multi+hires\"); multi-only: "
                        "every cell multicolour")
@@ -232,8 +286,8 @@ struct Parser {
                              "the picture, and the data file")
                   ->type_name("FILE");
         for (const char* name :
-             {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--brightness",
-              "--registers", "--resolution", "--work-bmp", "--input-bmp"})
+             {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--dither-strength",
+              "--brightness", "--registers", "--resolution", "--work-bmp", "--input-bmp"})
             pictureOnly.push_back(app.get_option(name));
 
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
@@ -322,16 +376,24 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             return outcome;
         }
         o.palette = raw.palette;
-        o.ditheringIndex = ValueOf(kDithers, raw.dither);
+        o.ditherMethod = static_cast<DitherMethod>(ValueOf(kDithers, raw.dither));
+        o.ditheringIndex =
+            o.ditherMethod == DitherMethod::StevensonArce ? kDitherStevensonArce : kDitherNone;
+        o.ditherStrength = raw.ditherStrength;
         o.brightnessIndex = ValueOf(kBrightnesses, raw.brightness);
-        if (o.ditheringIndex == kDitherStevensonArce) {
+        if (o.ditherMethod == DitherMethod::StevensonArce &&
+            o.brightnessIndex != kBrightnessPerceptual) {
             // The diffusion always runs with the reduced weights, as the windows hold it.
             o.brightnessForced =
                 parser.brightness->count() > 0 && o.brightnessIndex != kBrightnessReduced;
             o.brightnessIndex = kBrightnessReduced;
         }
-        if (parser.registers->count() > 0)
-            o.registers = RegisterChoice{raw.registers[0], raw.registers[1], raw.registers[2]};
+        if (parser.registers->count() > 0) {
+            std::string error;
+            o.bestRegisters = raw.registers == kBestRegisters;
+            if (!o.bestRegisters)
+                o.registers = ParseRegisterCodes(raw.registers, error);
+        }
         o.resolutionIndex = ValueOf(kResolutions, raw.resolution);
         o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
         o.noReduce = raw.noReduce;

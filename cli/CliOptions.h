@@ -6,6 +6,7 @@
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/ColorReduction.h"
+#include "reduce/Dithering.h"
 
 #include <optional>
 #include <string>
@@ -39,11 +40,14 @@ struct CliOptions {
     bool keepAspect = false;      // --keep-aspect
     int offsetX = 0;              // --offset (as given; clamped once the size is known)
     int offsetY = 0;
-    std::string palette = "vice";            // --palette: a preset name or a palette file
-    int ditheringIndex = kDitherNone;        // --dither
-    int brightnessIndex = kBrightnessNormal; // --brightness (reduced whenever dithering)
+    std::string palette = "vice";     // --palette: a preset name or a palette file
+    int ditheringIndex = kDitherNone; // --dither none or stevenson-arce, as the windows
+    DitherMethod ditherMethod = DitherMethod::None; // --dither, every method
+    int ditherStrength = 100;                       // --dither-strength, per cent
+    int brightnessIndex = kBrightnessNormal;        // --brightness (reduced with stevenson-arce)
     bool brightnessForced = false;           // "normal" was asked for together with dithering
     std::optional<RegisterChoice> registers; // --registers, else the proposal from the counts
+    bool bestRegisters = false;              // --registers best: found by search
     int resolutionIndex = kResolutionMultiHires;
     int maxChars = kMaxChars; // a multiple of 8 within 128-256
     bool noReduce = false;

@@ -4,6 +4,7 @@
 #include "charimage/Exports.h"
 #include "charimage/LogoFile.h"
 #include "charimage/ToolchainExports.h"
+#include "charimage/RegisterSearch.h"
 #include "cli/Batch.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
@@ -162,15 +163,37 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     // Process. The work picture takes the input picture's memory when that is needed no
     // more (not saved, not measured against, not the target of Reduce): ReduceColors reads
     // every row before it writes over it, and fresh memory costs a page fault per 4 KiB.
-    const bool keepInput =
-        o.inputBmpFile || verbose || (!o.noReduce && o.reduceMethod == ReduceMethod::Cluster);
+    const bool keepInput = o.inputBmpFile || verbose || o.bestRegisters ||
+                           (!o.noReduce && o.reduceMethod == ReduceMethod::Cluster);
     Picture work = keepInput ? Picture() : std::move(input);
     const Picture& reduced = keepInput ? input : work;
     const PixelCounts counts =
-        ReduceColors(reduced, work, *palette, o.ditheringIndex, o.brightnessIndex);
-    const RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
+        ReduceColorsWith(reduced, work, *palette,
+                         ProcessSettings{o.ditherMethod, o.ditherStrength, o.brightnessIndex});
+    RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
+    std::optional<RegisterSearchResult> search;
+    if (o.bestRegisters) {
+        RegisterSearchSettings settings;
+        settings.resolutionIndex = o.resolutionIndex;
+        settings.maxChars = o.maxChars;
+        if (o.noReduce)
+            settings.reduceMethod.reset();
+        else
+            settings.reduceMethod = o.reduceMethod;
+        search =
+            SearchRegisters(input, work, *palette, registers, settings, DifferenceScore(input));
+        if (search)
+            registers = search->registers;
+    }
     if (verbose) {
         PrintCounts(out, counts);
+        if (search)
+            out << "Best colours: " << DifferenceText(search->score) << " against the proposal's "
+                << DifferenceText(search->proposalScore) << " ("
+                << ColorLabel(search->proposal.background) << ", "
+                << ColorLabel(search->proposal.multicolor1) << ", "
+                << ColorLabel(search->proposal.multicolor2) << "), " << search->checked
+                << " candidates judged\n";
         out << RegisterLine("$D021", "Background color", registers.background) << '\n'
             << RegisterLine("$D022", "Multicolor1", registers.multicolor1) << '\n'
             << RegisterLine("$D023", "Multicolor2", registers.multicolor2) << '\n';

@@ -48,6 +48,9 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(o.brightnessIndex, kBrightnessNormal);
          EXPECT_FALSE(o.brightnessForced);
          EXPECT_FALSE(o.registers.has_value());
+         EXPECT_FALSE(o.bestRegisters);
+         EXPECT_EQ(o.ditherMethod, DitherMethod::None);
+         EXPECT_EQ(o.ditherStrength, 100);
          EXPECT_EQ(o.resolutionIndex, kResolutionMultiHires);
          EXPECT_EQ(o.maxChars, 256);
          EXPECT_FALSE(o.noReduce);
@@ -124,6 +127,42 @@ const GoodCase kGoodCases[] = {
      [](const CliOptions& o) {
          ASSERT_TRUE(o.registers.has_value());
          EXPECT_EQ(o.registers->multicolor2, 6);
+     }},
+    {"RegistersBest",
+     {"--registers", "best", "p"},
+     [](const CliOptions& o) {
+         EXPECT_TRUE(o.bestRegisters);
+         EXPECT_FALSE(o.registers.has_value());
+     }},
+    {"RegistersLeadingZeros",
+     {"--registers", "00,015,7", "p"},
+     [](const CliOptions& o) {
+         ASSERT_TRUE(o.registers.has_value());
+         EXPECT_EQ(o.registers->multicolor1, 15);
+         EXPECT_FALSE(o.bestRegisters);
+     }},
+    {"DitherMethodsAndStrength",
+     {"--dither", "bayer8", "--dither-strength", "40", "--brightness", "normal", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditherMethod, DitherMethod::Bayer8);
+         EXPECT_EQ(o.ditheringIndex, kDitherNone);
+         EXPECT_EQ(o.ditherStrength, 40);
+         // Only Stevenson-Arce holds the brightness at reduced.
+         EXPECT_EQ(o.brightnessIndex, kBrightnessNormal);
+         EXPECT_FALSE(o.brightnessForced);
+     }},
+    {"FloydSteinbergPerceptual",
+     {"--dither", "floyd-steinberg", "--brightness", "perceptual", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditherMethod, DitherMethod::FloydSteinberg);
+         EXPECT_EQ(o.brightnessIndex, kBrightnessPerceptual);
+     }},
+    {"StevensonArcePerceptual",
+     {"--dither", "stevenson-arce", "--brightness", "perceptual", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditheringIndex, kDitherStevensonArce);
+         EXPECT_EQ(o.brightnessIndex, kBrightnessPerceptual);
+         EXPECT_FALSE(o.brightnessForced);
      }},
     {"MultiOnly",
      {"--resolution", "multi-only", "p"},
@@ -237,11 +276,19 @@ TEST_P(BadOptions, AreUsageErrors) {
 }
 
 const BadCase kBadCases[] = {
+    {"DitherStrengthAbove", {"--dither-strength", "101", "a.png"}},
+    {"DitherStrengthNegative", {"--dither-strength=-1", "a.png"}},
+    {"DitherStrengthFraction", {"--dither-strength", "50.5", "a.png"}},
+    {"RegistersBestUpperCase", {"--registers", "BEST", "a.png"}},
+    {"RegistersBestWithCodes", {"--registers", "best,1,2", "a.png"}},
+    {"RegistersEmptyCode", {"--registers", "1,,2", "a.png"}},
+    {"RegistersHex", {"--registers", "0x1,2,3", "a.png"}},
     {"NoPicture", {}},
     {"OutputsButNoPicture", {"--prg", "x.prg"}},
     {"LogoAndPicture", {"--logo", "a.prg", "b.png"}},
     {"LogoWithoutFile", {"--logo"}},
     {"LogoWithDither", {"--logo", "a.prg", "--dither", "stevenson-arce"}},
+    {"LogoWithDitherStrength", {"--logo", "a.prg", "--dither-strength", "50"}},
     {"LogoWithRegisters", {"--logo", "a.prg", "--registers", "0,1,2"}},
     {"LogoWithWorkBmp", {"--logo", "a.prg", "--work-bmp", "w.bmp"}},
     {"LogoWithCluster", {"--logo", "a.prg", "--reduce-method", "cluster"}},
