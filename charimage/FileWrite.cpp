@@ -1,5 +1,7 @@
 #include "charimage/FileWrite.h"
 
+#include "charimage/FileFailure.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +47,8 @@ std::string ReadLink(const std::string& path, std::size_t sizeHint) {
 
 // Where a save to path goes: symbolic links are followed, one after the other, to the name
 // they end at, which is then replaced (or made, when the last link dangles). Sets exists
-// and st from that name. False when a link cannot be read, the links loop, or the name
-// cannot be looked at for another reason than not being there.
+// and st from that name. False, with errno telling why, when a link cannot be read, the
+// links loop, or the name cannot be looked at for another reason than not being there.
 bool ResolveTarget(const std::string& path, std::string& target, bool& exists, struct stat& st) {
     std::string current = path;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
@@ -62,12 +64,16 @@ bool ResolveTarget(const std::string& path, std::string& target, bool& exists, s
             exists = true;
             return true;
         }
+        errno = 0;
         const std::string link = ReadLink(current, static_cast<std::size_t>(st.st_size));
-        if (link.empty())
+        if (link.empty()) {
+            errno = errno != 0 ? errno : ENAMETOOLONG;
             return false;
+        }
         // A relative link is read from the folder the link is in.
         current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
     }
+    errno = ELOOP;
     return false;
 }
 
@@ -75,10 +81,16 @@ bool ResolveTarget(const std::string& path, std::string& target, bool& exists, s
 // decides, so that owner, group, other and access control lists count as for any write.
 // A process that may write everything (root) is still refused a file without any write
 // bit: someone made it read-only on purpose, and a save does not undo that.
-bool MayReplace(const std::string& target, const struct stat& st) {
+// Tells why it may not: the file is read-only (for this user), or its file system is.
+bool MayReplace(const std::string& target, const struct stat& st, FileFailure& why) {
+    why = FileFailure{FileFailure::Kind::ReadOnlyFile};
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return false;
-    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
+        return true;
+    if (errno == EROFS)
+        why = WriteFailure(EROFS);
+    return false;
 }
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
@@ -122,23 +134,38 @@ mode_t CurrentUmask() {
 } // namespace
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
-    if (path.empty())
+    ClearFileFailure();
+    const auto fail = [](FileFailure failure) {
+        SetFileFailure(failure);
         return false;
+    };
+    if (path.empty())
+        return fail({FileFailure::Kind::NoName});
     std::string target;
     bool exists = false;
     struct stat st {};
     if (!ResolveTarget(path, target, exists, st))
-        return false;
+        return fail(WriteFailure(errno));
+    if (exists && S_ISDIR(st.st_mode))
+        return fail({FileFailure::Kind::IsFolder});
     if (exists && !S_ISREG(st.st_mode))
-        return false; // a folder or a device is never replaced by a file
-    if (exists && !MayReplace(target, st))
-        return false;
+        return fail({FileFailure::Kind::NotRegularFile}); // never replaced by a file
+    FileFailure refused;
+    if (exists && !MayReplace(target, st, refused))
+        return fail(refused);
 
     std::string tmpl = FolderOf(target) + "/.mosaikon-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+        return fail(WriteFailure(errno));
+    int error = 0;
+    errno = 0;
+    const auto step = [&error](bool done) {
+        if (!done && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return done;
+    };
+    bool ok = step(WriteAll(fd, static_cast<const unsigned char*>(data), size));
     // Keep the permissions of the file we replace; a new file gets the usual 0666 & ~umask.
     if (ok) {
         mode_t mode = 0;
@@ -147,14 +174,16 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size)
         } else {
             mode = 0666 & ~CurrentUmask();
         }
-        ok = ::fchmod(fd, mode) == 0;
+        ok = step(::fchmod(fd, mode) == 0);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
-    if (!ok)
+    ok = ok && step(::fsync(fd) == 0);
+    ok = step(::close(fd) == 0) && ok;
+    ok = ok && step(::rename(tmpl.c_str(), target.c_str()) == 0);
+    if (!ok) {
         ::unlink(tmpl.c_str());
-    return ok;
+        return fail(WriteFailure(error));
+    }
+    return true;
 }
 
 } // namespace mosaikon
