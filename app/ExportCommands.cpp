@@ -1,5 +1,6 @@
 #include "app/ExportCommands.h"
 
+#include "app/FailureMessages.h"
 #include "app/Main.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
@@ -30,8 +31,8 @@ std::string Local(const QString& fileName) {
 
 void ReportIfFailed(QWidget* parent, bool saved) {
     if (!saved)
-        ShowErrorMessage(parent, QStringLiteral("Can't save picture!"),
-                         QStringLiteral("Save error:"));
+        ShowFileFailure(parent, QStringLiteral("Can't save picture!"),
+                        QStringLiteral("Save error:"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "about/About.h"
 #include "app/AppWindows.h"
 #include "app/ExportCommands.h"
+#include "app/FailureMessages.h"
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
 #include "app/widgets/Bevel.h"
@@ -484,8 +485,7 @@ void TForm1::Button4Click() {
     if (!answer.accepted)
         return;
     if (!CharImage->SaveToFile(LocalPath(answer.fileName)))
-        ShowErrorMessage(this, QStringLiteral("Can't save picture!"),
-                         QStringLiteral("Save error:"));
+        ShowFileFailure(this, QStringLiteral("Can't save picture!"), QStringLiteral("Save error:"));
 }
 
 void TForm1::Button5Click() {
@@ -501,8 +501,7 @@ void TForm1::Button5Click() {
         saved = false;
     }
     if (!saved)
-        ShowErrorMessage(this, QStringLiteral("Can't save picture!"),
-                         QStringLiteral("Save error:"));
+        ShowFileFailure(this, QStringLiteral("Can't save picture!"), QStringLiteral("Save error:"));
 }
 
 void TForm1::Copybmptoclipboard1Click() {

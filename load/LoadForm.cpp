@@ -1,5 +1,6 @@
 #include "load/LoadForm.h"
 
+#include "app/FailureMessages.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
@@ -171,8 +172,8 @@ void TForm2::LoadPicture() {
         loaded = false;
     }
     if (!loaded) {
-        ShowErrorMessage(this, QStringLiteral("Can't load selected picture!"),
-                         QStringLiteral("Load error:"));
+        ShowFileFailure(this, QStringLiteral("Can't load selected picture!"),
+                        QStringLiteral("Load error:"));
         return;
     }
     const int width = SourceImage->Width();

@@ -135,8 +135,11 @@ FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions
     return answer;
 }
 
-void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QString& caption) {
+void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QString& caption,
+                               const QString& reason) {
     CentredMessageBox box(text, caption, parent);
+    if (!reason.isEmpty())
+        box.setInformativeText(reason);
     box.exec();
 }
 
@@ -159,8 +162,9 @@ FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QStr
     return RunFileDialog(parent, options);
 }
 
-void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption) {
-    GetMessageBoxes().ShowError(parent, text, caption);
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption,
+                      const QString& reason) {
+    GetMessageBoxes().ShowError(parent, text, caption, reason);
 }
 
 } // namespace mosaikon

@@ -36,8 +36,10 @@ public:
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // A modal box with the text, the caption, the error icon and one OK button.
-    virtual void ShowError(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A modal box with the text, the caption, the error icon and one OK button; below the
+    // text, in smaller type, the reason when there is one.
+    virtual void ShowError(QWidget* parent, const QString& text, const QString& caption,
+                           const QString& reason) = 0;
 };
 
 // Qt's own (non-native) file dialog and QMessageBox.
@@ -47,7 +49,8 @@ public:
 };
 class QtMessageBoxes : public MessageBoxes {
 public:
-    void ShowError(QWidget* parent, const QString& text, const QString& caption) override;
+    void ShowError(QWidget* parent, const QString& text, const QString& caption,
+                   const QString& reason) override;
 };
 
 // The dialogs in use; Qt's until others are installed. Installing nullptr restores Qt's.
@@ -63,7 +66,8 @@ FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options
 FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
                                const QString& defaultExtension);
 // Shows the installed error message box.
-void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption);
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption,
+                      const QString& reason = QString());
 
 // "BMP (*.bmp)|*.bmp|All files|*.*" becomes {"BMP (*.bmp)", "All files (*)"}: each entry's
 // name, without a pattern list it may already end with, followed by its patterns in the

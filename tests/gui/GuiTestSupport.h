@@ -25,6 +25,7 @@ namespace mosaikon::testing {
 struct ShownMessage {
     QString text;
     QString caption;
+    QString reason; // the box's informative text
 };
 
 // Answers file dialogs from a queue (an empty queue cancels) and keeps what was asked.
@@ -50,8 +51,9 @@ public:
 // Records every message instead of showing it.
 class FakeMessageBoxes : public MessageBoxes {
 public:
-    void ShowError(QWidget*, const QString& text, const QString& caption) override {
-        shown.push_back({text, caption});
+    void ShowError(QWidget*, const QString& text, const QString& caption,
+                   const QString& reason) override {
+        shown.push_back({text, caption, reason});
     }
     std::vector<ShownMessage> shown;
 };
