@@ -58,7 +58,8 @@ void ExportCommands::UpdateEnabled() {
 void ExportCommands::SaveRunnablePrgClick() {
     const FileDialogAnswer answer =
         RunSaveDialog(&form_, QStringLiteral("Save runnable C64 program:"),
-                      QStringLiteral("C64 PRG|*.prg|All files|*.*"), QStringLiteral("prg"));
+                      QStringLiteral("C64 PRG|*.prg|All files|*.*"), QStringLiteral("prg"),
+                      QStringLiteral("-show"));
     if (!answer.accepted)
         return;
     ReportIfFailed(&form_, SaveRunnableProgram(*form_.CharImage, Local(answer.fileName)));

@@ -316,6 +316,7 @@ void TForm1::Button1Click() {
     options.title = QStringLiteral("Load input picture:");
     options.filter = QString::fromLatin1(kPictureFilter);
     options.fileMustExist = true;
+    options.kind = QStringLiteral("picture");
     const FileDialogAnswer answer = RunFileDialog(this, options);
     if (!answer.accepted)
         return;

@@ -1,6 +1,7 @@
 #include "app/ViewWindow.h"
 
 #include "app/Main.h"
+#include "app/Settings.h"
 #include "app/widgets/PictureBox.h"
 #include "charimage/CellInfo.h"
 #include "palette/PaletteModel.h"
@@ -24,6 +25,13 @@ namespace mosaikon {
 namespace {
 
 const char* const kCaptions[] = {"Input Picture", "Work Picture", "Output Picture"};
+
+// The view's size where the screen has room (client area), the least room beside the main
+// window that makes a useful view, and the gap between the two windows.
+constexpr int kPreferredWidth = 700;
+constexpr int kPreferredHeight = 560;
+constexpr int kUsefulViewSide = 400;
+constexpr int kGap = 8;
 
 // The longest description a cell can get, so that the status line always has room for it.
 QString LongestCellText() {
@@ -242,8 +250,14 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         Mark(slot < 0 ? std::nullopt : std::optional<ViewHit>(ViewHit{slot, x, y}));
     });
 
-    resize(std::max(700, minimumSizeHint().width()), 560);
+    resize(std::max(kPreferredWidth, minimumSizeHint().width()), kPreferredHeight);
+    KeepChoices();
     Relayout();
+}
+
+ViewWindow::~ViewWindow() {
+    if (isVisible())
+        KeepPlace();
 }
 
 void ViewWindow::SetPictures(const Picture& input, const Picture& work, const Picture& output,
@@ -283,21 +297,63 @@ void ViewWindow::Open(Shown which) {
 }
 
 void ViewWindow::PlaceBesideParent() {
-    // Right of the main window where the screen has room, else left of it, else against the
-    // screen's right edge.
-    const QWidget* main = parentWidget();
+    QWidget* main = parentWidget();
     if (!main || !main->isVisible() || !main->screen())
         return;
+    const QRect mainFrame = main->frameGeometry();
+    // Before its first show the view's frame is unknown; the main window's is a good guess.
+    const QSize frame =
+        isVisible() ? frameGeometry().size() - size() : mainFrame.size() - main->size();
+    // A place kept from an earlier run, if it is still on a screen and clear of the main
+    // window.
+    if (const auto kept = StoredPlace(QStringLiteral("windows/view"));
+        kept && !kept->intersects(mainFrame)) {
+        move(kept->topLeft());
+        resize(kept->size() - frame);
+        return;
+    }
     const QRect screen = main->screen()->availableGeometry();
-    const QRect beside = main->frameGeometry();
-    // Before the first show the frame is unknown; leave room for a usual one.
-    const int frame = std::max(16, frameGeometry().width() - width());
-    if (beside.right() + 8 + width() + frame <= screen.right())
-        move(beside.right() + 8, std::max(screen.top(), beside.top()));
-    else if (beside.left() - 8 - width() - frame >= screen.left())
-        move(beside.left() - 8 - width() - frame, std::max(screen.top(), beside.top()));
-    else
-        move(std::max(screen.left(), screen.right() - width() - frame), screen.top());
+    const auto rect = [](const QRect& r) {
+        return WindowRect{r.x(), r.y(), r.width(), r.height()};
+    };
+    const int useful = std::max(kUsefulViewSide, minimumSizeHint().width() + frame.width());
+    const ViewPlacement placed =
+        PlaceViewWindow(rect(screen), rect(mainFrame), kPreferredWidth + frame.width(),
+                        kPreferredHeight + frame.height(), useful, kGap);
+    if (placed.main != rect(mainFrame))
+        main->move(placed.main.x, placed.main.y);
+    move(placed.view.x, placed.view.y);
+    resize(placed.view.width - frame.width(), placed.view.height - frame.height());
+}
+
+void ViewWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    KeepPlace();
+}
+
+void ViewWindow::KeepPlace() {
+    if (placed_)
+        StorePlace(QStringLiteral("windows/view"), frameGeometry());
+}
+
+// The choices of the last run, and every change kept for the next.
+void ViewWindow::KeepChoices() {
+    if (const auto shown = StoredInt(QStringLiteral("view/show"), 0, kSideBySide))
+        ShowBox->setCurrentIndex(*shown);
+    if (const auto zoom = StoredInt(QStringLiteral("view/zoom"), 0, kFitIndex))
+        ZoomBox->setCurrentIndex(*zoom);
+    if (const auto pal = StoredBool(QStringLiteral("view/pal")))
+        PalBox->setChecked(*pal);
+    if (const auto grid = StoredBool(QStringLiteral("view/grid")))
+        GridBox->setChecked(*grid);
+    connect(ShowBox, &QComboBox::currentIndexChanged, this,
+            [](int index) { Store(QStringLiteral("view/show"), index); });
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this,
+            [](int index) { Store(QStringLiteral("view/zoom"), index); });
+    connect(PalBox, &QCheckBox::toggled, this,
+            [](bool on) { Store(QStringLiteral("view/pal"), on); });
+    connect(GridBox, &QCheckBox::toggled, this,
+            [](bool on) { Store(QStringLiteral("view/grid"), on); });
 }
 
 void ViewWindow::SetFigures(double outputDifference, double workDifference) {

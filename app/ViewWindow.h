@@ -77,6 +77,7 @@ public:
     static constexpr int kFitIndex = kMaxZoom;
 
     explicit ViewWindow(QWidget* parent = nullptr);
+    ~ViewWindow() override;
 
     // New pictures; `image` is the character image the output picture renders, or null while
     // there is none. Marks from an earlier character image are dropped.
@@ -109,10 +110,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Relayout();
+    // Beside the main window (see PlaceViewWindow), or where it was in the last run.
     void PlaceBesideParent();
+    void KeepPlace();
+    void KeepChoices();
     void ShowHover(std::optional<ViewHit> hit);
     void Mark(std::optional<ViewHit> hit);
     std::vector<int> ShownIndices() const;

@@ -49,6 +49,8 @@ public:
     bool Assign(DecodedImage image);
 
     bool IsValid() const { return image_.width > 0 && image_.height > 0; }
+    // Gives the picture's memory back; the kit then holds no picture.
+    void Release() { image_ = DecodedImage{}; }
     int Width() const { return image_.width; }
     int Height() const { return image_.height; }
     // The transparent or declared background colour, black when the file has none.

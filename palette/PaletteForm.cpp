@@ -207,6 +207,7 @@ void TForm3::StringGrid1SetEditText(int ACol, int ARow, const QString& Value) {
 void TForm3::Button6Click() {
     FileDialogOptions options;
     options.title = QStringLiteral("Load palette:");
+    options.kind = QStringLiteral("palette");
     options.filter = QString::fromLatin1(kPaletteFilter);
     options.defaultExtension = QStringLiteral("bin");
     options.fileMustExist = true;
@@ -231,6 +232,8 @@ void TForm3::Button6Click() {
 void TForm3::Button7Click() {
     FileDialogOptions options;
     options.title = QStringLiteral("Save palette:");
+    options.kind = QStringLiteral("palette");
+    options.namedAfterPicture = false; // a palette is no picture's
     options.filter = QString::fromLatin1(kPaletteFilter);
     options.defaultExtension = QStringLiteral("bin");
     options.save = true;
@@ -244,15 +247,6 @@ void TForm3::Button7Click() {
     if (!palette || !SavePaletteFile(QFile::encodeName(answer.fileName).toStdString(), *palette))
         ShowFileFailure(this, QStringLiteral("Can't save selected palette!"),
                         QStringLiteral("Save error:"));
-}
-
-void TForm3::keyPressEvent(QKeyEvent* event) {
-    // The dialog has no cancel button: Escape does not close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace mosaikon

@@ -4,11 +4,14 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
+#include "app/Settings.h"
 #include "app/widgets/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -94,10 +97,25 @@ inline std::shared_ptr<bool> WhenShown(QDialog* dialog, std::function<void()> ac
     return ran;
 }
 
+// Keeps the program's settings in a folder of the test run's own, never the user's: call
+// before anything reads them (before the application object is made).
+inline void UseScratchSettings() {
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/mosaikon-settings-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
+}
+
+// Settings and the loaded picture's name as on a first run.
+inline void ForgetSettings() {
+    SetPictureFile(QString());
+    AppSettings().clear();
+    AppSettings().sync();
+}
+
 // A fresh run: the fakes installed, the four windows created and the main window shown.
 class WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ForgetSettings();
         auto dialogs = std::make_unique<FakeFileDialogs>();
         auto boxes = std::make_unique<FakeMessageBoxes>();
         files = dialogs.get();

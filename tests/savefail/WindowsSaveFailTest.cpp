@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    mosaikon::testing::UseScratchSettings();
     ::testing::InitGoogleTest(&argc, argv);
     mosaikon::MosaikonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
