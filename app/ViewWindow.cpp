@@ -212,10 +212,14 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     controls->addSpacing(12);
     controls->addWidget(zoomLabel);
     controls->addWidget(ZoomBox);
-    controls->addSpacing(12);
-    controls->addWidget(PalBox);
-    controls->addWidget(GridBox);
     controls->addStretch(1);
+    // The toggles on a line of their own, so that the window stays narrow enough to stand
+    // beside the main window.
+    auto* toggles = new QHBoxLayout;
+    toggles->addWidget(PalBox);
+    toggles->addSpacing(12);
+    toggles->addWidget(GridBox);
+    toggles->addStretch(1);
 
     Canvas = new ViewCanvas;
     Scroll = new QScrollArea(this);
@@ -229,13 +233,16 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     FiguresLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FiguresLabel->setMinimumWidth(
         FiguresLabel->fontMetrics().horizontalAdvance(FiguresText(999.99, 999.99)) + 8);
-    auto* status = new QHBoxLayout;
-    status->addWidget(InfoLabel, 1);
+    // Two lines, so that the window stays narrow enough to stand beside the main window.
+    auto* status = new QVBoxLayout;
+    status->setSpacing(0);
+    status->addWidget(InfoLabel);
     status->addWidget(FiguresLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
     layout->addLayout(controls);
+    layout->addLayout(toggles);
     layout->addWidget(Scroll, 1);
     layout->addLayout(status);
 
@@ -302,14 +309,16 @@ void ViewWindow::PlaceBesideParent() {
         return;
     const QRect mainFrame = main->frameGeometry();
     // Before its first show the view's frame is unknown; the main window's is a good guess.
+    // The window system then places the client area, so the frame's place is turned into it.
     const QSize frame =
         isVisible() ? frameGeometry().size() - size() : mainFrame.size() - main->size();
+    const QPoint inset = isVisible() ? geometry().topLeft() - frameGeometry().topLeft()
+                                     : main->geometry().topLeft() - mainFrame.topLeft();
     // A place kept from an earlier run, if it is still on a screen and clear of the main
     // window.
     if (const auto kept = StoredPlace(QStringLiteral("windows/view"));
         kept && !kept->intersects(mainFrame)) {
-        move(kept->topLeft());
-        resize(kept->size() - frame);
+        setGeometry(QRect(kept->topLeft() + inset, kept->size() - frame));
         return;
     }
     const QRect screen = main->screen()->availableGeometry();
@@ -322,8 +331,8 @@ void ViewWindow::PlaceBesideParent() {
                         kPreferredHeight + frame.height(), useful, kGap);
     if (placed.main != rect(mainFrame))
         main->move(placed.main.x, placed.main.y);
-    move(placed.view.x, placed.view.y);
-    resize(placed.view.width - frame.width(), placed.view.height - frame.height());
+    setGeometry(QRect(QPoint(placed.view.x, placed.view.y) + inset,
+                      QSize(placed.view.width, placed.view.height) - frame));
 }
 
 void ViewWindow::hideEvent(QHideEvent* event) {

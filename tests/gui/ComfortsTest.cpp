@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -261,7 +262,7 @@ TEST_F(ComfortsTest, ViewWindowOpensBesideTheMainWindow) {
         bool mainMoves;
     } cases[] = {
         {"left edge", QPoint(screen.left(), screen.top() + 20), false},
-        {"right edge", QPoint(screen.right() - form1->frameGeometry().width(), screen.top()),
+        {"right edge", QPoint(screen.right() - form1->frameGeometry().width() - 8, screen.top()),
          false},
         {"centre", screen.center() - QPoint(form1->frameGeometry().width() / 2, 200),
          screen.width() < 2 * 400 + form1->frameGeometry().width() + 16},
