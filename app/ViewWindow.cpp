@@ -1,6 +1,7 @@
 #include "app/ViewWindow.h"
 
 #include "app/Main.h"
+#include "app/QualityTools.h"
 #include "app/Settings.h"
 #include "app/widgets/PictureBox.h"
 #include "charimage/CellInfo.h"
@@ -461,32 +462,46 @@ bool ViewWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // The main window's side --------------------------------------------------------------------
 
-ViewWindow* AttachViewWindow(TForm1& form) {
-    auto* view = new ViewWindow(&form);
-    auto follow = [&form, view] {
-        // The output picture renders the character image from the first Convert on.
-        const bool converted = form.PopupMenu2->AutoPopup();
-        view->SetPictures(form.Image1->Bitmap(), form.Image2->Bitmap(), form.Image3->Bitmap(),
-                          converted ? form.CharImage.get() : nullptr);
-    };
-    QObject::connect(&form, &TForm1::PicturesChanged, view, follow);
+namespace {
 
+// Hands the view window the main window's pictures as they are now.
+void Follow(TForm1& form, ViewWindow& view) {
+    // The output picture renders the character image from the first Convert on.
+    const bool converted = form.PopupMenu2->AutoPopup();
+    view.SetPictures(form.Image1->Bitmap(), form.Image2->Bitmap(), form.Image3->Bitmap(),
+                     converted ? form.CharImage.get() : nullptr);
+}
+
+} // namespace
+
+ViewWindow* OpenedViewWindow(TForm1& form) {
+    if (ViewWindow* view = FindViewWindow(form))
+        return view;
+    auto* view = new ViewWindow(&form);
+    QObject::connect(&form, &TForm1::PicturesChanged, view, [&form, view] { Follow(form, *view); });
+    Follow(form, *view);
+    // The figures of the pictures it is given, if they are known already.
+    if (form.Quality && form.Quality->OutputDifference && form.Quality->WorkDifference)
+        view->SetFigures(*form.Quality->OutputDifference, *form.Quality->WorkDifference);
+    return view;
+}
+
+void AttachViewWindow(TForm1& form) {
+    // The window itself is made when it is first opened, so that it costs nothing at start.
+    const auto open = [&form](ViewWindow::Shown which) {
+        ViewWindow* view = OpenedViewWindow(form);
+        Follow(form, *view);
+        view->Open(which);
+    };
     QAction* viewAction = form.PopupMenu2->addAction(QStringLiteral("View..."));
-    QObject::connect(viewAction, &QAction::triggered, view, [view, follow] {
-        follow();
-        view->Open(ViewWindow::kOutput);
-    });
+    QObject::connect(viewAction, &QAction::triggered, &form, [open] { open(ViewWindow::kOutput); });
     const std::pair<PictureBox*, ViewWindow::Shown> panes[] = {{form.Image1, ViewWindow::kInput},
                                                                {form.Image2, ViewWindow::kWork},
                                                                {form.Image3, ViewWindow::kOutput}};
     for (const auto& [pane, which] : panes) {
         const ViewWindow::Shown shown = which;
-        QObject::connect(pane, &PictureBox::DoubleClick, view, [view, follow, shown] {
-            follow();
-            view->Open(shown);
-        });
+        QObject::connect(pane, &PictureBox::DoubleClick, &form, [open, shown] { open(shown); });
     }
-    return view;
 }
 
 ViewWindow* FindViewWindow(const TForm1& form) {

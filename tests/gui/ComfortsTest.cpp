@@ -59,7 +59,7 @@ TEST_F(ComfortsTest, SettingsSurviveARestart) {
     form1->Button6->click();
     form1->Button4->click();
     ASSERT_TRUE(QFile::exists(dir.filePath("logo.prg")));
-    ViewWindow* view = FindViewWindow(*form1);
+    ViewWindow* view = OpenedViewWindow(*form1);
     QTest::mouseDClick(form1->Image3, Qt::LeftButton, {}, QPoint(10, 10));
     view->ZoomBox->setCurrentIndex(ViewWindow::kFitIndex);
     view->PalBox->setChecked(true);
@@ -69,7 +69,7 @@ TEST_F(ComfortsTest, SettingsSurviveARestart) {
     Restart();
     EXPECT_EQ(LastFolder("prg"), QDir(dir.path()).absolutePath());
     EXPECT_EQ(LastFolder("picture"), QDir(kPhotos).absolutePath());
-    view = FindViewWindow(*form1);
+    view = OpenedViewWindow(*form1);
     EXPECT_EQ(view->ZoomBox->currentIndex(), ViewWindow::kFitIndex);
     EXPECT_TRUE(view->PalBox->isChecked());
     EXPECT_TRUE(view->GridBox->isChecked());
@@ -97,7 +97,7 @@ TEST_F(ComfortsTest, BrokenUnreadableOrMissingSettingsAreIgnored) {
         out.close();
         AppSettings().sync(); // reads the file again
         Restart();
-        ViewWindow* view = FindViewWindow(*form1);
+        ViewWindow* view = OpenedViewWindow(*form1);
         EXPECT_EQ(view->ZoomBox->currentIndex(), 1);
         EXPECT_FALSE(view->PalBox->isChecked());
         EXPECT_FALSE(view->GridBox->isChecked());
@@ -117,7 +117,7 @@ TEST_F(ComfortsTest, BrokenUnreadableOrMissingSettingsAreIgnored) {
     ASSERT_TRUE(QFile::remove(file));
     AppSettings().sync();
     Restart();
-    EXPECT_EQ(FindViewWindow(*form1)->ZoomBox->currentIndex(), 1);
+    EXPECT_EQ(OpenedViewWindow(*form1)->ZoomBox->currentIndex(), 1);
 }
 
 // Qt's own save dialog, answered as a user answers it: it opens in the folder and shows the
@@ -255,7 +255,7 @@ TEST_F(ComfortsTest, ViewWindowOpensBesideTheMainWindow) {
     if (screen.width() < 1200)
         GTEST_SKIP() << "a screen of " << screen.width() << " x " << screen.height()
                      << " has no room for both windows side by side";
-    ViewWindow* view = FindViewWindow(*form1);
+    ViewWindow* view = OpenedViewWindow(*form1);
     const struct {
         const char* name;
         QPoint main;
@@ -270,7 +270,7 @@ TEST_F(ComfortsTest, ViewWindowOpensBesideTheMainWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        view = FindViewWindow(*form1);
+        view = OpenedViewWindow(*form1);
         form1->move(c.main);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form1->pos() == c.main; }));
         QTest::mouseDClick(form1->Image1, Qt::LeftButton, {}, QPoint(10, 10));
