@@ -84,6 +84,7 @@ TEST_F(ComfortsTest, SettingsSurviveARestart) {
 
 TEST_F(ComfortsTest, BrokenUnreadableOrMissingSettingsAreIgnored) {
     const QString file = AppSettings().fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     const QByteArray broken[] = {
         QByteArray("\xff\x01[[[folders\n=\n\x89PNG garbage\n[view]\nzoom=-7\nzoom=99\n"
                    "pal=maybe\n[windows]\nmain=1,2,three\nview=-5000,-5000,10,10\n"),
