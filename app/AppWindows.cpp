@@ -2,6 +2,7 @@
 
 #include "about/About.h"
 #include "app/Main.h"
+#include "app/Settings.h"
 #include "app/Shortcuts.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
@@ -19,6 +20,9 @@ AppWindows::AppWindows() {
     InitResources();
     Form1 = new TForm1(*this);
     InstallShortcuts(*Form1);
+    // Where the main window was in the last run, if that is still on a screen.
+    if (const auto kept = StoredPlace(QStringLiteral("windows/main")))
+        Form1->move(kept->topLeft());
     try {
         AboutBox = new TAboutBox(Form1);
         Form2 = new TForm2(Form1);
@@ -30,6 +34,8 @@ AppWindows::AppWindows() {
 }
 
 AppWindows::~AppWindows() {
+    if (Form1->isVisible())
+        StorePlace(QStringLiteral("windows/main"), Form1->frameGeometry());
     // The main window destroys the three modal windows with it.
     delete Form1;
 }

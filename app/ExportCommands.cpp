@@ -1,5 +1,6 @@
 #include "app/ExportCommands.h"
 
+#include "app/FailureMessages.h"
 #include "app/Main.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
@@ -56,8 +57,8 @@ std::string Local(const QString& fileName) {
 
 void ReportIfFailed(QWidget* parent, bool saved) {
     if (!saved)
-        ShowErrorMessage(parent, QStringLiteral("Can't save picture!"),
-                         QStringLiteral("Save error:"));
+        ShowFileFailure(parent, QStringLiteral("Can't save picture!"),
+                        QStringLiteral("Save error:"));
 }
 
 } // namespace
@@ -86,7 +87,7 @@ void ExportCommands::SaveRunnablePrgClick() {
                       QStringLiteral("C64 PRG|*.prg|"
                                      "D64 disk image with the program and the data file|*.d64|"
                                      "All files|*.*"),
-                      QStringLiteral("prg"));
+                      QStringLiteral("prg"), QStringLiteral("-show"));
     if (!answer.accepted)
         return;
     if (answer.filterIndex == kDiskFilterIndex) {

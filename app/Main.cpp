@@ -5,6 +5,7 @@
 #include "app/BestColours.h"
 #include "app/ExportCommands.h"
 #include "app/LogoCommands.h"
+#include "app/FailureMessages.h"
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
 #include "app/widgets/Bevel.h"
@@ -319,6 +320,7 @@ void TForm1::Button1Click() {
     options.title = QStringLiteral("Load input picture:");
     options.filter = QString::fromLatin1(kPictureFilter);
     options.fileMustExist = true;
+    options.kind = QStringLiteral("picture");
     const FileDialogAnswer answer = RunFileDialog(this, options);
     if (!answer.accepted)
         return;
@@ -489,8 +491,7 @@ void TForm1::Button4Click() {
     if (!answer.accepted)
         return;
     if (!CharImage->SaveToFile(LocalPath(answer.fileName)))
-        ShowErrorMessage(this, QStringLiteral("Can't save picture!"),
-                         QStringLiteral("Save error:"));
+        ShowFileFailure(this, QStringLiteral("Can't save picture!"), QStringLiteral("Save error:"));
 }
 
 void TForm1::Button5Click() {
@@ -506,8 +507,7 @@ void TForm1::Button5Click() {
         saved = false;
     }
     if (!saved)
-        ShowErrorMessage(this, QStringLiteral("Can't save picture!"),
-                         QStringLiteral("Save error:"));
+        ShowFileFailure(this, QStringLiteral("Can't save picture!"), QStringLiteral("Save error:"));
 }
 
 void TForm1::Copybmptoclipboard1Click() {

@@ -1,6 +1,8 @@
 #include "app/ViewWindow.h"
 
 #include "app/Main.h"
+#include "app/QualityTools.h"
+#include "app/Settings.h"
 #include "app/widgets/PictureBox.h"
 #include "charimage/CellInfo.h"
 #include "palette/PaletteModel.h"
@@ -24,6 +26,13 @@ namespace mosaikon {
 namespace {
 
 const char* const kCaptions[] = {"Input Picture", "Work Picture", "Output Picture"};
+
+// The view's size where the screen has room (client area), the least room beside the main
+// window that makes a useful view, and the gap between the two windows.
+constexpr int kPreferredWidth = 700;
+constexpr int kPreferredHeight = 560;
+constexpr int kUsefulViewSide = 400;
+constexpr int kGap = 8;
 
 // The longest description a cell can get, so that the status line always has room for it.
 QString LongestCellText() {
@@ -204,10 +213,14 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     controls->addSpacing(12);
     controls->addWidget(zoomLabel);
     controls->addWidget(ZoomBox);
-    controls->addSpacing(12);
-    controls->addWidget(PalBox);
-    controls->addWidget(GridBox);
     controls->addStretch(1);
+    // The toggles on a line of their own, so that the window stays narrow enough to stand
+    // beside the main window.
+    auto* toggles = new QHBoxLayout;
+    toggles->addWidget(PalBox);
+    toggles->addSpacing(12);
+    toggles->addWidget(GridBox);
+    toggles->addStretch(1);
 
     Canvas = new ViewCanvas;
     Scroll = new QScrollArea(this);
@@ -221,13 +234,16 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     FiguresLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FiguresLabel->setMinimumWidth(
         FiguresLabel->fontMetrics().horizontalAdvance(FiguresText(999.99, 999.99)) + 8);
-    auto* status = new QHBoxLayout;
-    status->addWidget(InfoLabel, 1);
+    // Two lines, so that the window stays narrow enough to stand beside the main window.
+    auto* status = new QVBoxLayout;
+    status->setSpacing(0);
+    status->addWidget(InfoLabel);
     status->addWidget(FiguresLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
     layout->addLayout(controls);
+    layout->addLayout(toggles);
     layout->addWidget(Scroll, 1);
     layout->addLayout(status);
 
@@ -242,8 +258,14 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         Mark(slot < 0 ? std::nullopt : std::optional<ViewHit>(ViewHit{slot, x, y}));
     });
 
-    resize(std::max(700, minimumSizeHint().width()), 560);
+    resize(std::max(kPreferredWidth, minimumSizeHint().width()), kPreferredHeight);
+    KeepChoices();
     Relayout();
+}
+
+ViewWindow::~ViewWindow() {
+    if (isVisible())
+        KeepPlace();
 }
 
 void ViewWindow::SetPictures(const Picture& input, const Picture& work, const Picture& output,
@@ -283,21 +305,65 @@ void ViewWindow::Open(Shown which) {
 }
 
 void ViewWindow::PlaceBesideParent() {
-    // Right of the main window where the screen has room, else left of it, else against the
-    // screen's right edge.
-    const QWidget* main = parentWidget();
+    QWidget* main = parentWidget();
     if (!main || !main->isVisible() || !main->screen())
         return;
+    const QRect mainFrame = main->frameGeometry();
+    // Before its first show the view's frame is unknown; the main window's is a good guess.
+    // The window system then places the client area, so the frame's place is turned into it.
+    const QSize frame =
+        isVisible() ? frameGeometry().size() - size() : mainFrame.size() - main->size();
+    const QPoint inset = isVisible() ? geometry().topLeft() - frameGeometry().topLeft()
+                                     : main->geometry().topLeft() - mainFrame.topLeft();
+    // A place kept from an earlier run, if it is still on a screen and clear of the main
+    // window.
+    if (const auto kept = StoredPlace(QStringLiteral("windows/view"));
+        kept && !kept->intersects(mainFrame)) {
+        setGeometry(QRect(kept->topLeft() + inset, kept->size() - frame));
+        return;
+    }
     const QRect screen = main->screen()->availableGeometry();
-    const QRect beside = main->frameGeometry();
-    // Before the first show the frame is unknown; leave room for a usual one.
-    const int frame = std::max(16, frameGeometry().width() - width());
-    if (beside.right() + 8 + width() + frame <= screen.right())
-        move(beside.right() + 8, std::max(screen.top(), beside.top()));
-    else if (beside.left() - 8 - width() - frame >= screen.left())
-        move(beside.left() - 8 - width() - frame, std::max(screen.top(), beside.top()));
-    else
-        move(std::max(screen.left(), screen.right() - width() - frame), screen.top());
+    const auto rect = [](const QRect& r) {
+        return WindowRect{r.x(), r.y(), r.width(), r.height()};
+    };
+    const int useful = std::max(kUsefulViewSide, minimumSizeHint().width() + frame.width());
+    const ViewPlacement placed =
+        PlaceViewWindow(rect(screen), rect(mainFrame), kPreferredWidth + frame.width(),
+                        kPreferredHeight + frame.height(), useful, kGap);
+    if (placed.main != rect(mainFrame))
+        main->move(placed.main.x, placed.main.y);
+    setGeometry(QRect(QPoint(placed.view.x, placed.view.y) + inset,
+                      QSize(placed.view.width, placed.view.height) - frame));
+}
+
+void ViewWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    KeepPlace();
+}
+
+void ViewWindow::KeepPlace() {
+    if (placed_)
+        StorePlace(QStringLiteral("windows/view"), frameGeometry());
+}
+
+// The choices of the last run, and every change kept for the next.
+void ViewWindow::KeepChoices() {
+    if (const auto shown = StoredInt(QStringLiteral("view/show"), 0, kSideBySide))
+        ShowBox->setCurrentIndex(*shown);
+    if (const auto zoom = StoredInt(QStringLiteral("view/zoom"), 0, kFitIndex))
+        ZoomBox->setCurrentIndex(*zoom);
+    if (const auto pal = StoredBool(QStringLiteral("view/pal")))
+        PalBox->setChecked(*pal);
+    if (const auto grid = StoredBool(QStringLiteral("view/grid")))
+        GridBox->setChecked(*grid);
+    connect(ShowBox, &QComboBox::currentIndexChanged, this,
+            [](int index) { Store(QStringLiteral("view/show"), index); });
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this,
+            [](int index) { Store(QStringLiteral("view/zoom"), index); });
+    connect(PalBox, &QCheckBox::toggled, this,
+            [](bool on) { Store(QStringLiteral("view/pal"), on); });
+    connect(GridBox, &QCheckBox::toggled, this,
+            [](bool on) { Store(QStringLiteral("view/grid"), on); });
 }
 
 void ViewWindow::SetFigures(double outputDifference, double workDifference) {
@@ -396,32 +462,46 @@ bool ViewWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // The main window's side --------------------------------------------------------------------
 
-ViewWindow* AttachViewWindow(TForm1& form) {
-    auto* view = new ViewWindow(&form);
-    auto follow = [&form, view] {
-        // The output picture renders the character image from the first Convert on.
-        const bool converted = form.PopupMenu2->AutoPopup();
-        view->SetPictures(form.Image1->Bitmap(), form.Image2->Bitmap(), form.Image3->Bitmap(),
-                          converted ? form.CharImage.get() : nullptr);
-    };
-    QObject::connect(&form, &TForm1::PicturesChanged, view, follow);
+namespace {
 
+// Hands the view window the main window's pictures as they are now.
+void Follow(TForm1& form, ViewWindow& view) {
+    // The output picture renders the character image from the first Convert on.
+    const bool converted = form.PopupMenu2->AutoPopup();
+    view.SetPictures(form.Image1->Bitmap(), form.Image2->Bitmap(), form.Image3->Bitmap(),
+                     converted ? form.CharImage.get() : nullptr);
+}
+
+} // namespace
+
+ViewWindow* OpenedViewWindow(TForm1& form) {
+    if (ViewWindow* view = FindViewWindow(form))
+        return view;
+    auto* view = new ViewWindow(&form);
+    QObject::connect(&form, &TForm1::PicturesChanged, view, [&form, view] { Follow(form, *view); });
+    Follow(form, *view);
+    // The figures of the pictures it is given, if they are known already.
+    if (form.Quality && form.Quality->OutputDifference && form.Quality->WorkDifference)
+        view->SetFigures(*form.Quality->OutputDifference, *form.Quality->WorkDifference);
+    return view;
+}
+
+void AttachViewWindow(TForm1& form) {
+    // The window itself is made when it is first opened, so that it costs nothing at start.
+    const auto open = [&form](ViewWindow::Shown which) {
+        ViewWindow* view = OpenedViewWindow(form);
+        Follow(form, *view);
+        view->Open(which);
+    };
     QAction* viewAction = form.PopupMenu2->addAction(QStringLiteral("View..."));
-    QObject::connect(viewAction, &QAction::triggered, view, [view, follow] {
-        follow();
-        view->Open(ViewWindow::kOutput);
-    });
+    QObject::connect(viewAction, &QAction::triggered, &form, [open] { open(ViewWindow::kOutput); });
     const std::pair<PictureBox*, ViewWindow::Shown> panes[] = {{form.Image1, ViewWindow::kInput},
                                                                {form.Image2, ViewWindow::kWork},
                                                                {form.Image3, ViewWindow::kOutput}};
     for (const auto& [pane, which] : panes) {
         const ViewWindow::Shown shown = which;
-        QObject::connect(pane, &PictureBox::DoubleClick, view, [view, follow, shown] {
-            follow();
-            view->Open(shown);
-        });
+        QObject::connect(pane, &PictureBox::DoubleClick, &form, [open, shown] { open(shown); });
     }
-    return view;
 }
 
 ViewWindow* FindViewWindow(const TForm1& form) {

@@ -77,6 +77,7 @@ public:
     static constexpr int kFitIndex = kMaxZoom;
 
     explicit ViewWindow(QWidget* parent = nullptr);
+    ~ViewWindow() override;
 
     // New pictures; `image` is the character image the output picture renders, or null while
     // there is none. Marks from an earlier character image are dropped.
@@ -109,10 +110,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Relayout();
+    // Beside the main window (see PlaceViewWindow), or where it was in the last run.
     void PlaceBesideParent();
+    void KeepPlace();
+    void KeepChoices();
     void ShowHover(std::optional<ViewHit> hit);
     void Mark(std::optional<ViewHit> hit);
     std::vector<int> ShownIndices() const;
@@ -127,11 +132,15 @@ private:
     std::vector<int> markedCells_;
 };
 
-// Creates the view window of the main window (hidden), puts "View..." into the output
-// picture's context menu, opens it on a double click on any of the three panes and hands it
-// the pictures whenever the main window changes them.
-ViewWindow* AttachViewWindow(TForm1& form);
-// The view window attached to the main window, or null.
+// Puts "View..." into the output picture's context menu and opens the view window on it and
+// on a double click on any of the three panes. The window is made when it is first opened
+// (OpenedViewWindow); from then on it is handed the pictures whenever the main window
+// changes them.
+void AttachViewWindow(TForm1& form);
+// The main window's view window, made (hidden, with the pictures and figures of the moment)
+// if there is none yet.
+ViewWindow* OpenedViewWindow(TForm1& form);
+// The view window of the main window, or null before it was first made.
 ViewWindow* FindViewWindow(const TForm1& form);
 
 } // namespace mosaikon

@@ -1,5 +1,7 @@
 #include "charimage/FileWrite.h"
 
+#include "charimage/FileFailure.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +47,8 @@ std::string ReadLink(const std::string& path, std::size_t sizeHint) {
 
 // Where a save to path goes: symbolic links are followed, one after the other, to the name
 // they end at, which is then replaced (or made, when the last link dangles). Sets exists
-// and st from that name. False when a link cannot be read, the links loop, or the name
-// cannot be looked at for another reason than not being there.
+// and st from that name. False, with errno telling why, when a link cannot be read, the
+// links loop, or the name cannot be looked at for another reason than not being there.
 bool ResolveTarget(const std::string& path, std::string& target, bool& exists, struct stat& st) {
     std::string current = path;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
@@ -62,12 +64,16 @@ bool ResolveTarget(const std::string& path, std::string& target, bool& exists, s
             exists = true;
             return true;
         }
+        errno = 0;
         const std::string link = ReadLink(current, static_cast<std::size_t>(st.st_size));
-        if (link.empty())
+        if (link.empty()) {
+            errno = errno != 0 ? errno : ENAMETOOLONG;
             return false;
+        }
         // A relative link is read from the folder the link is in.
         current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
     }
+    errno = ELOOP;
     return false;
 }
 
@@ -75,10 +81,16 @@ bool ResolveTarget(const std::string& path, std::string& target, bool& exists, s
 // decides, so that owner, group, other and access control lists count as for any write.
 // A process that may write everything (root) is still refused a file without any write
 // bit: someone made it read-only on purpose, and a save does not undo that.
-bool MayReplace(const std::string& target, const struct stat& st) {
+// Tells why it may not: the file is read-only (for this user), or its file system is.
+bool MayReplace(const std::string& target, const struct stat& st, FileFailure& why) {
+    why = FileFailure{FileFailure::Kind::ReadOnlyFile};
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return false;
-    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
+        return true;
+    if (errno == EROFS)
+        why = WriteFailure(EROFS);
+    return false;
 }
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
@@ -120,48 +132,91 @@ mode_t CurrentUmask() {
 }
 
 // The checks before a save: the name the save replaces (or makes), whether it exists and
-// its status. False when the path is empty, its links cannot be followed, or it names a
-// folder, a device or a file the user may not replace.
-bool CheckTarget(const std::string& path, std::string& target, bool& exists, struct stat& st) {
-    if (path.empty() || !ResolveTarget(path, target, exists, st))
+// its status. False, with the reason in why, when the path is empty, its links cannot be
+// followed, or it names a folder, a device or a file the user may not replace.
+bool CheckTarget(const std::string& path, std::string& target, bool& exists, struct stat& st,
+                 FileFailure& why) {
+    if (path.empty()) {
+        why = FileFailure{FileFailure::Kind::NoName};
         return false;
-    if (exists && !S_ISREG(st.st_mode))
-        return false; // a folder or a device is never replaced by a file
-    return !exists || MayReplace(target, st);
+    }
+    if (!ResolveTarget(path, target, exists, st)) {
+        why = WriteFailure(errno);
+        return false;
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+        why = FileFailure{FileFailure::Kind::IsFolder};
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        why = FileFailure{FileFailure::Kind::NotRegularFile}; // never replaced by a file
+        return false;
+    }
+    return !exists || MayReplace(target, st, why);
 }
 
 } // namespace
 
 bool CanWriteWholeFile(const std::string& path) {
+    ClearFileFailure();
     std::string target;
     bool exists = false;
     struct stat st {};
-    return CheckTarget(path, target, exists, st) &&
-           ::access(FolderOf(target).c_str(), W_OK | X_OK) == 0;
+    FileFailure why;
+    if (!CheckTarget(path, target, exists, st, why)) {
+        SetFileFailure(why);
+        return false;
+    }
+    if (::access(FolderOf(target).c_str(), W_OK | X_OK) != 0) {
+        SetFileFailure(WriteFailure(errno));
+        return false;
+    }
+    return true;
 }
 
 bool WriteWholeFiles(const std::vector<WholeFile>& files) {
     for (const WholeFile& file : files)
         if (!CanWriteWholeFile(file.path))
             return false;
+    // The first failure is the one told: a later file's save clears the reason as it starts.
     bool ok = true;
-    for (const WholeFile& file : files)
-        ok = WriteWholeFile(file.path, file.data, file.size) && ok;
+    FileFailure first;
+    for (const WholeFile& file : files) {
+        if (!WriteWholeFile(file.path, file.data, file.size) && ok) {
+            ok = false;
+            first = LastFileFailure();
+        }
+    }
+    if (!ok)
+        SetFileFailure(first);
     return ok;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+    ClearFileFailure();
+    const auto fail = [](FileFailure failure) {
+        SetFileFailure(failure);
+        return false;
+    };
     std::string target;
     bool exists = false;
     struct stat st {};
-    if (!CheckTarget(path, target, exists, st))
-        return false;
+    FileFailure refused;
+    if (!CheckTarget(path, target, exists, st, refused))
+        return fail(refused);
 
     std::string tmpl = FolderOf(target) + "/.mosaikon-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+        return fail(WriteFailure(errno));
+    int error = 0;
+    errno = 0;
+    const auto step = [&error](bool done) {
+        if (!done && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return done;
+    };
+    bool ok = step(WriteAll(fd, static_cast<const unsigned char*>(data), size));
     // Keep the permissions of the file we replace; a new file gets the usual 0666 & ~umask.
     if (ok) {
         mode_t mode = 0;
@@ -170,14 +225,16 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size)
         } else {
             mode = 0666 & ~CurrentUmask();
         }
-        ok = ::fchmod(fd, mode) == 0;
+        ok = step(::fchmod(fd, mode) == 0);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
-    if (!ok)
+    ok = ok && step(::fsync(fd) == 0);
+    ok = step(::close(fd) == 0) && ok;
+    ok = ok && step(::rename(tmpl.c_str(), target.c_str()) == 0);
+    if (!ok) {
         ::unlink(tmpl.c_str());
-    return ok;
+        return fail(WriteFailure(error));
+    }
+    return true;
 }
 
 } // namespace mosaikon

@@ -24,6 +24,10 @@ namespace mosaikon {
 // bytes as a file of its own, and the other names keep the bytes from before. Writing into
 // the shared file instead would break the promise above: a save that fails half-way would
 // leave it half-written under every name.
+//
+// A failure sets the thread's file failure (charimage/FileFailure.h): the folder is missing
+// or cannot be written (permission denied, read-only file system, disk full), the name is a
+// folder, the file is read-only.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
 
 // Whether WriteWholeFile would get past its checks for this path: the links can be

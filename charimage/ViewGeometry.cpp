@@ -107,4 +107,67 @@ std::optional<ViewHit> HitTest(const ViewLayout& layout, int x, int y) {
     return std::nullopt;
 }
 
+namespace {
+
+// The view beside the main window on its right (or left), as high as the screen allows
+// from the main window's top.
+WindowRect Beside(const WindowRect& screen, const WindowRect& main, int width, int height,
+                  bool right, int gap) {
+    WindowRect view;
+    view.width = width;
+    view.height = std::min(height, screen.height);
+    view.x = right ? main.Right() + gap : main.x - gap - width;
+    view.y = std::clamp(main.y, screen.y, screen.Bottom() - view.height);
+    return view;
+}
+
+WindowRect Below(const WindowRect& screen, const WindowRect& main, int width, int height, int gap) {
+    WindowRect view;
+    view.width = std::min(width, screen.width);
+    view.height = height;
+    view.x = std::clamp(main.x, screen.x, screen.Right() - view.width);
+    view.y = main.Bottom() + gap;
+    return view;
+}
+
+} // namespace
+
+ViewPlacement PlaceViewWindow(const WindowRect& screen, const WindowRect& main, int preferredWidth,
+                              int preferredHeight, int useful, int gap) {
+    ViewPlacement placed{{}, main};
+    WindowRect& m = placed.main;
+    const auto rightFree = [&] { return screen.Right() - (m.Right() + gap); };
+    const auto leftFree = [&] { return m.x - gap - screen.x; };
+    const auto belowFree = [&] { return screen.Bottom() - (m.Bottom() + gap); };
+    const auto right = [&] {
+        placed.view =
+            Beside(screen, m, std::min(preferredWidth, rightFree()), preferredHeight, true, gap);
+        return placed;
+    };
+    if (rightFree() >= useful)
+        return right();
+    if (leftFree() >= useful) {
+        placed.view =
+            Beside(screen, m, std::min(preferredWidth, leftFree()), preferredHeight, false, gap);
+        return placed;
+    }
+    if (belowFree() >= useful) {
+        placed.view = Below(screen, m, preferredWidth, std::min(preferredHeight, belowFree()), gap);
+        return placed;
+    }
+    // The main window makes room: to the left edge, then, if that is not enough, to the top.
+    m.x = screen.x;
+    if (rightFree() >= useful)
+        return right();
+    m.y = screen.y;
+    if (belowFree() >= useful || belowFree() > rightFree()) {
+        placed.view = Below(screen, m, preferredWidth,
+                            std::max(1, std::min(preferredHeight, belowFree())), gap);
+        return placed;
+    }
+    placed.view = Beside(screen, m, std::max(1, std::min(preferredWidth, rightFree())),
+                         preferredHeight, true, gap);
+    return placed;
+}
+
 } // namespace mosaikon

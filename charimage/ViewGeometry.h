@@ -81,4 +81,30 @@ struct ViewHit {
 // The picture pixel under view point (x, y), if any.
 std::optional<ViewHit> HitTest(const ViewLayout& layout, int x, int y);
 
+// A window's frame (the window system's border included) on the screen, or the screen's
+// free area; right and bottom excluded.
+struct WindowRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int Right() const { return x + width; }
+    int Bottom() const { return y + height; }
+    bool operator==(const WindowRect&) const = default;
+};
+
+struct ViewPlacement {
+    WindowRect view;
+    WindowRect main; // where the main window goes; unchanged unless it had to make room
+};
+
+// Where the view window opens beside the main window, never over it and never off the
+// screen: in the free space right of it, else left of it (each when it is at least `useful`
+// wide), else below it (when it is at least `useful` high), sized to that space and to at
+// most the preferred size, `gap` pixels from the main window. Where no side has the room, the
+// main window moves to the screen's left edge (and, on a screen too narrow for both, to its
+// top) to make it; on a screen too small for both the view takes the larger free side.
+ViewPlacement PlaceViewWindow(const WindowRect& screen, const WindowRect& main, int preferredWidth,
+                              int preferredHeight, int useful, int gap);
+
 } // namespace mosaikon

@@ -144,7 +144,8 @@ struct Parser {
         app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
         app.add_option("PICTURE", raw.pictures,
                        "The picture files: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
-                       "JPEG 2000. With more than one, every output file named must hold "
+                       "JPEG 2000, at most 32767 pixels wide and high, 134,217,728 pixels and "
+                       "256 MiB. With more than one, every output file named must hold "
                        "{name}, which stands for the picture's file name without folder and "
                        "extension");
         logo = app.add_option("--logo", raw.logo,
@@ -310,6 +311,17 @@ std::optional<Palette> PresetByName(const std::string& name) {
 std::string UsageText() {
     Parser parser;
     return parser.app.help();
+}
+
+std::string UsageLine() {
+    const std::string help = UsageText();
+    const std::size_t start = help.find("Usage:");
+    const std::size_t end = help.find('\n', start);
+    std::string line = start == std::string::npos ? std::string("Usage: ") + kProgramName
+                                                  : help.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line + " (" + kProgramName + " --help lists every option)";
 }
 
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {

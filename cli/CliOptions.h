@@ -80,8 +80,10 @@ struct ParseOutcome {
 // Parses the arguments that follow the program name. Never throws.
 ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
 
-// The full help text (what --help prints and what follows a usage error).
+// The full help text, as --help prints it.
 std::string UsageText();
+// The line that follows a usage error: how the program is called, and where to read more.
+std::string UsageLine();
 
 // The palette presets by option name, or nothing when the name is not a preset.
 std::optional<Palette> PresetByName(const std::string& name);

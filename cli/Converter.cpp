@@ -5,13 +5,13 @@
 #include "charimage/LogoFile.h"
 #include "charimage/ToolchainExports.h"
 #include "charimage/RegisterSearch.h"
+#include "charimage/FileFailure.h"
 #include "cli/Batch.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
 
-#include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <new>
@@ -35,17 +35,22 @@ void PrintCounts(std::ostream& out, const PixelCounts& counts) {
 std::optional<Palette> ChoosePalette(const std::string& nameOrFile) {
     if (auto preset = PresetByName(nameOrFile))
         return preset;
-    // Only a regular file is read: opening a pipe would wait for a writer for ever.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(nameOrFile, ec))
-        return std::nullopt;
+    // Only a regular file is read (a pipe is refused, not waited for).
     return LoadPaletteFile(nameOrFile);
 }
 
-// Each failure is reported with the file's name in front of the windows' message.
+// A failure's line: the file's name, the windows' message and, where the engine told it, why.
+void Failure(std::ostream& err, const std::string& path, const char* message) {
+    err << path << ": " << message;
+    const std::string reason = FailureText(TakeFileFailure());
+    if (!reason.empty())
+        err << ' ' << reason;
+    err << '\n';
+}
+
 bool Report(bool ok, const std::string& path, std::ostream& err) {
     if (!ok)
-        err << path << ": " << kCantSavePicture << '\n';
+        Failure(err, path, kCantSavePicture);
     return ok;
 }
 
@@ -130,7 +135,7 @@ int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std:
 int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     const auto palette = ChoosePalette(o.palette);
     if (!palette) {
-        err << o.palette << ": " << kCantLoadPalette << '\n';
+        Failure(err, o.palette, kCantLoadPalette);
         return kExitFileError;
     }
     if (o.logo)
@@ -148,7 +153,7 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         loaded = false; // a decoder that throws counts as a failed load
     }
     if (!loaded) {
-        err << o.picture << ": " << kCantLoadPicture << '\n';
+        Failure(err, o.picture, kCantLoadPicture);
         return kExitFileError;
     }
     const bool verbose = !o.quiet;
@@ -247,7 +252,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             out << parsed.message << '\n';
             return kExitOk;
         case ParseOutcome::Kind::UsageError:
-            err << kProgramName << ": " << parsed.message << "\n\n" << UsageText();
+            err << kProgramName << ": " << parsed.message << '\n' << UsageLine() << '\n';
             return kExitUsage;
         case ParseOutcome::Kind::Run:
             break;

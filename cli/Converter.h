@@ -20,7 +20,7 @@ constexpr const char* kCantLoadLogo = "Can't load logo!";
 int RunConverter(const CliOptions& options, std::ostream& out, std::ostream& err);
 
 // Parses the arguments that follow the program name and runs them: help and version go to
-// out, a usage error with the usage text to err. When err is a terminal, a run of many
+// out, a usage error with a line pointing to --help to err. When err is a terminal, a run of many
 // pictures shows its progress there. Returns the exit code; never throws.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool errIsTerminal = false);

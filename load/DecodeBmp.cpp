@@ -186,11 +186,13 @@ bool AnyAlpha(const DecodedImage& out) {
 
 bool DecodeDibUnguarded(const std::uint8_t* dib, std::size_t size, std::size_t bitsOffset,
                         bool icon, DecodedImage& out) {
-    if (dib == nullptr || size < 12)
+    if (dib == nullptr)
         return false;
+    if (size < 12 || Le32(dib) > size) {
+        kit::NoteTruncated(); // the header is cut short
+        return false;
+    }
     const std::uint32_t headerSize = Le32(dib);
-    if (headerSize > size)
-        return false;
     Layout lay;
     std::int64_t rawHeight = 0;
     std::uint32_t colorsUsed = 0;
@@ -222,7 +224,7 @@ bool DecodeDibUnguarded(const std::uint8_t* dib, std::size_t size, std::size_t b
         rawHeight /= 2;
     lay.topDown = rawHeight < 0;
     lay.height = rawHeight < 0 ? -rawHeight : rawHeight;
-    if (!PictureSizeAllowed(lay.width, lay.height))
+    if (!kit::SizeAllowed(lay.width, lay.height))
         return false;
     if (os2v2 && lay.compression != kBiRgb && lay.compression != kBiRle8 &&
         lay.compression != kBiRle4)
@@ -255,8 +257,10 @@ bool DecodeDibUnguarded(const std::uint8_t* dib, std::size_t size, std::size_t b
     if (lay.compression == kBiBitfields || lay.compression == kBiAlphaBitfields) {
         const std::size_t maskCount = lay.compression == kBiAlphaBitfields ? 4 : 3;
         if (headerSize == 40) {
-            if (size < 40 + maskCount * 4)
+            if (size < 40 + maskCount * 4) {
+                kit::NoteTruncated();
                 return false;
+            }
             paletteStart += maskCount * 4;
         } else if (headerSize < 40 + maskCount * 4) {
             return false;
@@ -302,14 +306,18 @@ bool DecodeDibUnguarded(const std::uint8_t* dib, std::size_t size, std::size_t b
         }
     }
     std::uint64_t bitsStart = bitsOffset != 0 ? bitsOffset : paletteEnd;
-    if (bitsStart >= size)
+    if (bitsStart >= size) {
+        kit::NoteTruncated();
         return false;
+    }
 
     const std::uint8_t* bits = dib + bitsStart;
     const std::size_t available = size - static_cast<std::size_t>(bitsStart);
     const bool rle = lay.compression == kBiRle8 || lay.compression == kBiRle4;
-    if (!rle && !UncompressedFits(available, lay))
-        return false; // truncated: refused before any pixel memory is taken
+    if (!rle && !UncompressedFits(available, lay)) {
+        kit::NoteTruncated(); // refused before any pixel memory is taken
+        return false;
+    }
     if (!kit::AllocatePixels(out, lay.width, lay.height))
         return false;
     const bool ok =
@@ -350,8 +358,12 @@ bool DecodeDib(const std::uint8_t* dib, std::size_t size, std::size_t bitsOffset
 } // namespace kit
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
-    if (data == nullptr || size < 14 + 12 || data[0] != 'B' || data[1] != 'M')
+    if (data == nullptr || size < 2 || data[0] != 'B' || data[1] != 'M')
         return false;
+    if (size < 14 + 12) {
+        kit::NoteTruncated();
+        return false;
+    }
     // The offset of the pixel bits counts from the start of the file.
     const std::uint32_t offBits = Le32(data + 10);
     const std::size_t bitsOffset = offBits > 14 && offBits < size ? offBits - 14 : 0;

@@ -23,6 +23,8 @@ int ReadFromMemory(GifFileType* gif, GifByteType* target, int length) {
         return 0;
     const std::size_t n =
         std::min<std::size_t>(static_cast<std::size_t>(length), src->size - src->pos);
+    if (n < static_cast<std::size_t>(length))
+        kit::NoteTruncated();
     std::memcpy(target, src->data + src->pos, n);
     src->pos += n;
     return static_cast<int>(n);
@@ -98,7 +100,7 @@ bool DecodeGifUnguarded(const std::uint8_t* data, std::size_t size, DecodedImage
     // The logical screen, grown where the first picture reaches beyond it.
     const std::int64_t width = std::max<std::int64_t>(gif->SWidth, desc.Left + frameW);
     const std::int64_t height = std::max<std::int64_t>(gif->SHeight, desc.Top + frameH);
-    if (!PictureSizeAllowed(width, height) || !PictureSizeAllowed(frameW, frameH))
+    if (!kit::SizeAllowed(width, height) || !kit::SizeAllowed(frameW, frameH))
         return false;
 
     auto colorOf = [&](int index) -> TColor {

@@ -32,7 +32,11 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 // Warnings (such as data that ends early) are not shown; the picture decoded so far stands.
-void OnMessage(j_common_ptr, int) {}
+// Data that ends early is noted, for a file that then fails.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        kit::NoteTruncated();
+}
 void OnOutput(j_common_ptr) {}
 
 // The decompressor's progress hook, counting the work of the scans as they begin.
@@ -154,7 +158,7 @@ bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, ScanProgress& pr
     }
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
-    if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height))
+    if (!kit::SizeAllowed(cinfo.image_width, cinfo.image_height))
         return false;
     // The picture's 4 bytes a pixel come out of the budget whether the sink keeps them or
     // not, so that the whole-picture load and the streamed one take the same files.
@@ -169,7 +173,7 @@ bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, ScanProgress& pr
     jpeg_start_decompress(&cinfo);
     const JDIMENSION width = cinfo.output_width;
     const JDIMENSION height = cinfo.output_height;
-    if (cinfo.output_components != 4 || !PictureSizeAllowed(width, height))
+    if (cinfo.output_components != 4 || !kit::SizeAllowed(width, height))
         return false;
 
     bool started = false;

@@ -37,8 +37,8 @@ bool CodestreamAcceptable(const std::uint8_t* cs, std::size_t size) {
     const std::uint32_t components = Be16(cs + 40);
     if (xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || xto > xo || yto > yo)
         return false;
-    if (!PictureSizeAllowed(static_cast<std::int64_t>(xsiz - xo),
-                            static_cast<std::int64_t>(ysiz - yo)))
+    if (!kit::SizeAllowed(static_cast<std::int64_t>(xsiz - xo),
+                          static_cast<std::int64_t>(ysiz - yo)))
         return false;
     if (components == 0 || components > kMaxComponents)
         return false;
@@ -80,8 +80,10 @@ struct J2kSource {
 
 OPJ_SIZE_T ReadProc(void* target, OPJ_SIZE_T length, void* user) {
     auto* src = static_cast<J2kSource*>(user);
-    if (src->pos >= src->size)
+    if (src->pos >= src->size) {
+        kit::NoteTruncated();
         return static_cast<OPJ_SIZE_T>(-1);
+    }
     const std::size_t n = std::min<std::size_t>(length, src->size - src->pos);
     std::memcpy(target, src->data + src->pos, n);
     src->pos += n;
@@ -187,7 +189,7 @@ bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& ou
         return false;
     const std::uint64_t width = header.x1 - header.x0;
     const std::uint64_t height = header.y1 - header.y0;
-    if (!PictureSizeAllowed(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height)))
+    if (!kit::SizeAllowed(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height)))
         return false;
     std::uint64_t decodeBytes = width * height * 4;
     for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {

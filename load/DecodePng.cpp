@@ -19,8 +19,10 @@ struct PngSource {
 
 void ReadFromMemory(png_structp png, png_bytep target, png_size_t length) {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (length > src->size - src->pos)
+    if (length > src->size - src->pos) {
+        kit::NoteTruncated();
         png_error(png, "read past the end of the data");
+    }
     std::memcpy(target, src->data + src->pos, length);
     src->pos += length;
 }
@@ -59,7 +61,7 @@ bool ReadPng(png_structp png, png_infop info, DecodedImage& out, std::vector<png
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!PictureSizeAllowed(width, height))
+    if (!kit::SizeAllowed(width, height))
         return false;
     const int colorType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
@@ -145,6 +147,10 @@ bool ReadPng(png_structp png, png_infop info, DecodedImage& out, std::vector<png
 
 bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return false;
+    // libpng refuses a size beyond its limits without telling which; the header says it.
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
+        !kit::SizeAllowed(kit::Be32(data + 16), kit::Be32(data + 20)))
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (png == nullptr)

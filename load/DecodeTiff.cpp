@@ -24,10 +24,14 @@ struct TiffSource {
 
 tmsize_t ReadProc(thandle_t handle, void* target, tmsize_t length) {
     auto* src = static_cast<TiffSource*>(handle);
-    if (length <= 0 || src->pos >= src->size)
+    if (length <= 0)
         return 0;
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(length), src->size - src->pos);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length),
+                                                src->size - std::min(src->pos, src->size));
+    if (n < static_cast<std::size_t>(length))
+        kit::NoteTruncated();
+    if (n == 0)
+        return 0;
     std::memcpy(target, src->data + src->pos, n);
     src->pos += n;
     return static_cast<tmsize_t>(n);
@@ -108,7 +112,7 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out) {
     if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) != 1)
         return false;
-    if (!PictureSizeAllowed(width, height))
+    if (!kit::SizeAllowed(width, height))
         return false;
     char message[1024] = {};
     if (TIFFRGBAImageOK(tif, message) != 1)

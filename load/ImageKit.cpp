@@ -23,6 +23,12 @@ constexpr Decoder kDetectionOrder[] = {DecodeBmp,  DecodeJpeg,    DecodeIco, Dec
                                        DecodePng,  DecodeTiff,    DecodeTga, DecodePcx,
                                        DecodeWbmp, DecodeJpeg2000};
 
+// Formats without a signature of their own take many a file that is no picture at all for
+// one of theirs; what their decoders note about a file is not told.
+bool HasSignature(Decoder decoder) {
+    return decoder != DecodeTga && decoder != DecodePcx && decoder != DecodeWbmp;
+}
+
 Decoder HintedDecoder(int hint) {
     switch (hint) {
     case kFormatBmp:
@@ -71,6 +77,7 @@ bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
 }
 
 bool KitImage::Load(const std::string& path, int formatHint) {
+    ClearFileFailure();
     std::vector<std::uint8_t> bytes;
     if (!kit::ReadWholeFile(path, bytes))
         return false;
@@ -112,14 +119,32 @@ PictureFile::~PictureFile() {
 }
 
 bool PictureFile::Open(const std::string& path) {
-    if (fd_ >= 0 || path.empty())
+    if (fd_ >= 0)
         return false;
+    if (path.empty()) {
+        SetFileFailure({FileFailure::Kind::NoName});
+        return false;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        SetFileFailure(ReadFailure(errno));
         return false;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::uint64_t>(st.st_size) > kMaxPictureFileBytes) {
+    FileFailure refused;
+    if (::fstat(fd, &st) != 0) {
+        refused = ReadFailure(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        refused.kind = FileFailure::Kind::IsFolder;
+    } else if (!S_ISREG(st.st_mode) || st.st_size < 0) {
+        refused.kind = FileFailure::Kind::NotRegularFile;
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxPictureFileBytes) {
+        refused.kind = FileFailure::Kind::FileTooLarge;
+        refused.first = static_cast<std::int64_t>(st.st_size);
+        refused.limit = static_cast<std::int64_t>(kMaxPictureFileBytes);
+    }
+    if (refused.kind != FileFailure::Kind::None) {
+        SetFileFailure(refused);
         ::close(fd);
         return false;
     }
@@ -137,6 +162,7 @@ std::size_t PictureFile::Read(std::uint8_t* buffer, std::size_t capacity) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            SetFileFailure(ReadFailure(errno));
             failed_ = true;
             return 0;
         }
@@ -158,6 +184,7 @@ bool PictureFile::ReadRest(std::vector<std::uint8_t>& bytes) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
+                SetFileFailure(ReadFailure(errno));
                 failed_ = true;
                 break;
             }
@@ -168,8 +195,11 @@ bool PictureFile::ReadRest(std::vector<std::uint8_t>& bytes) {
         }
         bytes.resize(at);
     } catch (const std::bad_alloc&) {
+        SetFileFailure(ReadFailure(ENOMEM));
         failed_ = true;
     }
+    if (!failed_ && done_ > size_)
+        SetFileFailure(ReadFailure(EAGAIN)); // the file grows while it is read
     return !failed_ && done_ <= size_;
 }
 
@@ -210,16 +240,28 @@ constexpr std::size_t kStreamPiece = 32 * 1024;
 DecodeOutcome DecodeInOrderExcept(const std::uint8_t* data, std::size_t size, int formatHint,
                                   DecodedImage& out, RowSink* jpegSink, Decoder skipped) {
     out = DecodedImage{};
-    if (data == nullptr || size == 0)
+    // Why the file fails: what the first decoder that knew it noted, else that none knew it.
+    FileFailure why{FileFailure::Kind::NotAPicture};
+    if (data == nullptr || size == 0) {
+        SetFileFailure(why);
         return DecodeOutcome::Failed;
+    }
     auto attempt = [&](Decoder decoder) {
         if (decoder == skipped)
             return DecodeOutcome::Failed;
+        (void)TakeDecoderNote();
+        DecodeOutcome outcome = DecodeOutcome::Failed;
         if (decoder == DecodeJpeg && jpegSink != nullptr)
-            return TryStreaming(data, size, *jpegSink) ? DecodeOutcome::Streamed
-                                                       : DecodeOutcome::Failed;
-        return TryDecoder(decoder, data, size, out) ? DecodeOutcome::Decoded
-                                                    : DecodeOutcome::Failed;
+            outcome = TryStreaming(data, size, *jpegSink) ? DecodeOutcome::Streamed
+                                                          : DecodeOutcome::Failed;
+        else
+            outcome = TryDecoder(decoder, data, size, out) ? DecodeOutcome::Decoded
+                                                           : DecodeOutcome::Failed;
+        const FileFailure note = TakeDecoderNote();
+        if (outcome == DecodeOutcome::Failed && HasSignature(decoder) &&
+            note.kind != FileFailure::Kind::None && why.kind == FileFailure::Kind::NotAPicture)
+            why = note;
+        return outcome;
     };
     const Decoder hinted = HintedDecoder(formatHint);
     if (hinted != nullptr) {
@@ -234,6 +276,7 @@ DecodeOutcome DecodeInOrderExcept(const std::uint8_t* data, std::size_t size, in
         if (outcome != DecodeOutcome::Failed)
             return outcome;
     }
+    SetFileFailure(why);
     return DecodeOutcome::Failed;
 }
 
@@ -241,6 +284,7 @@ DecodeOutcome DecodeInOrderExcept(const std::uint8_t* data, std::size_t size, in
 
 DecodeOutcome DecodeFileInOrder(const std::string& path, int formatHint, DecodedImage& out,
                                 RowSink* jpegSink) {
+    ClearFileFailure();
     out = DecodedImage{};
     std::vector<std::uint8_t> bytes;
     if (jpegSink == nullptr) {
@@ -265,11 +309,13 @@ DecodeOutcome DecodeFileInOrder(const std::string& path, int formatHint, Decoded
     if (jpeg) {
         FileSource source(file, bytes, first);
         bool ok = false;
+        (void)TakeDecoderNote();
         try {
             ok = DecodeJpegRows(source, *jpegSink);
         } catch (const std::exception&) {
             ok = false;
         }
+        const FileFailure jpegNote = TakeDecoderNote();
         if (ok && !file.Failed())
             return DecodeOutcome::Streamed;
         // Whatever went wrong, the whole file goes the usual way. When every byte was read,
@@ -278,7 +324,14 @@ DecodeOutcome DecodeFileInOrder(const std::string& path, int formatHint, Decoded
         const Decoder refused = file.Failed() ? nullptr : DecodeJpeg;
         if (!ReadWholeFile(path, bytes))
             return DecodeOutcome::Failed;
-        return DecodeInOrderExcept(bytes.data(), bytes.size(), formatHint, out, jpegSink, refused);
+        const DecodeOutcome outcome =
+            DecodeInOrderExcept(bytes.data(), bytes.size(), formatHint, out, jpegSink, refused);
+        // The JPEG decoder, not run again, knew the file: what it noted tells why.
+        if (outcome == DecodeOutcome::Failed && refused != nullptr &&
+            jpegNote.kind != FileFailure::Kind::None &&
+            LastFileFailure().kind == FileFailure::Kind::NotAPicture)
+            SetFileFailure(jpegNote);
+        return outcome;
     }
     // The first piece begins the whole data.
     bytes.resize(first);

@@ -40,7 +40,8 @@ struct DecodedImage {
 class KitImage {
 public:
     // Loads the file; tries the hinted decoder first, then detects the format from the
-    // content. A failed load keeps the previous picture.
+    // content. A failed load keeps the previous picture and sets the thread's file failure
+    // (charimage/FileFailure.h): why the file cannot be read, or what is wrong with it.
     bool Load(const std::string& path, int formatHint);
     bool LoadFromMemory(const std::uint8_t* data, std::size_t size, int formatHint);
     // Takes a picture made elsewhere; refused (the previous picture stays) when its size is
@@ -48,6 +49,8 @@ public:
     bool Assign(DecodedImage image);
 
     bool IsValid() const { return image_.width > 0 && image_.height > 0; }
+    // Gives the picture's memory back; the kit then holds no picture.
+    void Release() { image_ = DecodedImage{}; }
     int Width() const { return image_.width; }
     int Height() const { return image_.height; }
     // The transparent or declared background colour, black when the file has none.

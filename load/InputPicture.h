@@ -46,8 +46,8 @@ struct LoadedPicture {
 // Loads the picture file and draws it into the pane: the same pane as KitImage::Load followed
 // by DrawPicture with the offsets brought within OffsetBounds of the picture ("Original" only;
 // the fitted modes draw at 0, 0). A JPEG file is drawn row by row while it is decoded, so its
-// whole picture is never held. False when the file cannot be loaded; the pane is then
-// undefined.
+// whole picture is never held. False when the file cannot be loaded, with the thread's file
+// failure set as KitImage::Load sets it; the pane is then undefined.
 bool LoadInputPicture(const std::string& path, int formatHint, Picture& pane, int sizeIndex,
                       bool keepAspect, int offsetX, int offsetY, LoadedPicture& loaded);
 

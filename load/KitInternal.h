@@ -1,6 +1,7 @@
 // Helpers shared by the decoders of the image kit.
 #pragma once
 
+#include "charimage/FileFailure.h"
 #include "load/ImageKit.h"
 
 #include <cstddef>
@@ -36,6 +37,15 @@ constexpr std::uint32_t Bgra(int r, int g, int b, int a = 255) {
 constexpr TColor ColorOfPixel(std::uint32_t bgra) {
     return SwapRedBlue(bgra) & 0xFFFFFFu;
 }
+
+// What a decoder that knew the file for its own found wrong with it, so that a load that
+// fails can tell why: the data ends early, or the picture is larger than the limits. The
+// note lives on the decoding thread until the next decoder is tried.
+void NoteTruncated();
+// PictureSizeAllowed, noting a refused size.
+bool SizeAllowed(std::int64_t width, std::int64_t height);
+// The note of the decoder that ran last (Kind::None when it noted nothing), cleared.
+FileFailure TakeDecoderNote();
 
 // Checks the size against the kit's limits and gives out width x height pixels of the
 // fill value. Returns false, leaving out without pixels, when the size is refused or the

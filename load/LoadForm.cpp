@@ -1,5 +1,7 @@
 #include "load/LoadForm.h"
 
+#include "app/FailureMessages.h"
+#include "app/Settings.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr int kPaneWidth = Picture::kWidth;
 constexpr int kPaneHeight = Picture::kHeight;
 constexpr int kEnterKey = 13;
+// Pictures up to this many pixels (64 MiB) are kept between uses of the dialog.
+constexpr std::int64_t kKeptPicturePixels = 16 * 1024 * 1024;
 
 // The format hint handed to the kit for each entry of the open dialog's filter.
 constexpr int kFormatHints[] = {kFormatBmp, kFormatJpeg, kFormatGif, kFormatNone};
@@ -152,7 +156,20 @@ void TForm2::PreparePane() {
 int TForm2::ShowModal() {
     FormShow();
     CentreOnParent(this);
-    return RunModal(*this);
+    const int result = RunModal(*this);
+    // Saved files are named after the picture that Done hands over.
+    if (result == QDialog::Accepted && !shownFileName_.isEmpty())
+        SetPictureFile(shownFileName_);
+    // A large picture's memory goes back once the dialog has closed. The pane keeps its
+    // drawing, which Done after a failed load hands over as before; only redrawing it in
+    // another size mode needs the picture, and then the pane stays as it is.
+    if (SourceImage->IsValid() &&
+        static_cast<std::int64_t>(SourceImage->Width()) * SourceImage->Height() >
+            kKeptPicturePixels) {
+        SourceImage->Release();
+        released_ = true;
+    }
+    return result;
 }
 
 void TForm2::FormShow() {
@@ -171,10 +188,12 @@ void TForm2::LoadPicture() {
         loaded = false;
     }
     if (!loaded) {
-        ShowErrorMessage(this, QStringLiteral("Can't load selected picture!"),
-                         QStringLiteral("Load error:"));
+        ShowFileFailure(this, QStringLiteral("Can't load selected picture!"),
+                        QStringLiteral("Load error:"));
         return;
     }
+    shownFileName_ = PictureFileName;
+    released_ = false;
     const int width = SourceImage->Width();
     const int height = SourceImage->Height();
     UpDown1->SetPosition(0);
@@ -196,6 +215,8 @@ void TForm2::DrawPicture() {
     UpDown1->setEnabled(original);
     Edit2->setEnabled(original);
     UpDown2->setEnabled(original);
+    if (released_)
+        return; // the pane keeps the released picture's drawing
     ::mosaikon::DrawPicture(*SourceImage, Image1->Bitmap(), RadioGroup5->ItemIndex(),
                             CheckBox1->isChecked(), UpDown1->Position(), UpDown2->Position());
     Image1->repaint();

@@ -76,6 +76,9 @@ protected:
 
 private:
     void OffsetEntered(QLineEdit* edit, UpDown* upDown);
+
+    QString shownFileName_; // the file of the picture the pane shows
+    bool released_ = false; // that picture's memory was given back
 };
 
 } // namespace mosaikon

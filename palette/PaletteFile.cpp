@@ -1,5 +1,6 @@
 #include "palette/PaletteFile.h"
 
+#include "charimage/FileFailure.h"
 #include "charimage/FileWrite.h"
 
 #include <cerrno>
@@ -12,33 +13,64 @@ namespace mosaikon {
 namespace {
 
 // Reads up to size bytes from the start of a regular file. Folders, devices and pipes are
-// refused without reading: a pipe without a writer would block the read for ever.
-std::size_t ReadFileStart(const std::string& path, unsigned char* bytes, std::size_t size) {
+// refused without reading: a pipe without a writer would block the read for ever. Returns
+// the bytes read; on a refusal nothing, with the failure set.
+std::optional<std::size_t> ReadFileStart(const std::string& path, unsigned char* bytes,
+                                         std::size_t size) {
+    if (path.empty()) {
+        SetFileFailure({FileFailure::Kind::NoName});
+        return std::nullopt;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) {
+        SetFileFailure(ReadFailure(errno));
+        return std::nullopt;
+    }
     std::size_t done = 0;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::optional<std::size_t> result;
+    if (::fstat(fd, &st) != 0) {
+        SetFileFailure(ReadFailure(errno));
+    } else if (S_ISDIR(st.st_mode)) {
+        SetFileFailure({FileFailure::Kind::IsFolder});
+    } else if (!S_ISREG(st.st_mode)) {
+        SetFileFailure({FileFailure::Kind::NotRegularFile});
+    } else {
+        result = 0;
         while (done < size) {
             const ssize_t n = ::read(fd, bytes + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n < 0) {
+                SetFileFailure(ReadFailure(errno));
+                result.reset();
+                break;
+            }
+            if (n == 0)
                 break;
             done += static_cast<std::size_t>(n);
         }
+        if (result)
+            result = done;
     }
     ::close(fd);
-    return done;
+    return result;
 }
 
 } // namespace
 
 std::optional<Palette> LoadPaletteFile(const std::string& path) {
+    ClearFileFailure();
     std::array<unsigned char, kPaletteFileSize> bytes{};
-    if (ReadFileStart(path, bytes.data(), bytes.size()) != bytes.size())
-        return std::nullopt; // no regular file, or too short to be a palette
+    const std::optional<std::size_t> read = ReadFileStart(path, bytes.data(), bytes.size());
+    if (!read)
+        return std::nullopt; // no regular file, or unreadable
+    if (*read != bytes.size()) {
+        FileFailure failure{FileFailure::Kind::ShortPalette};
+        failure.first = static_cast<std::int64_t>(*read);
+        SetFileFailure(failure);
+        return std::nullopt;
+    }
     Palette palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const unsigned char* rec = bytes.data() + 4 * i;

@@ -12,7 +12,8 @@ constexpr std::size_t kPaletteFileSize = 64;
 
 // Reads the first 64 bytes of a palette file. Returns nothing when the file cannot be
 // opened, is no regular file (a folder, device or pipe) or is shorter than 64 bytes. The
-// fourth byte of each record is ignored.
+// fourth byte of each record is ignored. A refusal sets the thread's file failure
+// (charimage/FileFailure.h).
 std::optional<Palette> LoadPaletteFile(const std::string& path);
 
 // The 64 bytes of a palette; each record is red, green, blue, 0.

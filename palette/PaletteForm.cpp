@@ -1,5 +1,6 @@
 #include "palette/PaletteForm.h"
 
+#include "app/FailureMessages.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/Fonts.h"
@@ -7,6 +8,7 @@
 #include "app/widgets/Placement.h"
 #include "app/widgets/StringGrid.h"
 #include "app/widgets/TextConversion.h"
+#include "charimage/FileFailure.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 
@@ -205,6 +207,7 @@ void TForm3::StringGrid1SetEditText(int ACol, int ARow, const QString& Value) {
 void TForm3::Button6Click() {
     FileDialogOptions options;
     options.title = QStringLiteral("Load palette:");
+    options.kind = QStringLiteral("palette");
     options.filter = QString::fromLatin1(kPaletteFilter);
     options.defaultExtension = QStringLiteral("bin");
     options.fileMustExist = true;
@@ -214,8 +217,8 @@ void TForm3::Button6Click() {
     const std::optional<Palette> loaded =
         LoadPaletteFile(QFile::encodeName(answer.fileName).toStdString());
     if (!loaded) {
-        ShowErrorMessage(this, QStringLiteral("Can't load selected palette!"),
-                         QStringLiteral("Load error:"));
+        ShowFileFailure(this, QStringLiteral("Can't load selected palette!"),
+                        QStringLiteral("Load error:"));
         ShowPalette();
         return;
     }
@@ -229,6 +232,8 @@ void TForm3::Button6Click() {
 void TForm3::Button7Click() {
     FileDialogOptions options;
     options.title = QStringLiteral("Save palette:");
+    options.kind = QStringLiteral("palette");
+    options.namedAfterPicture = false; // a palette is no picture's
     options.filter = QString::fromLatin1(kPaletteFilter);
     options.defaultExtension = QStringLiteral("bin");
     options.save = true;
@@ -236,19 +241,12 @@ void TForm3::Button7Click() {
     const FileDialogAnswer answer = RunFileDialog(this, options);
     if (!answer.accepted)
         return;
+    // An empty cell has no file to blame; a refused file tells why.
+    ClearFileFailure();
     const std::optional<Palette> palette = ReadGrid();
     if (!palette || !SavePaletteFile(QFile::encodeName(answer.fileName).toStdString(), *palette))
-        ShowErrorMessage(this, QStringLiteral("Can't save selected palette!"),
-                         QStringLiteral("Save error:"));
-}
-
-void TForm3::keyPressEvent(QKeyEvent* event) {
-    // The dialog has no cancel button: Escape does not close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+        ShowFileFailure(this, QStringLiteral("Can't save selected palette!"),
+                        QStringLiteral("Save error:"));
 }
 
 } // namespace mosaikon

@@ -63,9 +63,6 @@ public:
     // nothing when a cell does not convert.
     std::optional<Palette> ReadGrid() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void ShowPreset(const Palette& preset);
 };

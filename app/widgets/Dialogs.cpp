@@ -1,5 +1,6 @@
 #include "app/widgets/Dialogs.h"
 
+#include "app/Settings.h"
 #include "app/widgets/Placement.h"
 
 #include <QFileDialog>
@@ -116,10 +117,14 @@ FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions
     const QStringList filters = QtNameFilters(options.filter);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(options.defaultExtension);
+    if (!options.directory.isEmpty())
+        dialog.setDirectory(options.directory);
     if (options.save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+        if (!options.proposedName.isEmpty())
+            dialog.selectFile(options.proposedName);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(options.fileMustExist ? QFileDialog::ExistingFile
@@ -135,32 +140,53 @@ FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions
     return answer;
 }
 
-void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QString& caption) {
+void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QString& caption,
+                               const QString& reason) {
     CentredMessageBox box(text, caption, parent);
+    if (!reason.isEmpty())
+        box.setInformativeText(reason);
     box.exec();
 }
 
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options) {
-    FileDialogAnswer answer = GetFileDialogs().Execute(parent, options);
+    FileDialogOptions asked = options;
+    const QString kind = !options.kind.isEmpty() ? options.kind
+                         : options.save          ? options.defaultExtension
+                                                 : QString();
+    if (asked.directory.isEmpty() && !kind.isEmpty())
+        asked.directory = LastFolder(kind);
+    if (asked.directory.isEmpty())
+        asked.directory = PictureFolder();
+    if (options.save && options.namedAfterPicture && asked.proposedName.isEmpty() &&
+        !PictureBaseName().isEmpty()) {
+        asked.proposedName = PictureBaseName() + options.nameSuffix;
+        if (!options.defaultExtension.isEmpty())
+            asked.proposedName += QLatin1Char('.') + options.defaultExtension;
+    }
+    FileDialogAnswer answer = GetFileDialogs().Execute(parent, asked);
     // An open dialog returns the file that exists; only a name for saving is completed.
     if (answer.accepted && options.save)
         answer.fileName = WithDefaultExtension(answer.fileName, options.defaultExtension);
+    if (answer.accepted && !kind.isEmpty())
+        SetLastFolder(kind, QFileInfo(answer.fileName).absolutePath());
     return answer;
 }
 
 FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& defaultExtension) {
+                               const QString& defaultExtension, const QString& nameSuffix) {
     FileDialogOptions options;
     options.title = title;
     options.filter = filter;
     options.defaultExtension = defaultExtension;
+    options.nameSuffix = nameSuffix;
     options.save = true;
     options.overwritePrompt = true;
     return RunFileDialog(parent, options);
 }
 
-void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption) {
-    GetMessageBoxes().ShowError(parent, text, caption);
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption,
+                      const QString& reason) {
+    GetMessageBoxes().ShowError(parent, text, caption, reason);
 }
 
 } // namespace mosaikon

@@ -19,6 +19,17 @@ struct FileDialogOptions {
     bool save = false;        // a save dialog (else an open dialog)
     bool overwritePrompt = false;
     bool fileMustExist = false;
+    // The kind of file, for the folder the dialog opens in ("picture", "palette", ...); a save
+    // dialog without one counts its default extension as its kind.
+    QString kind;
+    // A save dialog proposes the loaded picture's name, this, and the default extension:
+    // "coffee" + "-show" + ".prg".
+    QString nameSuffix;
+    bool namedAfterPicture = true; // false: no name is proposed
+    // Filled in by RunFileDialog: the folder last used for the kind (else the loaded
+    // picture's), and the proposed name.
+    QString directory;
+    QString proposedName;
 };
 
 struct FileDialogAnswer {
@@ -36,8 +47,10 @@ public:
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // A modal box with the text, the caption, the error icon and one OK button.
-    virtual void ShowError(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // A modal box with the text, the caption, the error icon and one OK button; below the
+    // text, in smaller type, the reason when there is one.
+    virtual void ShowError(QWidget* parent, const QString& text, const QString& caption,
+                           const QString& reason) = 0;
 };
 
 // Qt's own (non-native) file dialog and QMessageBox.
@@ -47,7 +60,8 @@ public:
 };
 class QtMessageBoxes : public MessageBoxes {
 public:
-    void ShowError(QWidget* parent, const QString& text, const QString& caption) override;
+    void ShowError(QWidget* parent, const QString& text, const QString& caption,
+                   const QString& reason) override;
 };
 
 // The dialogs in use; Qt's until others are installed. Installing nullptr restores Qt's.
@@ -56,14 +70,17 @@ MessageBoxes& GetMessageBoxes();
 void InstallFileDialogs(std::unique_ptr<FileDialogs> dialogs);
 void InstallMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
 
-// Runs the installed file dialog; for a save dialog, adds the default extension to a chosen
-// name that has none.
+// Runs the installed file dialog in the folder last used for its kind of file, proposing a
+// name made from the loaded picture's for a save; for a save dialog, adds the default
+// extension to a chosen name that has none. The chosen file's folder is kept for the kind.
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options);
 // A save dialog that asks before replacing an existing file.
 FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& defaultExtension);
+                               const QString& defaultExtension,
+                               const QString& nameSuffix = QString());
 // Shows the installed error message box.
-void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption);
+void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption,
+                      const QString& reason = QString());
 
 // "BMP (*.bmp)|*.bmp|All files|*.*" becomes {"BMP (*.bmp)", "All files (*)"}: each entry's
 // name, without a pattern list it may already end with, followed by its patterns in the

@@ -59,7 +59,14 @@ protected:
                 emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
                 return false;
             }
+            // Escape belongs to the window (a dialog closes on it as on Cancel); the cell's
+            // text is the grid's already, so there is nothing for the editor to take back.
+            if (editor && key == Qt::Key_Escape)
+                return false;
         }
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return false; // not claimed for the editor
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)

@@ -140,5 +140,66 @@ TEST(ViewGeometry, FitTakesTheLargestScaleThatFits) {
     EXPECT_EQ(FitScale({PictureSize{}}, false, 10, 10).x, 0.125);
 }
 
+// The view window beside the main window (frames of 756 x 583 with a usual border), never
+// over it, never off the screen, and sized to the free side.
+TEST(ViewGeometry, ViewWindowGoesBesideTheMainWindow) {
+    const WindowRect fullHd{0, 0, 1920, 1040}; // a panel takes the bottom 40 pixels
+    const struct {
+        const char* name;
+        WindowRect screen;
+        WindowRect main;
+        WindowRect view;
+        WindowRect movedMain;
+    } cases[] = {
+        {"centred on a wide screen: right, as wide as the free side",
+         fullHd,
+         {582, 228, 756, 583},
+         {1346, 228, 574, 576},
+         {582, 228, 756, 583}},
+        {"near the left edge: right at the preferred size",
+         fullHd,
+         {10, 10, 756, 583},
+         {774, 10, 716, 576},
+         {10, 10, 756, 583}},
+        {"against the right edge: left",
+         fullHd,
+         {1164, 300, 756, 583},
+         {440, 300, 716, 576},
+         {1164, 300, 756, 583}},
+        {"low on the screen: the view keeps to the screen",
+         fullHd,
+         {10, 700, 756, 340},
+         {774, 464, 716, 576},
+         {10, 700, 756, 340}},
+        {"no side has room: the main window moves to the left edge",
+         {0, 0, 1280, 1024},
+         {262, 220, 756, 583},
+         {764, 220, 516, 576},
+         {0, 220, 756, 583}},
+        {"a tall narrow screen: below",
+         {0, 0, 1000, 1600},
+         {100, 50, 756, 583},
+         {100, 641, 716, 576},
+         {100, 50, 756, 583}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewPlacement placed = PlaceViewWindow(c.screen, c.main, 716, 576, 400, 8);
+        EXPECT_EQ(placed.view, c.view);
+        EXPECT_EQ(placed.main, c.movedMain);
+        const WindowRect& v = placed.view;
+        const WindowRect& m = placed.main;
+        const bool apart =
+            v.Right() <= m.x || m.Right() <= v.x || v.Bottom() <= m.y || m.Bottom() <= v.y;
+        EXPECT_TRUE(apart) << "the view covers the main window";
+        for (const WindowRect& w : {v, m}) {
+            EXPECT_GE(w.x, c.screen.x);
+            EXPECT_GE(w.y, c.screen.y);
+            EXPECT_LE(w.Right(), c.screen.Right());
+            EXPECT_LE(w.Bottom(), c.screen.Bottom());
+        }
+    }
+}
+
 } // namespace
 } // namespace mosaikon

@@ -271,8 +271,10 @@ TEST_P(BadOptions, AreUsageErrors) {
     std::ostringstream out, err;
     EXPECT_EQ(RunCli(c.args, out, err), kExitUsage);
     EXPECT_TRUE(out.str().empty());
-    EXPECT_NE(err.str().find(parsed.message), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("Usage:"), std::string::npos) << err.str();
+    // The error and one line that points to --help, not the whole help.
+    EXPECT_EQ(err.str(), "mosaikon-cli: " + parsed.message +
+                             "\nUsage: mosaikon-cli [OPTIONS] PICTURE... (mosaikon-cli --help "
+                             "lists every option)\n");
 }
 
 const BadCase kBadCases[] = {
@@ -343,7 +345,8 @@ TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
           "--no-reduce", "--reduce-method", "--prg",         "--bmp",        "--work-bmp",
           "--input-bmp", "--runnable-prg",  "--raw",         "--asm",        "--png",
           "--scale",     "--quiet",         "--jobs",        "{name}",       "--version",
-          "PICTURE",     "--logo",          "--c",           "--ctm",        "--d64"})
+          "PICTURE",     "--logo",          "--c",           "--ctm",        "--d64",
+          "32767 pixels"})
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     EXPECT_EQ(out.str(), UsageText());
 }

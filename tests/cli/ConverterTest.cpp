@@ -462,39 +462,42 @@ TEST_P(LoadFailures, ExitOneWithTheWindowsMessageAndWriteNothing) {
 }
 
 const LoadFailure kLoadFailures[] = {
-    {"MissingPicture", "Can't load selected picture!",
+    {"MissingPicture", "Can't load selected picture! The file does not exist.\n",
      [](const ScratchDir& d) -> std::vector<std::string> { return {d / "none.png"}; }},
-    {"PictureIsAFolder", "Can't load selected picture!",
+    {"PictureIsAFolder", "Can't load selected picture! The name is a folder, not a file.\n",
      [](const ScratchDir& d) -> std::vector<std::string> { return {d.path().string()}; }},
-    {"EmptyPictureName", "Can't load selected picture!",
+    {"EmptyPictureName", "Can't load selected picture! No file name was given.\n",
      [](const ScratchDir&) -> std::vector<std::string> { return {""}; }},
-    {"TextIsNoPicture", "Can't load selected picture!",
+    {"TextIsNoPicture",
+     "Can't load selected picture! The file is not a picture the program reads.\n",
      [](const ScratchDir& d) -> std::vector<std::string> {
          testing::WriteBytes(d / "notes.jpg", {'h', 'e', 'l', 'l', 'o', '\n'});
          return {"--format", "jpeg", d / "notes.jpg"};
      }},
-    {"TruncatedPng", "Can't load selected picture!",
+    {"TruncatedPng", "Can't load selected picture! The file ends before its picture data does.\n",
      [](const ScratchDir& d) -> std::vector<std::string> {
          auto bytes = ReadBytes(Photo("coffee.png"));
          bytes.resize(200);
          testing::WriteBytes(d / "cut.png", bytes);
          return {d / "cut.png"};
      }},
-    {"MissingPalette", "Can't load selected palette!",
+    {"MissingPalette", "Can't load selected palette! The file does not exist.\n",
      [](const ScratchDir& d) -> std::vector<std::string> {
          return {"--palette", d / "none.bin", Photo("chelsea.png")};
      }},
-    {"ShortPalette", "Can't load selected palette!",
+    {"ShortPalette",
+     "Can't load selected palette! A palette file holds exactly 64 bytes and this one has 63.\n",
      [](const ScratchDir& d) -> std::vector<std::string> {
          testing::WriteBytes(d / "short.bin", std::vector<std::uint8_t>(63, 0x40));
          return {"--palette", d / "short.bin", Photo("chelsea.png")};
      }},
-    {"PaletteIsAPipe", "Can't load selected palette!",
+    {"PaletteIsAPipe",
+     "Can't load selected palette! The name is a device, pipe or socket, not a file.\n",
      [](const ScratchDir& d) -> std::vector<std::string> {
          EXPECT_EQ(::mkfifo((d / "pipe.bin").c_str(), 0600), 0);
          return {"--palette", d / "pipe.bin", Photo("chelsea.png")};
      }},
-    {"PaletteIsAFolder", "Can't load selected palette!",
+    {"PaletteIsAFolder", "Can't load selected palette! The name is a folder, not a file.\n",
      [](const ScratchDir& d) -> std::vector<std::string> {
          return {"--palette", d.path().string(), Photo("chelsea.png")};
      }},
@@ -512,12 +515,16 @@ TEST(SaveFailures, ReportedPerFileOthersStillWritten) {
         RunInProcess({"-q", "--prg", dir / "no/such/folder/a.prg", "--bmp", dir / "folder.bmp",
                       "--work-bmp", dir / "work.bmp", "--input-bmp", "", Photo("chelsea.png")});
     EXPECT_EQ(run.code, kExitFileError);
-    EXPECT_NE(run.err.find(dir / "no/such/folder/a.prg" + ": Can't save picture!"),
+    EXPECT_NE(run.err.find(dir / "no/such/folder/a.prg" +
+                           ": Can't save picture! The folder does not exist.\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(dir / "folder.bmp" + ": Can't save picture!"), std::string::npos)
+    EXPECT_NE(run.err.find(dir / "folder.bmp" +
+                           ": Can't save picture! The name is a folder, not a file.\n"),
+              std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("\n: Can't save picture!"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\n: Can't save picture! No file name was given.\n"), std::string::npos)
+        << run.err;
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.bmp"));
     EXPECT_EQ(ReadBytes(dir / "work.bmp").size(), kBmpFileSize);
 }

@@ -1,4 +1,5 @@
 // The window tests run headless: without a platform chosen, the offscreen one is used.
+#include "GuiTestSupport.h"
 #include "app/widgets/Application.h"
 #include "app/widgets/Fonts.h"
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    mosaikon::testing::UseScratchSettings();
     ::testing::InitGoogleTest(&argc, argv);
     mosaikon::MosaikonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));

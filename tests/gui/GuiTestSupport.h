@@ -4,6 +4,7 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
+#include "app/Settings.h"
 #include "app/widgets/Dialogs.h"
 #include "load/LoadForm.h"
 
@@ -13,7 +14,9 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +33,7 @@ namespace mosaikon::testing {
 struct ShownMessage {
     QString text;
     QString caption;
+    QString reason; // the box's informative text
 };
 
 // Answers file dialogs from a queue (an empty queue cancels) and keeps what was asked.
@@ -55,8 +59,9 @@ public:
 // Records every message instead of showing it.
 class FakeMessageBoxes : public MessageBoxes {
 public:
-    void ShowError(QWidget*, const QString& text, const QString& caption) override {
-        shown.push_back({text, caption});
+    void ShowError(QWidget*, const QString& text, const QString& caption,
+                   const QString& reason) override {
+        shown.push_back({text, caption, reason});
     }
     std::vector<ShownMessage> shown;
 };
@@ -97,10 +102,25 @@ inline std::shared_ptr<bool> WhenShown(QDialog* dialog, std::function<void()> ac
     return ran;
 }
 
+// Keeps the program's settings in a folder of the test run's own, never the user's: call
+// before anything reads them (before the application object is made).
+inline void UseScratchSettings() {
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/mosaikon-settings-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
+}
+
+// Settings and the loaded picture's name as on a first run.
+inline void ForgetSettings() {
+    SetPictureFile(QString());
+    AppSettings().clear();
+    AppSettings().sync();
+}
+
 // A fresh run: the fakes installed, the four windows created and the main window shown.
 class WindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ForgetSettings();
         auto dialogs = std::make_unique<FakeFileDialogs>();
         auto boxes = std::make_unique<FakeMessageBoxes>();
         files = dialogs.get();

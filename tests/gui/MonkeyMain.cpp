@@ -7,6 +7,8 @@
 #include "app/widgets/Application.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     using namespace mosaikon;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of this run's own, never the user's.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
 
     monkey::Options options;
     options.seed = std::random_device{}();

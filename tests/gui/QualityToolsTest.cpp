@@ -59,7 +59,7 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
     ASSERT_GT(form1->CharImage->GetCharCount(), 128);
     EXPECT_EQ(form1->Image3->toolTip(), ExpectedToolTip());
     ASSERT_TRUE(form1->Quality->OutputDifference.has_value());
-    ViewWindow* view = FindViewWindow(*form1);
+    ViewWindow* view = OpenedViewWindow(*form1);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->FiguresLabel->text(), ExpectedViewFigures());
 

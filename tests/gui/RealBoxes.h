@@ -20,6 +20,7 @@ enum class CloseBy { Enter, Click, Escape };
 struct SeenBox {
     QString text;
     QString caption;
+    QString reason; // the informative text below the text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     QString okText;
@@ -73,6 +74,7 @@ private:
         SeenBox s;
         s.text = box->text();
         s.caption = box->windowTitle();
+        s.reason = box->informativeText();
         s.icon = box->icon();
         s.buttons = static_cast<int>(box->buttons().size());
         QAbstractButton* ok = box->button(QMessageBox::Ok);

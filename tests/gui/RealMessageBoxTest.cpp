@@ -13,7 +13,9 @@
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "tests/support/NoPermissionOverride.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -182,13 +184,15 @@ TEST_F(RealMessageBoxTest, PaletteFileMessagesWhileACellIsBeingEdited) {
         QPushButton* TForm3::*button;
         QString file;
         const char* line;
+        const char* reason;
     };
     const Case cases[] = {
-        {&TForm3::Button6, shortFile, "Can't load selected palette! / Load error:"},
+        {&TForm3::Button6, shortFile, "Can't load selected palette! / Load error:",
+         "A palette file holds exactly 64 bytes and this one has 63."},
         {&TForm3::Button6, dir.filePath("missing.bin"),
-         "Can't load selected palette! / Load error:"},
+         "Can't load selected palette! / Load error:", "The file does not exist."},
         {&TForm3::Button7, dir.filePath("no/such/folder/p.bin"),
-         "Can't save selected palette! / Save error:"},
+         "Can't save selected palette! / Save error:", "The folder does not exist."},
     };
     InPaletteDialog([&] {
         for (const Case& c : cases) {
@@ -198,6 +202,7 @@ TEST_F(RealMessageBoxTest, PaletteFileMessagesWhileACellIsBeingEdited) {
             files->Choose(c.file);
             QTest::mouseClick(form3->*c.button, Qt::LeftButton);
             ExpectOneBox({QString::fromLatin1(c.line)}, form3);
+            EXPECT_EQ(boxes.seen.back().reason, c.reason);
             EXPECT_TRUE(form3->isVisible());
         }
         // A failed load shows the palette in force again; a failed save leaves the grid.
@@ -233,6 +238,48 @@ TEST_F(RealMessageBoxTest, FailedLoadsBeforeAndAfterTheLoadDialogWasShown) {
     EXPECT_FALSE(form1->Button2->isEnabled()) << "every load was cancelled";
 }
 
+// Below the message, the box tells why the file does not load.
+TEST_F(RealMessageBoxTest, FailedLoadsTellWhy) {
+    QFile png(kPhotos + "/coffee.png");
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray photo = png.readAll();
+    // A bitmap's headers declaring 40000 x 10 pixels of 24 bits, the pixels left out.
+    QByteArray wide(54, '\0');
+    const auto put = [&wide](int at, std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            wide[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 0x4D42, 2); // "BM"
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 40000, 4);
+    put(22, 10, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {WriteFile("notes.bmp", "a shopping list, no picture"),
+         "The file is not a picture the program reads."},
+        {WriteFile("cut.png", photo.left(photo.size() / 2)),
+         "The file ends before its picture data does."},
+        {WriteFile("wide.bmp", wide), "The picture is 40000 pixels wide; at most 32767 are read."},
+        {dir.filePath("gone.png"), "The file does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        boxes.seen.clear();
+        files->Choose(c.file, 1);
+        const auto ran =
+            WhenShown(form2, [&] { QTest::mouseClick(form2->Button1, Qt::LeftButton); });
+        QTest::mouseClick(form1->Button1, Qt::LeftButton);
+        EXPECT_TRUE(*ran);
+        ExpectOneBox({"Can't load selected picture! / Load error:"}, form1);
+        EXPECT_EQ(boxes.seen.back().reason, c.reason);
+    }
+}
+
 TEST_F(RealMessageBoxTest, FailedSavesOfTheMainWindow) {
     files->Choose(kPhotos + "/coffee.png", 4);
     const auto done = WhenShown(form2, [&] { QTest::mouseClick(form2->Button2, Qt::LeftButton); });
@@ -244,15 +291,35 @@ TEST_F(RealMessageBoxTest, FailedSavesOfTheMainWindow) {
         QTest::mouseClick(form1->Button6, Qt::LeftButton); // Reduce
     ASSERT_TRUE(form1->Button4->isEnabled() && form1->Button5->isEnabled());
 
-    const QString missing = dir.filePath("no/such/folder/out");
+    const QString readOnly = WriteFile("kept.prg", "kept");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("locked"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath("no/such/folder/out"), "The folder does not exist."},
+        {readOnly, "The file is read-only."},
+        {dir.filePath("locked/out"), "The folder cannot be written: permission denied."},
+    };
     for (QPushButton* button : {form1->Button4, form1->Button5}) {
-        SCOPED_TRACE(button->text().toStdString());
-        boxes.seen.clear();
-        files->Choose(missing);
-        QTest::mouseClick(button, Qt::LeftButton);
-        ExpectOneBox({"Can't save picture! / Save error:"}, form1);
-        EXPECT_TRUE(form1->Button4->isEnabled() && form1->Button5->isEnabled());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(button->text().toStdString() + " to " + c.file.toStdString());
+            boxes.seen.clear();
+            files->Choose(c.file);
+            {
+                const NoPermissionOverride asAUser; // root would write into the folder
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            ExpectOneBox({"Can't save picture! / Save error:"}, form1);
+            EXPECT_EQ(boxes.seen.back().reason, c.reason);
+            EXPECT_TRUE(form1->Button4->isEnabled() && form1->Button5->isEnabled());
+        }
     }
+    EXPECT_EQ(QDir(dir.filePath("locked")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
 }
 
 TEST_F(RealMessageBoxTest, BoxOverTheLoadDialogIsNotLeavingAnOffsetEdit) {

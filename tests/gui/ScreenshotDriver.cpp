@@ -15,9 +15,11 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +46,9 @@ void Click(QWidget* widget) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Settings of this run's own, never the user's.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     MosaikonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
     QApplication::setStyle(QStringLiteral("Fusion"));

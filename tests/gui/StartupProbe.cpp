@@ -7,7 +7,9 @@
 #include "app/widgets/Fonts.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QIcon>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
@@ -40,6 +42,9 @@ private:
 
 int main(int argc, char** argv) {
     using namespace mosaikon;
+    // Settings of this run's own, never the user's.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     MosaikonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mosaikon"));

@@ -36,7 +36,8 @@ class ViewWindowTest : public WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
-        view = FindViewWindow(*form1);
+        EXPECT_EQ(FindViewWindow(*form1), nullptr) << "made at start, before it was opened";
+        view = OpenedViewWindow(*form1);
         ASSERT_NE(view, nullptr);
         ASSERT_FALSE(view->isVisible());
     }

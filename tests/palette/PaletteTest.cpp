@@ -1,3 +1,4 @@
+#include "charimage/FileFailure.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 
@@ -108,12 +109,25 @@ TEST_F(PaletteFileTest, LongFileUsesFirst64BytesAndIgnoresFourthBytes) {
         EXPECT_EQ(saved[i], 0) << i;
 }
 
-TEST_F(PaletteFileTest, ShortMissingOrFolderIsNotAPalette) {
-    EXPECT_FALSE(
-        LoadPaletteFile(Write("short.bin", std::vector<unsigned char>(63, 1))).has_value());
-    EXPECT_FALSE(LoadPaletteFile(Write("empty.bin", {})).has_value());
-    EXPECT_FALSE(LoadPaletteFile((dir / "missing.bin").string()).has_value());
-    EXPECT_FALSE(LoadPaletteFile(dir.string()).has_value());
+TEST_F(PaletteFileTest, ShortMissingOrFolderIsNotAPaletteAndTellsWhy) {
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {Write("short.bin", std::vector<unsigned char>(63, 1)),
+         "A palette file holds exactly 64 bytes and this one has 63."},
+        {Write("empty.bin", {}), "A palette file holds exactly 64 bytes and this one has 0."},
+        {(dir / "missing.bin").string(), "The file does not exist."},
+        {dir.string(), "The name is a folder, not a file."},
+        {"/dev/null", "The name is a device, pipe or socket, not a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(LoadPaletteFile(c.path).has_value());
+        EXPECT_EQ(FailureText(LastFileFailure()), c.reason);
+    }
+    EXPECT_TRUE(LoadPaletteFile(Write("fine.bin", std::vector<unsigned char>(64, 1))));
+    EXPECT_EQ(LastFileFailure().kind, FileFailure::Kind::None);
 }
 
 } // namespace

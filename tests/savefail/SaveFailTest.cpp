@@ -14,10 +14,12 @@
 #include "charimage/BmpFile.h"
 #include "charimage/C64CharImage.h"
 #include "charimage/Exports.h"
+#include "charimage/FileFailure.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 #include "tests/savefail/SaveFailSupport.h"
+#include "tests/support/NoPermissionOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -124,10 +126,36 @@ protected:
     fs::path dir;
 };
 
+// The reason the save left for the user.
+std::string Reason() {
+    return FailureText(LastFileFailure());
+}
+
 TEST_P(SaveFailTest, MissingFolderIsAFailureAndCreatesNothing) {
     EXPECT_FALSE(GetParam().save((dir / "no-such-folder" / "out").string()));
+    EXPECT_EQ(Reason(), "The folder does not exist.");
     EXPECT_FALSE(GetParam().save((dir / "no-such-folder" / "deeper" / "out").string()));
+    EXPECT_EQ(Reason(), "The folder does not exist.");
     EXPECT_TRUE(Entries(dir).empty());
+}
+
+TEST_P(SaveFailTest, FolderWithoutWritePermissionIsAFailure) {
+    const fs::path folder = dir / "locked";
+    fs::create_directories(folder);
+    Write(folder / "picture.out", kOldContent);
+    ASSERT_EQ(::chmod((folder / "picture.out").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    {
+        const testing::NoPermissionOverride asAUser;
+        for (const char* name : {"picture.out", "new.out"}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(GetParam().save((folder / name).string()));
+            EXPECT_EQ(Reason(), "The folder cannot be written: permission denied.");
+        }
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(Read(folder / "picture.out"), kOldContent);
+    EXPECT_EQ(Entries(folder), std::set<std::string>{"picture.out"});
 }
 
 TEST_P(SaveFailTest, NameOfAnExistingFolderIsAFailureAndLeavesTheFolder) {
@@ -135,7 +163,9 @@ TEST_P(SaveFailTest, NameOfAnExistingFolderIsAFailureAndLeavesTheFolder) {
     fs::create_directories(folder);
     Write(folder / "inside", kOldContent);
     EXPECT_FALSE(GetParam().save(folder.string()));
+    EXPECT_EQ(Reason(), "The name is a folder, not a file.");
     EXPECT_FALSE(GetParam().save(folder.string() + "/"));
+    EXPECT_EQ(Reason(), "The name is a folder, not a file.");
     ASSERT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(Entries(folder), std::set<std::string>{"inside"});
     EXPECT_EQ(Read(folder / "inside"), kOldContent);
@@ -315,9 +345,14 @@ TEST_P(SaveFailMountTest, FailedSaveKeepsTheExistingFile) {
             if (!made.empty())
                 return made;
 
+            const std::string reason = trouble == Trouble::ReadOnly
+                                           ? "The folder cannot be written: read-only file system."
+                                           : "The folder cannot be written: disk full.";
             const auto before = Entries(mountPoint);
             if (saver.save(target.string()))
                 return "the save reported success";
+            if (Reason() != reason)
+                return "the reason given was \"" + Reason() + "\"";
             if (Read(target) != kOldContent)
                 return "the existing file changed";
             if (Entries(mountPoint) != before)
@@ -325,6 +360,8 @@ TEST_P(SaveFailMountTest, FailedSaveKeepsTheExistingFile) {
             // A new name fails in the same way and creates nothing.
             if (saver.save((mountPoint / "new.out").string()))
                 return "the save under a new name reported success";
+            if (Reason() != reason)
+                return "under a new name the reason given was \"" + Reason() + "\"";
             if (Entries(mountPoint) != before)
                 return "the failed save under a new name left a file behind";
             return "";
@@ -350,8 +387,9 @@ struct Item {
 struct TargetCase {
     const char* name;
     std::vector<Item> items;
-    const char* save;    // the name the save is given
-    const char* written; // the file that gets the bytes; nullptr: the save is refused
+    const char* save;             // the name the save is given
+    const char* written;          // the file that gets the bytes; nullptr: the save is refused
+    const char* reason = nullptr; // what a refusal tells, where the case checks it
 };
 
 void PrintTo(const TargetCase& c, std::ostream* os) {
@@ -389,19 +427,25 @@ const std::vector<TargetCase> kTargetCases = {
     {"LinksInALoop",
      {{"a.out", Kind::Link, "b.out", 0}, {"b.out", Kind::Link, "a.out", 0}},
      "a.out",
-     nullptr},
+     nullptr,
+     "The file cannot be written: too many levels of symbolic links."},
     {"LinkToItself", {{"self.out", Kind::Link, "self.out", 0}}, "self.out", nullptr},
     {"LinkToAFolder",
      {{"folder", Kind::Folder, nullptr, 0}, {"link.out", Kind::Link, "folder", 0}},
      "link.out",
      nullptr},
-    {"ReadOnlyFile", {{"real.out", Kind::File, nullptr, 0444}}, "real.out", nullptr},
+    {"ReadOnlyFile",
+     {{"real.out", Kind::File, nullptr, 0444}},
+     "real.out",
+     nullptr,
+     "The file is read-only."},
     {"OwnerReadOnlyFile", {{"real.out", Kind::File, nullptr, 0400}}, "real.out", nullptr},
     {"NoPermissionsAtAll", {{"real.out", Kind::File, nullptr, 0000}}, "real.out", nullptr},
     {"ReadOnlyFileThroughALink",
      {{"real.out", Kind::File, nullptr, 0444}, {"link.out", Kind::Link, "real.out", 0}},
      "link.out",
-     nullptr},
+     nullptr,
+     "The file is read-only."},
     {"WriteOnlyFile", {{"real.out", Kind::File, nullptr, 0200}}, "real.out", "real.out"},
     {"HardLinkedFile",
      {{"real.out", Kind::File, nullptr, 0640}, {"other.out", Kind::HardLink, "real.out", 0}},
@@ -475,6 +519,9 @@ TEST_P(SaveTargetTest, SavesTheFileTheNameLeadsToOrRefuses) {
         modesBefore[name] = ModeOf(root / name);
 
     EXPECT_EQ(saver.save((root / c.save).string()), c.written != nullptr);
+    if (c.reason != nullptr) {
+        EXPECT_EQ(Reason(), c.reason);
+    }
 
     std::set<std::string> after = before;
     if (c.written != nullptr)

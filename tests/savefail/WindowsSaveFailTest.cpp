@@ -1,10 +1,12 @@
 // The windows meeting a file system that refuses the save: Save PRG, Save BMP and the palette
-// dialog's Save into a read-only file system and into a full one. Each shows its message,
-// changes nothing in the windows, and leaves the file that was there byte for byte.
+// dialog's Save into a read-only file system and into a full one. Each shows its message in
+// Qt's own box, with the reason below it, changes nothing in the windows, and leaves the file
+// that was there byte for byte.
 //
 // The process gives itself a mount namespace before any thread exists (in main below), so
 // the small tmpfs each test mounts is private to it and goes away with the process.
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/RealBoxes.h"
 
 #include "app/widgets/Application.h"
 #include "app/widgets/StatusBar.h"
@@ -59,10 +61,13 @@ protected:
         ASSERT_EQ(::mount("mosaikon-test", pattern, "tmpfs", MS_NOSUID | MS_NODEV, "size=256k"), 0)
             << std::strerror(errno);
         mounted = true;
+        InstallMessageBoxes(nullptr); // Qt's own boxes
+        boxes = std::make_unique<BoxAnswerer>();
         for (const char* name : {"picture.prg", "picture.bmp", "colours.bin"})
             std::ofstream(mountPoint / name, std::ios::binary) << kOldContent;
     }
     void TearDown() override {
+        boxes.reset();
         if (mounted)
             ::umount2(mountPoint.c_str(), MNT_DETACH);
         if (!mountPoint.empty())
@@ -89,22 +94,28 @@ protected:
         ASSERT_EQ(err, ENOSPC);
     }
 
-    // The save reports exactly "text" / "Save error:" and keeps the file as it was.
+    // The save reports exactly "text" / "Save error:" with the file system's trouble below,
+    // and keeps the file as it was.
     void ExpectRefusedSave(const std::function<void()>& save, const char* name,
                            const QString& text) {
         const auto before = Entries(mountPoint);
-        messages->shown.clear();
+        boxes->seen.clear();
         files->Choose(QString::fromStdString((mountPoint / name).string()));
         save();
-        ASSERT_EQ(messages->shown.size(), 1u) << name;
-        EXPECT_EQ(messages->shown[0].text, text);
-        EXPECT_EQ(messages->shown[0].caption, "Save error:");
+        ASSERT_EQ(boxes->seen.size(), 1u) << name;
+        EXPECT_EQ(boxes->seen[0].text, text);
+        EXPECT_EQ(boxes->seen[0].caption, "Save error:");
+        EXPECT_EQ(boxes->seen[0].reason,
+                  GetParam() == Trouble::ReadOnly
+                      ? "The folder cannot be written: read-only file system."
+                      : "The folder cannot be written: disk full.");
         EXPECT_EQ(savefail::Read(mountPoint / name), kOldContent) << name;
         EXPECT_EQ(Entries(mountPoint), before) << "a failed save left a file behind";
     }
 
     fs::path mountPoint;
     bool mounted = false;
+    std::unique_ptr<BoxAnswerer> boxes;
 };
 
 TEST_P(WindowsSaveFailTest, SavesReportTheFailureAndKeepTheFiles) {
@@ -119,12 +130,15 @@ TEST_P(WindowsSaveFailTest, SavesReportTheFailureAndKeepTheFiles) {
 
     MakeTrouble();
 
-    ExpectRefusedSave([&] { form1->Button4->click(); }, "picture.prg", "Can't save picture!");
-    ExpectRefusedSave([&] { form1->Button5->click(); }, "picture.bmp", "Can't save picture!");
+    // A click as a user's: the box's loop runs inside it, where the answerer finds the box.
+    ExpectRefusedSave([&] { QTest::mouseClick(form1->Button4, Qt::LeftButton); }, "picture.prg",
+                      "Can't save picture!");
+    ExpectRefusedSave([&] { QTest::mouseClick(form1->Button5, Qt::LeftButton); }, "picture.bmp",
+                      "Can't save picture!");
 
     TForm3* form3 = windows->Form3;
     const auto ran = WhenShown(form3, [&] {
-        ExpectRefusedSave([&] { form3->Button7->click(); }, "colours.bin",
+        ExpectRefusedSave([&] { QTest::mouseClick(form3->Button7, Qt::LeftButton); }, "colours.bin",
                           "Can't save selected palette!");
         EXPECT_TRUE(form3->isVisible()) << "the palette dialog stays open";
         form3->Button3->click(); // Cancel
@@ -159,6 +173,7 @@ int main(int argc, char** argv) {
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    mosaikon::testing::UseScratchSettings();
     ::testing::InitGoogleTest(&argc, argv);
     mosaikon::MosaikonApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
