@@ -286,7 +286,9 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name) {
     return std::nullopt;
 }
 
-int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette) {
+int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
+                 double structureWeight) {
+    (void)structureWeight;
     if (image.Fits())
         return image.GetCharCount();
     const int limit = std::max(1, image.GetMaxChars());
