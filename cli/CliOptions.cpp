@@ -70,6 +70,7 @@ struct RawOptions {
     int maxChars = kMaxChars;
     bool noReduce = false;
     std::string reduceMethod = "merge";
+    double structureWeight = kDefaultStructureWeight;
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
     int scale = kMinScale;
@@ -95,6 +96,7 @@ struct Parser {
     CLI::Option* assembler = nullptr;
     CLI::Option* png = nullptr;
     CLI::Option* scale = nullptr;
+    CLI::Option* structureWeight = nullptr;
 
     Parser() {
         app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
@@ -166,6 +168,13 @@ struct Parser {
                        "stays as close to the picture as it can (slower)")
             ->check(CLI::IsMember({"merge", "cluster"}))
             ->capture_default_str();
+        structureWeight =
+            app.add_option("--structure-weight", raw.structureWeight,
+                           "With --reduce-method cluster: how much keeping edges and texture "
+                           "counts against keeping colours, 0-100 (0: colours alone)")
+                ->type_name("W")
+                ->check(CLI::Range(0.0, kMaxStructureWeight))
+                ->capture_default_str();
 
         prg = app.add_option("--prg", raw.prg, "Write the C64 program file (4074 bytes)")
                   ->type_name("FILE");
@@ -288,6 +297,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
         o.noReduce = raw.noReduce;
         o.reduceMethod = ReduceMethodByName(raw.reduceMethod).value_or(ReduceMethod::Merge);
+        if (parser.structureWeight->count() > 0 && o.reduceMethod != ReduceMethod::Cluster) {
+            outcome.message = "--structure-weight needs --reduce-method cluster";
+            return outcome;
+        }
+        o.structureWeight = raw.structureWeight;
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };
