@@ -15,7 +15,8 @@ enum class ReduceMethod {
 };
 
 // The weight of structure against colour in ClusterToFit when none is given.
-constexpr double kDefaultStructureWeight = 0.0;
+constexpr double kDefaultStructureWeight = 5.0;
+constexpr double kMaxStructureWeight = 100.0;
 
 // "merge" and "cluster", and back.
 const char* ReduceMethodName(ReduceMethod method);
@@ -36,6 +37,7 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
 
 // Either method; trackBarPosition is the merge loop's (ReduceToFit).
 int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,
-                     const Picture& target, const Palette& palette);
+                     const Picture& target, const Palette& palette,
+                     double structureWeight = kDefaultStructureWeight);
 
 } // namespace mosaikon
