@@ -49,6 +49,12 @@ QString FiguresText(double outputDifference, double workDifference) {
         .arg(workDifference, 0, 'f', 2);
 }
 
+QString StructureFiguresText(double outputStructure, double workStructure) {
+    return QStringLiteral("Structure: %1 - work picture: %2")
+        .arg(outputStructure, 0, 'f', 4)
+        .arg(workStructure, 0, 'f', 4);
+}
+
 } // namespace
 
 // ViewCanvas ----------------------------------------------------------------------------------
@@ -221,9 +227,15 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     FiguresLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FiguresLabel->setMinimumWidth(
         FiguresLabel->fontMetrics().horizontalAdvance(FiguresText(999.99, 999.99)) + 8);
+    StructureLabel = new QLabel(this);
+    StructureLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StructureLabel->setMinimumWidth(
+        StructureLabel->fontMetrics().horizontalAdvance(StructureFiguresText(-0.9999, -0.9999)) +
+        8);
     auto* status = new QHBoxLayout;
     status->addWidget(InfoLabel, 1);
     status->addWidget(FiguresLabel);
+    status->addWidget(StructureLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
@@ -300,12 +312,14 @@ void ViewWindow::PlaceBesideParent() {
         move(std::max(screen.left(), screen.right() - width() - frame), screen.top());
 }
 
-void ViewWindow::SetFigures(double outputDifference, double workDifference) {
-    FiguresLabel->setText(FiguresText(outputDifference, workDifference));
+void ViewWindow::SetFigures(const QualityFigures& figures) {
+    FiguresLabel->setText(FiguresText(figures.outputDifference, figures.workDifference));
+    StructureLabel->setText(StructureFiguresText(figures.outputStructure, figures.workStructure));
 }
 
 void ViewWindow::ClearFigures() {
     FiguresLabel->clear();
+    StructureLabel->clear();
 }
 
 std::vector<int> ViewWindow::ShownIndices() const {

@@ -36,8 +36,8 @@ constexpr int kSwapsPerIteration = 8;
 
 // The structure term: a pixel's squared luma error (0-1) times the weight times
 // kStructureScale over 2 v + kStructureSoftening, v the target's local variance of luma. At
-// the default weight a luma error of 0.1 on flat ground costs 5, about what a CIEDE2000
-// lightness error of that size (some 10 units) costs the colour term.
+// weight 1 a luma error of 0.1 on flat ground costs 1; at the default it costs about what a
+// CIEDE2000 lightness error of that size (some 5-10 units) costs the colour term.
 constexpr double kStructureScale = 10.0;
 constexpr double kStructureSoftening = 0.1;
 

@@ -15,7 +15,7 @@ enum class ReduceMethod {
 };
 
 // The weight of structure against colour in ClusterToFit when none is given.
-constexpr double kDefaultStructureWeight = 5.0;
+constexpr double kDefaultStructureWeight = 4.5;
 constexpr double kMaxStructureWeight = 100.0;
 
 // "merge" and "cluster", and back.
