@@ -40,33 +40,36 @@ std::vector<double> LumaOf(const Picture& picture) {
 }
 
 // The window's weighted sums of N planes of width x height values around every inner pixel,
-// along the rows and then the columns (the window is the product of two 1-D Gaussians).
+// along the rows and then the columns (the window is the product of two 1-D Gaussians). Each
+// sum is gathered in a register, so no store waits on another.
 template <std::size_t N>
 std::array<std::vector<double>, N> Filter(const std::array<const double*, N>& planes, int width,
                                           int height) {
     const auto& w = Window();
     const int iw = width - 2 * kStructureRadius;
     const int ih = height - 2 * kStructureRadius;
-    std::array<std::vector<double>, N> rows, out;
+    std::vector<double> rows(static_cast<std::size_t>(iw) * height);
+    std::array<std::vector<double>, N> out;
     for (std::size_t p = 0; p < N; ++p) {
-        rows[p].assign(static_cast<std::size_t>(iw) * height, 0.0);
-        out[p].assign(static_cast<std::size_t>(iw) * ih, 0.0);
         for (int y = 0; y < height; ++y) {
             const double* in = planes[p] + static_cast<std::size_t>(y) * width;
-            double* r = rows[p].data() + static_cast<std::size_t>(y) * iw;
-            for (int k = 0; k < kTaps; ++k) {
-                const double wk = w[static_cast<std::size_t>(k)];
-                for (int x = 0; x < iw; ++x)
-                    r[x] += wk * in[x + k];
+            double* r = rows.data() + static_cast<std::size_t>(y) * iw;
+            for (int x = 0; x < iw; ++x) {
+                double sum = 0.0;
+                for (int k = 0; k < kTaps; ++k)
+                    sum += w[static_cast<std::size_t>(k)] * in[x + k];
+                r[x] = sum;
             }
         }
+        out[p].resize(static_cast<std::size_t>(iw) * ih);
         for (int y = 0; y < ih; ++y) {
+            const double* r = rows.data() + static_cast<std::size_t>(y) * iw;
             double* o = out[p].data() + static_cast<std::size_t>(y) * iw;
-            for (int k = 0; k < kTaps; ++k) {
-                const double wk = w[static_cast<std::size_t>(k)];
-                const double* r = rows[p].data() + static_cast<std::size_t>(y + k) * iw;
-                for (int x = 0; x < iw; ++x)
-                    o[x] += wk * r[x];
+            for (int x = 0; x < iw; ++x) {
+                double sum = 0.0;
+                for (int k = 0; k < kTaps; ++k)
+                    sum += w[static_cast<std::size_t>(k)] * r[static_cast<std::size_t>(k) * iw + x];
+                o[x] = sum;
             }
         }
     }
