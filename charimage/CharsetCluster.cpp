@@ -312,8 +312,8 @@ bool CloserToTarget(const C64CharImage& first, const C64CharImage& second,
 // mostly asks for the right lightness in every pixel, which is what shared characters lose.
 StructureTerm StructureWeights(const Picture& target, double structureWeight) {
     StructureTerm term;
-    if (structureWeight <= 0.0)
-        return term;
+    if (!(structureWeight > 0.0 && structureWeight <= kMaxStructureWeight))
+        return term; // colour alone, also for a weight that is no number
     const StructureSide side = PrepareStructure(target);
     if (side.mean.empty())
         return term;

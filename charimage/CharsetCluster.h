@@ -30,8 +30,9 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name);
 // when the set already fits. A target of another size makes this ReduceToFit. Returns the
 // final CharCount.
 //
-// structureWeight adds the loss of the picture's structure (edges, texture) to the colour
-// cost a character pays in a cell (see CharsetCluster.cpp); 0 judges by colour alone.
+// structureWeight (0 to kMaxStructureWeight) adds the loss of the picture's structure
+// (edges, texture) to the colour cost a character pays in a cell (see CharsetCluster.cpp);
+// 0, or a weight outside that range, judges by colour alone.
 int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
                  double structureWeight = kDefaultStructureWeight);
 

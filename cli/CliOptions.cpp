@@ -31,6 +31,17 @@ std::string NormaliseDecimal(std::string& text) {
 
 const CLI::Validator kDecimal(NormaliseDecimal, "", "DECIMAL");
 
+// A weight: decimal digits with at most one point among them ("4.5", "0", ".5"), so that no
+// "nan", "inf", exponent or hexadecimal form reaches the number.
+std::string CheckDecimalFraction(const std::string& text) {
+    const auto digits =
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto points = std::count(text.begin(), text.end(), '.');
+    if (digits == 0 || points > 1 || digits + points != static_cast<long>(text.size()))
+        return "'" + text + "' is not a decimal number";
+    return {};
+}
+
 template <typename Value> using Choices = std::vector<std::pair<std::string, Value>>;
 
 const Choices<int> kFormats = {
@@ -173,6 +184,7 @@ struct Parser {
                            "With --reduce-method cluster: how much keeping edges and texture "
                            "counts against keeping colours, 0-100 (0: colours alone)")
                 ->type_name("W")
+                ->check(CLI::Validator(CheckDecimalFraction, "", "DECIMAL"))
                 ->check(CLI::Range(0.0, kMaxStructureWeight))
                 ->capture_default_str();
 

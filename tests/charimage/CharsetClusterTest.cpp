@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -308,6 +309,23 @@ TEST(ClusterToFit, OddLimitsAndColourValuesGiveAValidImage) {
         for (const std::int32_t code : image.ScreenCodes)
             ASSERT_TRUE(code >= 0 && code < image.GetCharCount()) << limit;
     }
+}
+
+// A weight that is no number or out of range judges by colour alone; the default does not.
+TEST(ClusterToFit, WeightsOutOfRangeJudgeByColourAlone) {
+    const Palette palette = VicePreset();
+    const auto photo = ConvertPhoto({"chelsea", kDitherNone, kResolutionMultiHires}, palette);
+    ASSERT_TRUE(photo.has_value());
+    const auto reduce = [&](double weight) {
+        C64CharImage image = *photo->image;
+        ClusterToFit(image, photo->input, palette, weight);
+        return image.BuildPrgImage();
+    };
+    const auto colourOnly = reduce(0.0);
+    for (const double weight : {std::numeric_limits<double>::quiet_NaN(), -1.0,
+                                kMaxStructureWeight + 1.0, std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(reduce(weight) == colourOnly) << weight;
+    EXPECT_FALSE(reduce(kDefaultStructureWeight) == colourOnly);
 }
 
 TEST(ReduceMethod, NamesGoBothWays) {
