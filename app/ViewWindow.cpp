@@ -232,10 +232,15 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     StructureLabel->setMinimumWidth(
         StructureLabel->fontMetrics().horizontalAdvance(StructureFiguresText(-0.9999, -0.9999)) +
         8);
+    // The structure figures under the difference figures, so that the window stays as
+    // narrow as the cell descriptions allow.
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(0);
+    figures->addWidget(FiguresLabel);
+    figures->addWidget(StructureLabel);
     auto* status = new QHBoxLayout;
     status->addWidget(InfoLabel, 1);
-    status->addWidget(FiguresLabel);
-    status->addWidget(StructureLabel);
+    status->addLayout(figures);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);

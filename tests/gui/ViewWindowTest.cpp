@@ -391,8 +391,9 @@ TEST_F(ViewWindowTest, FiguresShowOnTheStatusLineUntilCleared) {
         EXPECT_GE(label->contentsRect().width(),
                   label->fontMetrics().horizontalAdvance(label->text()));
     }
-    // The structure figures stand right of the difference figures.
-    EXPECT_GE(view->StructureLabel->geometry().left(), view->FiguresLabel->geometry().right());
+    // The structure figures stand under the difference figures, right of the cell line.
+    EXPECT_GT(view->StructureLabel->geometry().top(), view->FiguresLabel->geometry().top());
+    EXPECT_GT(view->StructureLabel->geometry().left(), view->InfoLabel->geometry().left());
     view->ClearFigures();
     EXPECT_TRUE(view->FiguresLabel->text().isEmpty());
     EXPECT_TRUE(view->StructureLabel->text().isEmpty());
