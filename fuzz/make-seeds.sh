@@ -56,7 +56,8 @@ im "$png/basn3p04.png" -type palette "$out/decode_tga/pal.tga"
 # The load takes everything; drawing gets odd shapes behind its geometry record.
 for t in decode_bmp decode_jpeg decode_ico decode_gif decode_png decode_tiff decode_tga \
          decode_pcx decode_wbmp decode_jpeg2000; do
-    ls "$out/$t" | head -4 | while read -r f; do cp "$out/$t/$f" "$out/kit_load/${t#decode_}-$f"; done
+    files=("$out/$t"/*)
+    for f in "${files[@]:0:4}"; do cp "$f" "$out/kit_load/${t#decode_}-${f##*/}"; done
 done
 shapes=(1x1 1x300 300x1 640x400 1920x1080 300x400 800x300 200x100 33x21)
 i=0

@@ -11,6 +11,8 @@
 #include <pty.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -318,8 +320,19 @@ TEST(BatchProgress, OnlyOnATerminalAndNotQuiet) {
     EXPECT_EQ(notTerminal.err, "");
 }
 
-// The program itself: on a terminal (a pseudo-terminal here) the progress line appears on
-// it; with standard error going to a file there is none.
+// The program itself, with standard error going to a file: no progress line.
+TEST(BatchProgress, TheProgramWritesNoProgressToAFile) {
+    ScratchDir dir;
+    const std::string a = Photo("coffee.png"), b = Photo("rocket.jpg");
+    const testing::ProcessResult toFile = testing::Spawn({"-j", "2", a, b}, dir);
+    EXPECT_EQ(toFile.code, kExitOk);
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_NE(toFile.out.find("2 converted, 0 failed\n"), std::string::npos) << toFile.out;
+}
+
+// The program itself on a terminal (a pseudo-terminal here): the progress line appears on it.
+// Where no pseudo-terminal can be opened (a container or a chroot without /dev/pts) there is
+// nothing to ask, and the test says so.
 TEST(BatchProgress, TheProgramAsksTheTerminal) {
     ScratchDir dir;
     const std::string cli = MOSAIKON_CLI_PATH;
@@ -327,7 +340,8 @@ TEST(BatchProgress, TheProgramAsksTheTerminal) {
 
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
+    if (pid < 0)
+        GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
     if (pid == 0) {
         const int devnull = ::open("/dev/null", O_WRONLY);
         if (devnull < 0 || ::dup2(devnull, 1) < 0)
@@ -352,11 +366,6 @@ TEST(BatchProgress, TheProgramAsksTheTerminal) {
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk);
     EXPECT_NE(terminal.find("] 2/2 "), std::string::npos) << terminal;
-
-    const testing::ProcessResult toFile = testing::Spawn({"-j", "2", a, b}, dir);
-    EXPECT_EQ(toFile.code, kExitOk);
-    EXPECT_EQ(toFile.err, "");
-    EXPECT_NE(toFile.out.find("2 converted, 0 failed\n"), std::string::npos) << toFile.out;
 }
 
 } // namespace

@@ -43,6 +43,14 @@ echo "package: $(basename "$deb")"
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb cannot unpack the package" >&2; exit 1; }
 field() { dpkg-deb -f "$deb" "$1"; }
+# The package that owns a path. Whole outputs are taken before they are cut: under pipefail a
+# reader that stops early (head, grep -q) can end the writer with SIGPIPE and fail the pipe.
+first_owner() {
+    local owners
+    owners=$(dpkg-query -S "$1" 2>/dev/null) || true
+    owners=${owners%%$'\n'*}
+    echo "${owners%%:*}"
+}
 
 # --- The files, their owners and modes.
 expected_files="./usr/bin/mosaikon
@@ -73,7 +81,8 @@ done <<<"$listing"
 for program in mosaikon mosaikon-cli; do
     binary="$root/usr/bin/$program"
     [ -x "$binary" ] || continue
-    file -b "$binary" | grep -q ', stripped' || fail "$program is not stripped"
+    kind=$(file -b "$binary")
+    [[ "$kind" == *", stripped"* ]] || fail "$program is not stripped"
     version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" --version 2>&1)
     [ "$version" = "$program $(field Version | sed 's/-[^-]*$//')" ] ||
         fail "$program --version says '$version', the package is $(field Version)"
@@ -86,7 +95,8 @@ done
 [ "$(field Recommends)" = "fonts-wine" ] || fail "Recommends is '$(field Recommends)'"
 [ "$(field Section)" = "graphics" ] || fail "Section is '$(field Section)'"
 [ -n "$(field Installed-Size)" ] || fail "no Installed-Size"
-field Description | head -1 | grep -q 'Commodore 64' || fail "the description's first line"
+description=$(field Description)
+[[ "${description%%$'\n'*}" == *"Commodore 64"* ]] || fail "the description's first line"
 
 # Every shared library a packed program loads must come from a package in Depends.
 depends=" $(field Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
@@ -101,8 +111,8 @@ for program in mosaikon mosaikon-cli; do
             fail "$program needs $soname, which this system does not have"
             continue
         fi
-        owner=$(dpkg-query -S "$(readlink -f "$path")" 2>/dev/null | head -1 | cut -d: -f1)
-        [ -n "$owner" ] || owner=$(dpkg-query -S "$path" 2>/dev/null | head -1 | cut -d: -f1)
+        owner=$(first_owner "$(readlink -f "$path")")
+        [ -n "$owner" ] || owner=$(first_owner "$path")
         if [ -z "$owner" ]; then
             fail "no package owns $path ($soname of $program)"
         elif [[ "$depends" != *" $owner "* ]]; then
@@ -113,7 +123,7 @@ done
 
 # The converter carries the C++ runtime inside itself: its licence text must travel too.
 cli="$root/usr/bin/mosaikon-cli"
-if [ -f "$cli" ] && ! objdump -p "$cli" | grep -q 'NEEDED *libstdc++'; then
+if [ -f "$cli" ] && ! grep -q 'NEEDED *libstdc++' <<<"$(objdump -p "$cli")"; then
     grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$root/usr/share/doc/mosaikon/copyright" ||
         fail "mosaikon-cli links libstdc++ statically but the copyright file lacks its exception"
 fi
