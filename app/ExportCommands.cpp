@@ -4,24 +4,50 @@
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "charimage/Exports.h"
+#include "charimage/ToolchainExports.h"
 #include "load/PngFile.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
+
+#include <initializer_list>
 
 namespace mosaikon {
 
 namespace {
 
-// The entry of the assembler dialog's filter that asks for the three raw files.
+// The entries of the assembler dialog's filter: source, the three raw files, C source, a
+// CharPad project; of the runnable program's: the program, a disk image.
 constexpr int kRawFilterIndex = 2;
+constexpr int kCFilterIndex = 3;
+constexpr int kCharPadFilterIndex = 4;
+constexpr int kDiskFilterIndex = 2;
 
-// The raw files are named after the chosen name without its extension.
-QString RawPrefix(const QString& fileName) {
-    for (const char* extension : {".bin", ".s", ".asm"})
+// The name without the first of the extensions it ends with.
+QString WithoutExtension(const QString& fileName, std::initializer_list<const char*> extensions) {
+    for (const char* extension : extensions)
         if (fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
             return fileName.left(fileName.size() - static_cast<int>(qstrlen(extension)));
     return fileName;
+}
+
+// The raw files are named after the chosen name without its extension.
+QString RawPrefix(const QString& fileName) {
+    return WithoutExtension(fileName, {".bin", ".s", ".asm"});
+}
+
+// A file type of its own gets its own extension in place of the dialog's default one.
+QString WithExtension(const QString& fileName, const char* defaultExtension,
+                      const char* extension) {
+    if (fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+        return fileName;
+    return WithoutExtension(fileName, {defaultExtension}) + QLatin1String(extension);
+}
+
+// The name of the file without folder and extension.
+std::string BaseName(const QString& fileName) {
+    return QFileInfo(fileName).completeBaseName().toStdString();
 }
 
 std::string Local(const QString& fileName) {
@@ -57,9 +83,18 @@ void ExportCommands::UpdateEnabled() {
 void ExportCommands::SaveRunnablePrgClick() {
     const FileDialogAnswer answer =
         RunSaveDialog(&form_, QStringLiteral("Save runnable C64 program:"),
-                      QStringLiteral("C64 PRG|*.prg|All files|*.*"), QStringLiteral("prg"));
+                      QStringLiteral("C64 PRG|*.prg|"
+                                     "D64 disk image with the program and the data file|*.d64|"
+                                     "All files|*.*"),
+                      QStringLiteral("prg"));
     if (!answer.accepted)
         return;
+    if (answer.filterIndex == kDiskFilterIndex) {
+        // The programs on the disk are named after the disk image.
+        const QString disk = WithExtension(answer.fileName, ".prg", ".d64");
+        ReportIfFailed(&form_, SaveDiskImage(*form_.CharImage, BaseName(disk), Local(disk)));
+        return;
+    }
     ReportIfFailed(&form_, SaveRunnableProgram(*form_.CharImage, Local(answer.fileName)));
 }
 
@@ -68,13 +103,28 @@ void ExportCommands::ExportForAssemblerClick() {
         &form_, QStringLiteral("Export for assembler:"),
         QStringLiteral("Assembler source for 64tass and ca65|*.s;*.asm|"
                        "Raw binaries NAME-charset.bin, NAME-screen.bin, NAME-colour.bin|*.bin|"
+                       "C source NAME.h and NAME.c|*.c;*.h|"
+                       "CharPad project|*.ctm|"
                        "All files|*.*"),
         QStringLiteral("s"));
     if (!answer.accepted)
         return;
-    const bool saved = answer.filterIndex == kRawFilterIndex
-                           ? SaveRawExports(*form_.CharImage, Local(RawPrefix(answer.fileName)))
-                           : SaveAssemblerSource(*form_.CharImage, Local(answer.fileName));
+    const C64CharImage& image = *form_.CharImage;
+    bool saved = false;
+    switch (answer.filterIndex) {
+    case kRawFilterIndex:
+        saved = SaveRawExports(image, Local(RawPrefix(answer.fileName)));
+        break;
+    case kCFilterIndex:
+        saved = SaveCSource(image, Local(WithoutExtension(answer.fileName, {".c", ".h", ".s"})));
+        break;
+    case kCharPadFilterIndex:
+        saved = SaveCharPadProject(image, Local(WithExtension(answer.fileName, ".s", ".ctm")));
+        break;
+    default:
+        saved = SaveAssemblerSource(image, Local(answer.fileName));
+        break;
+    }
     ReportIfFailed(&form_, saved);
 }
 

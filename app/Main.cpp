@@ -2,7 +2,9 @@
 
 #include "about/About.h"
 #include "app/AppWindows.h"
+#include "app/BestColours.h"
 #include "app/ExportCommands.h"
+#include "app/LogoCommands.h"
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
 #include "app/widgets/Bevel.h"
@@ -103,7 +105,9 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     FormCreate();
     AttachViewWindow(*this);
     Quality = new QualityTools(*this);
+    Best = new BestColours(*this);
     Exports = new ExportCommands(*this);
+    Logos = new LogoCommands(*this);
 }
 
 TForm1::~TForm1() {
@@ -398,6 +402,7 @@ void TForm1::ChooseRegisterColors(const PixelCounts& counts) {
 // Convert ------------------------------------------------------------------------------------
 
 void TForm1::Button3Click() {
+    Logos->ConvertStarts();
     RadioGroup1->setEnabled(false);
     RadioGroup2->setEnabled(false);
     RadioGroup3->setEnabled(false);

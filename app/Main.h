@@ -23,11 +23,13 @@ class QToolButton;
 namespace mosaikon {
 
 class AppWindows;
+class BestColours;
 class Bevel;
 class Clipboard;
 class ColorList;
 class CountList;
 class ExportCommands;
+class LogoCommands;
 class PictureBox;
 class PopupMenu;
 class QualityTools;
@@ -84,6 +86,7 @@ public:
     PopupMenu* PopupMenu2;
     QAction* MenuItem1;
     ExportCommands* Exports;        // the output picture's export entries, owned by the window
+    LogoCommands* Logos = nullptr;  // "Open logo...", owned by the window
     std::vector<QImage> ImageList1; // the 16 swatches of 13 x 13 pixels
 
     // The conversion state.
@@ -94,6 +97,8 @@ public:
     std::vector<std::string> ColorNames;
     // The difference figures and Reduce by the cluster method.
     QualityTools* Quality = nullptr;
+    // "Best colours" in the work picture's context menu.
+    BestColours* Best = nullptr;
 
     // Rebuilds the swatches from WorkPalette and repaints the colour list.
     void UpdateSwatches();

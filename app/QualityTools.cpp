@@ -1,5 +1,6 @@
 #include "app/QualityTools.h"
 
+#include "app/LogoCommands.h"
 #include "app/Main.h"
 #include "app/ViewWindow.h"
 #include "app/widgets/PictureBox.h"
@@ -25,14 +26,22 @@ QualityTools::QualityTools(TForm1& form) : QObject(&form), form_(form) {
     ReduceCluster->setToolTip(QStringLiteral("Choose the chars that keep the picture closest"));
     ReduceCluster->setEnabled(false);
     connect(form.PopupMenu2, &QMenu::aboutToShow, this,
-            [this] { ReduceCluster->setEnabled(form_.Button6->isEnabled()); });
+            [this] { ReduceCluster->setEnabled(form_.Button6->isEnabled() && !OpenedLogo()); });
     connect(ReduceCluster, &QAction::triggered, this, [this] {
-        if (form_.Button6->isEnabled())
+        if (form_.Button6->isEnabled() && !OpenedLogo())
             form_.ReduceWith(ReduceMethod::Cluster);
     });
 }
 
+bool QualityTools::OpenedLogo() const {
+    return form_.Logos != nullptr && form_.Logos->ShowsOpenedLogo();
+}
+
 void QualityTools::ShowFigures() {
+    if (OpenedLogo()) {
+        ClearFigures();
+        return;
+    }
     if (inputLab_.empty()) {
         inputLab_ = BlurredLab(form_.Image1->Bitmap());
         inputStructure_ = PrepareStructure(form_.Image1->Bitmap());

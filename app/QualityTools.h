@@ -35,7 +35,7 @@ class QualityTools : public QObject {
 
 public:
     // Adds "Reduce (cluster)" to the output picture's context menu, enabled whenever Reduce
-    // is.
+    // is, unless the output picture is a logo opened from a file.
     explicit QualityTools(TForm1& form);
 
     // After Convert and Reduce: the difference and structure figures of the output and the
@@ -52,6 +52,10 @@ public:
     std::optional<double> WorkStructure;
 
 private:
+    // A logo opened from a file is no conversion of the input picture: no figures, and
+    // nothing to cluster against.
+    bool OpenedLogo() const;
+
     TForm1& form_;
     // The input picture blurred and in CIELAB, and its side of the structure figure. They
     // and the work picture's figures hold until the figures are cleared, as the input and

@@ -4,9 +4,11 @@
 #include "charimage/CellConversion.h"
 #include "charimage/CellInfo.h"
 #include "charimage/CharsetCluster.h"
+#include "charimage/RegisterSearch.h"
 #include "charimage/ViewGeometry.h"
 #include "load/InputPicture.h"
 #include "palette/PaletteModel.h"
+#include "reduce/Dithering.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
 #include "tests/support/PpmFile.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -22,7 +25,7 @@ namespace mosaikon {
 namespace {
 
 const Picture& Photo(const char* name) {
-    static std::array<std::pair<std::string, Picture>, 4> cache;
+    static std::array<std::pair<std::string, Picture>, 16> cache;
     for (auto& [key, picture] : cache) {
         if (key == name)
             return picture;
@@ -146,6 +149,80 @@ BENCHMARK_CAPTURE(BM_ClusterToFit128, coffee, "coffee")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BM_ClusterToFit128, noise, nullptr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClusterToFit128Colour, chelsea, "chelsea")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClusterToFit128Colour, noise, nullptr)->Unit(benchmark::kMillisecond);
+
+// Process by each further method (full strength, Normal match; Stevenson-Arce with the
+// perceptual match, which goes the general way).
+void BM_ReduceColorsWith(benchmark::State& state) {
+    const auto method = static_cast<DitherMethod>(state.range(0));
+    const int match = state.range(1);
+    Picture work;
+    for (auto _ : state) {
+        PixelCounts counts =
+            ReduceColorsWith(Photo("coffee"), work, VicePreset(), {method, 100, match});
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetLabel(std::string("coffee, ") + DitherMethodName(method) +
+                   (match == kBrightnessPerceptual ? ", perceptual" : ", normal"));
+}
+BENCHMARK(BM_ReduceColorsWith)
+    ->Args({static_cast<int>(DitherMethod::FloydSteinberg), kBrightnessNormal})
+    ->Args({static_cast<int>(DitherMethod::Atkinson), kBrightnessNormal})
+    ->Args({static_cast<int>(DitherMethod::SierraLite), kBrightnessNormal})
+    ->Args({static_cast<int>(DitherMethod::Bayer4), kBrightnessNormal})
+    ->Args({static_cast<int>(DitherMethod::Bayer8), kBrightnessNormal})
+    ->Args({static_cast<int>(DitherMethod::None), kBrightnessPerceptual})
+    ->Args({static_cast<int>(DitherMethod::StevensonArce), kBrightnessPerceptual})
+    ->Unit(benchmark::kMillisecond);
+
+// The search for the shared colours of one photograph, judged at 128 characters after the
+// reduction named; on up to two threads, so the real time is the measure.
+void BM_SearchRegisters(benchmark::State& state, const char* photo, int dithering,
+                        ReduceMethod method) {
+    const Picture& input = Photo(photo);
+    Picture work;
+    const int brightness =
+        dithering == kDitherStevensonArce ? kBrightnessReduced : kBrightnessNormal;
+    const RegisterChoice proposal =
+        ChooseRegisterColors(ReduceColors(input, work, VicePreset(), dithering, brightness));
+    const OutputScore score = DifferenceScore(input);
+    const RegisterSearchSettings settings{kResolutionMultiHires, 128, method};
+    double found = 0.0, proposed = 0.0;
+    // The processor time of every thread of the search, which the CPU column (this thread's
+    // only) leaves out: on a machine shared with other work, the real time says little.
+    const auto processMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    const double start = processMs();
+    for (auto _ : state) {
+        const auto result = SearchRegisters(input, work, VicePreset(), proposal, settings, score);
+        found = result->score;
+        proposed = result->proposalScore;
+    }
+    state.counters["all_threads_cpu_ms"] =
+        (processMs() - start) / static_cast<double>(state.iterations());
+    state.counters["figure"] = found;
+    state.counters["proposal"] = proposed;
+    state.SetLabel(std::string(photo) +
+                   (dithering == kDitherStevensonArce ? ", Stev. Arce, " : ", None, ") +
+                   ReduceMethodName(method));
+}
+BENCHMARK_CAPTURE(BM_SearchRegisters, chelsea_sa_cluster, "chelsea", kDitherStevensonArce,
+                  ReduceMethod::Cluster)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchRegisters, hubble_none_cluster, "hubble_deep_field", kDitherNone,
+                  ReduceMethod::Cluster)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchRegisters, rocket_sa_merge, "rocket", kDitherStevensonArce,
+                  ReduceMethod::Merge)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchRegisters, coffee_none_merge, "coffee", kDitherNone, ReduceMethod::Merge)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The difference figure of two photographs.
 void BM_PictureDifference(benchmark::State& state) {

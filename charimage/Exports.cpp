@@ -5,11 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mosaikon {
 
@@ -51,31 +47,6 @@ void AppendByteLines(std::string& out, const std::vector<std::uint8_t>& bytes,
         }
         out += '\n';
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// What the safe write would refuse before it writes anything: a target that is not a
-// regular file or may not be written (a file without any write bit counts as such even
-// for root), or a folder where no new file can be made. A link is followed to its file.
-bool CanReplace(const std::string& path) {
-    struct stat st {};
-    std::string folder = FolderOf(path);
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-            return false;
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            folder = FolderOf(real);
-            std::free(real);
-        }
-    }
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 } // namespace
@@ -145,17 +116,9 @@ bool SaveRawExports(const C64CharImage& image, const std::string& prefix) {
     if (prefix.empty())
         return false;
     const RawExport raw = RawExportBytes(image);
-    const std::pair<std::string, const std::vector<std::uint8_t>*> files[] = {
-        {RawCharsetName(prefix), &raw.charset},
-        {RawScreenName(prefix), &raw.screen},
-        {RawColourName(prefix), &raw.colorRam}};
-    for (const auto& [name, bytes] : files)
-        if (!CanReplace(name))
-            return false;
-    bool ok = true;
-    for (const auto& [name, bytes] : files)
-        ok = ok && WriteWholeFile(name, bytes->data(), bytes->size());
-    return ok;
+    return WriteWholeFiles({{RawCharsetName(prefix), raw.charset.data(), raw.charset.size()},
+                            {RawScreenName(prefix), raw.screen.data(), raw.screen.size()},
+                            {RawColourName(prefix), raw.colorRam.data(), raw.colorRam.size()}});
 }
 
 std::string AssemblerSource(const C64CharImage& image) {

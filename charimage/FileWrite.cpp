@@ -119,19 +119,42 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-} // namespace
-
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
-    if (path.empty())
-        return false;
-    std::string target;
-    bool exists = false;
-    struct stat st {};
-    if (!ResolveTarget(path, target, exists, st))
+// The checks before a save: the name the save replaces (or makes), whether it exists and
+// its status. False when the path is empty, its links cannot be followed, or it names a
+// folder, a device or a file the user may not replace.
+bool CheckTarget(const std::string& path, std::string& target, bool& exists, struct stat& st) {
+    if (path.empty() || !ResolveTarget(path, target, exists, st))
         return false;
     if (exists && !S_ISREG(st.st_mode))
         return false; // a folder or a device is never replaced by a file
-    if (exists && !MayReplace(target, st))
+    return !exists || MayReplace(target, st);
+}
+
+} // namespace
+
+bool CanWriteWholeFile(const std::string& path) {
+    std::string target;
+    bool exists = false;
+    struct stat st {};
+    return CheckTarget(path, target, exists, st) &&
+           ::access(FolderOf(target).c_str(), W_OK | X_OK) == 0;
+}
+
+bool WriteWholeFiles(const std::vector<WholeFile>& files) {
+    for (const WholeFile& file : files)
+        if (!CanWriteWholeFile(file.path))
+            return false;
+    bool ok = true;
+    for (const WholeFile& file : files)
+        ok = WriteWholeFile(file.path, file.data, file.size) && ok;
+    return ok;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+    std::string target;
+    bool exists = false;
+    struct stat st {};
+    if (!CheckTarget(path, target, exists, st))
         return false;
 
     std::string tmpl = FolderOf(target) + "/.mosaikon-XXXXXX";

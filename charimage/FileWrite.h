@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace mosaikon {
 
@@ -24,5 +25,22 @@ namespace mosaikon {
 // the shared file instead would break the promise above: a save that fails half-way would
 // leave it half-written under every name.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
+
+// Whether WriteWholeFile would get past its checks for this path: the links can be
+// followed, an existing target is a regular file the user may replace, and a new file can
+// be made in the target's folder. Writes nothing.
+bool CanWriteWholeFile(const std::string& path);
+
+// One file of a save that writes several.
+struct WholeFile {
+    std::string path;
+    const void* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Writes the files one after the other with WriteWholeFile. Every target is checked with
+// CanWriteWholeFile first, so that a refusal leaves all of them as they were; false when
+// any of them is not written.
+bool WriteWholeFiles(const std::vector<WholeFile>& files);
 
 } // namespace mosaikon

@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include "charimage/Exports.h"
+#include "charimage/ToolchainExports.h"
 #include "cli/Converter.h"
 
 #include <algorithm>
@@ -32,6 +33,10 @@ std::vector<std::string> RawFiles(const std::string& prefix) {
     return {RawCharsetName(prefix), RawScreenName(prefix), RawColourName(prefix)};
 }
 
+std::vector<std::string> CFiles(const std::string& prefix) {
+    return {CHeaderName(prefix), CSourceName(prefix)};
+}
+
 } // namespace
 
 const std::vector<OutputOption>& OutputOptions() {
@@ -44,6 +49,9 @@ const std::vector<OutputOption>& OutputOptions() {
         {"--raw", &CliOptions::rawPrefix, RawFiles},
         {"--asm", &CliOptions::asmFile, TheFile},
         {"--png", &CliOptions::pngFile, TheFile},
+        {"--c", &CliOptions::cPrefix, CFiles},
+        {"--ctm", &CliOptions::ctmFile, TheFile},
+        {"--d64", &CliOptions::d64File, TheFile},
     };
     return options;
 }

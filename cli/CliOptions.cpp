@@ -47,8 +47,44 @@ template <typename Value> using Choices = std::vector<std::pair<std::string, Val
 const Choices<int> kFormats = {
     {"auto", kFormatNone}, {"bmp", kFormatBmp}, {"jpeg", kFormatJpeg}, {"gif", kFormatGif}};
 const Choices<int> kSizes = {{"fit", kSizeFit}, {"original", kSizeOriginal}};
-const Choices<int> kDithers = {{"none", kDitherNone}, {"stevenson-arce", kDitherStevensonArce}};
-const Choices<int> kBrightnesses = {{"normal", kBrightnessNormal}, {"reduced", kBrightnessReduced}};
+const Choices<int> kDithers = {{"none", static_cast<int>(DitherMethod::None)},
+                               {"stevenson-arce", static_cast<int>(DitherMethod::StevensonArce)},
+                               {"floyd-steinberg", static_cast<int>(DitherMethod::FloydSteinberg)},
+                               {"atkinson", static_cast<int>(DitherMethod::Atkinson)},
+                               {"sierra-lite", static_cast<int>(DitherMethod::SierraLite)},
+                               {"bayer4", static_cast<int>(DitherMethod::Bayer4)},
+                               {"bayer8", static_cast<int>(DitherMethod::Bayer8)}};
+const Choices<int> kBrightnesses = {{"normal", kBrightnessNormal},
+                                    {"reduced", kBrightnessReduced},
+                                    {"perceptual", kBrightnessPerceptual}};
+
+constexpr const char* kBestRegisters = "best";
+
+// --registers: "best", or three colour codes A,B,C in plain decimal, each 0-15.
+std::optional<RegisterChoice> ParseRegisterCodes(const std::string& text, std::string& error) {
+    std::vector<int> codes;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        std::string part = text.substr(from, comma == std::string::npos ? comma : comma - from);
+        error = NormaliseDecimal(part);
+        if (!error.empty())
+            return std::nullopt;
+        if (part.size() > 2 || std::stoi(part) < 0 || std::stoi(part) > 15) {
+            error = "colour code " + part + " not in 0-15";
+            return std::nullopt;
+        }
+        codes.push_back(std::stoi(part));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    if (codes.size() != 3) {
+        error = "--registers takes three colour codes A,B,C or best";
+        return std::nullopt;
+    }
+    return RegisterChoice{codes[0], codes[1], codes[2]};
+}
 const Choices<int> kResolutions = {{"multi-hires", kResolutionMultiHires},
                                    {"multi-only", kResolutionMultiOnly}};
 
@@ -75,8 +111,9 @@ struct RawOptions {
     std::vector<int> offset; // X, Y
     std::string palette = "vice";
     std::string dither = "none";
+    int ditherStrength = 100;
     std::string brightness = "normal";
-    std::array<int, 3> registers{};
+    std::string registers;
     std::string resolution = "multi-hires";
     int maxChars = kMaxChars;
     bool noReduce = false;
@@ -84,6 +121,7 @@ struct RawOptions {
     double structureWeight = kDefaultStructureWeight;
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
+    std::string logo, cSource, ctm, d64;
     int scale = kMinScale;
     bool quiet = false;
     int jobs = 0;
@@ -108,6 +146,12 @@ struct Parser {
     CLI::Option* png = nullptr;
     CLI::Option* scale = nullptr;
     CLI::Option* structureWeight = nullptr;
+    CLI::Option* logo = nullptr;
+    CLI::Option* cSource = nullptr;
+    CLI::Option* ctm = nullptr;
+    CLI::Option* d64 = nullptr;
+    // The options that only mean something for a picture, not for a saved logo.
+    std::vector<CLI::Option*> pictureOnly;
 
     Parser() {
         app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion);
@@ -115,8 +159,11 @@ struct Parser {
                        "The picture files: BMP, JPEG, GIF, PNG, TIFF, TGA, PCX, ICO, WBMP or "
                        "JPEG 2000. With more than one, every output file named must hold "
                        "{name}, which stands for the picture's file name without folder and "
-                       "extension")
-            ->required();
+                       "extension");
+        logo = app.add_option("--logo", raw.logo,
+                              "In place of a picture: a logo saved before (the 4074-byte C64 "
+                              "program file), read back to make the other outputs from it")
+                   ->type_name("PRG");
 
         app.add_option("--format", raw.format,
                        "Decoder tried first; any other format is still detected from the "
@@ -135,6 +182,7 @@ struct Parser {
                                 "picture, brought within the picture")
                      ->delimiter(',')
                      ->expected(2)
+                     ->allow_extra_args(false)
                      ->option_text("X,Y")
                      ->transform(kDecimal);
 
@@ -143,22 +191,40 @@ struct Parser {
                        "each colour code); write ./NAME for a file named like a preset")
             ->type_name("NAME|FILE")
             ->capture_default_str();
-        app.add_option("--dither", raw.dither, "Error diffusion (stevenson-arce: \"Stev. Arce\")")
+        app.add_option("--dither", raw.dither,
+                       "Dithering: error diffusion (stevenson-arce: \"Stev. Arce\", "
+                       "floyd-steinberg, atkinson, sierra-lite) or an ordered pattern (bayer4, "
+                       "bayer8: 4 x 4 and 8 x 8 threshold matrices)")
             ->check(CLI::IsMember(NamesOf(kDithers)))
             ->capture_default_str();
+        app.add_option("--dither-strength", raw.ditherStrength,
+                       "The error or the pattern scaled by P per cent, 0-100 (0 is the same as "
+                       "none)")
+            ->type_name("P")
+            ->transform(kDecimal)
+            ->check(CLI::Range(0, 100))
+            ->capture_default_str();
         brightness = app.add_option("--brightness", raw.brightness,
-                                    "Channel weighting of the colour match; dithering always "
-                                    "runs with reduced")
+                                    "Colour match: normal or reduced channel weighting, or "
+                                    "perceptual (nearest in OKLab); stevenson-arce always runs "
+                                    "with reduced or perceptual")
                          ->check(CLI::IsMember(NamesOf(kBrightnesses)))
                          ->capture_default_str();
         registers = app.add_option("--registers", raw.registers,
                                    "Colour codes 0-15 of $D021 (background), $D022 and $D023 "
-                                   "(multicolour 1 and 2); proposed from the pixel counts when "
-                                   "not given")
-                        ->delimiter(',')
-                        ->option_text("A,B,C")
-                        ->transform(kDecimal)
-                        ->check(CLI::Range(0, 15));
+                                   "(multicolour 1 and 2), or best: the codes whose final logo "
+                                   "is closest to the picture, found by search; proposed from "
+                                   "the pixel counts when not given")
+                        ->type_name("A,B,C|best")
+                        ->check(CLI::Validator(
+                            [](std::string& text) {
+                                if (text == kBestRegisters)
+                                    return std::string();
+                                std::string error;
+                                ParseRegisterCodes(text, error);
+                                return error;
+                            },
+                            "", "REGISTERS"));
         app.add_option("--resolution", raw.resolution,
                        "multi-hires: hires and multicolour cells (\"Multi+hires\"); multi-only: "
                        "every cell multicolour")
@@ -227,6 +293,24 @@ struct Parser {
             ->transform(kDecimal)
             ->check(CLI::Range(1, kMaxJobs));
 
+        cSource = app.add_option("--c", raw.cSource,
+                                 "Write PREFIX.h and PREFIX.c: the colours and the character "
+                                 "count as macros, the charset, screen and colour RAM as "
+                                 "arrays, for cc65 and other C compilers")
+                      ->type_name("PREFIX");
+        ctm = app.add_option("--ctm", raw.ctm,
+                             "Write a CharPad project (CTM version 7): the charset, the 40 x 25 "
+                             "map and its colours")
+                  ->type_name("FILE");
+        d64 = app.add_option("--d64", raw.d64,
+                             "Write a 1541 disk image holding the runnable program, named after "
+                             "the picture, and the data file")
+                  ->type_name("FILE");
+        for (const char* name :
+             {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--dither-strength",
+              "--brightness", "--registers", "--resolution", "--work-bmp", "--input-bmp"})
+            pictureOnly.push_back(app.get_option(name));
+
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
                    "any of the pictures), 2 for a usage error.");
     }
@@ -277,8 +361,26 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
 
         const RawOptions& raw = parser.raw;
         CliOptions& o = outcome.options;
-        o.pictures = raw.pictures;
-        o.picture = raw.pictures.front();
+        o.logo = parser.logo->count() > 0;
+        if (o.logo == !raw.pictures.empty()) {
+            outcome.message = o.logo
+                                  ? "--logo takes the place of the picture: give one or the other"
+                                  : "a picture or --logo FILE is required";
+            return outcome;
+        }
+        o.pictures = o.logo ? std::vector<std::string>{raw.logo} : raw.pictures;
+        o.picture = o.pictures.front();
+        if (o.logo) {
+            for (const CLI::Option* option : parser.pictureOnly)
+                if (option->count() > 0) {
+                    outcome.message = option->get_name() + " needs a picture, not --logo";
+                    return outcome;
+                }
+            if (raw.reduceMethod == "cluster") {
+                outcome.message = "--reduce-method cluster needs a picture, not --logo";
+                return outcome;
+            }
+        }
         o.formatHint = ValueOf(kFormats, raw.format);
         o.sizeIndex = ValueOf(kSizes, raw.size);
         o.keepAspect = raw.keepAspect;
@@ -295,16 +397,24 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             return outcome;
         }
         o.palette = raw.palette;
-        o.ditheringIndex = ValueOf(kDithers, raw.dither);
+        o.ditherMethod = static_cast<DitherMethod>(ValueOf(kDithers, raw.dither));
+        o.ditheringIndex =
+            o.ditherMethod == DitherMethod::StevensonArce ? kDitherStevensonArce : kDitherNone;
+        o.ditherStrength = raw.ditherStrength;
         o.brightnessIndex = ValueOf(kBrightnesses, raw.brightness);
-        if (o.ditheringIndex == kDitherStevensonArce) {
+        if (o.ditherMethod == DitherMethod::StevensonArce &&
+            o.brightnessIndex != kBrightnessPerceptual) {
             // The diffusion always runs with the reduced weights, as the windows hold it.
             o.brightnessForced =
                 parser.brightness->count() > 0 && o.brightnessIndex != kBrightnessReduced;
             o.brightnessIndex = kBrightnessReduced;
         }
-        if (parser.registers->count() > 0)
-            o.registers = RegisterChoice{raw.registers[0], raw.registers[1], raw.registers[2]};
+        if (parser.registers->count() > 0) {
+            std::string error;
+            o.bestRegisters = raw.registers == kBestRegisters;
+            if (!o.bestRegisters)
+                o.registers = ParseRegisterCodes(raw.registers, error);
+        }
         o.resolutionIndex = ValueOf(kResolutions, raw.resolution);
         o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
         o.noReduce = raw.noReduce;
@@ -325,6 +435,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.rawPrefix = given(parser.rawExport, raw.raw);
         o.asmFile = given(parser.assembler, raw.assembler);
         o.pngFile = given(parser.png, raw.png);
+        o.cPrefix = given(parser.cSource, raw.cSource);
+        o.ctmFile = given(parser.ctm, raw.ctm);
+        o.d64File = given(parser.d64, raw.d64);
         if (parser.scale->count() > 0 && !o.pngFile) {
             outcome.message = "--scale needs --png";
             return outcome;

@@ -6,6 +6,7 @@
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/ColorReduction.h"
+#include "reduce/Dithering.h"
 
 #include <optional>
 #include <string>
@@ -31,18 +32,22 @@ constexpr int kMaxScale = 8;
 struct CliOptions {
     std::string picture;               // the picture one conversion reads (the first given)
     std::vector<std::string> pictures; // every picture given, in order
-    int jobs = 0;                      // --jobs: pictures converted at a time; 0 = one per core
+    bool logo = false; // --logo: the picture is a saved data file, read back instead of converted
+    int jobs = 0;      // --jobs: pictures converted at a time; 0 = one per core
 
     int formatHint = kFormatNone; // --format: the open dialog's filter entry
     int sizeIndex = kSizeFit;     // --size
     bool keepAspect = false;      // --keep-aspect
     int offsetX = 0;              // --offset (as given; clamped once the size is known)
     int offsetY = 0;
-    std::string palette = "vice";            // --palette: a preset name or a palette file
-    int ditheringIndex = kDitherNone;        // --dither
-    int brightnessIndex = kBrightnessNormal; // --brightness (reduced whenever dithering)
+    std::string palette = "vice";     // --palette: a preset name or a palette file
+    int ditheringIndex = kDitherNone; // --dither none or stevenson-arce, as the windows
+    DitherMethod ditherMethod = DitherMethod::None; // --dither, every method
+    int ditherStrength = 100;                       // --dither-strength, per cent
+    int brightnessIndex = kBrightnessNormal;        // --brightness (reduced with stevenson-arce)
     bool brightnessForced = false;           // "normal" was asked for together with dithering
     std::optional<RegisterChoice> registers; // --registers, else the proposal from the counts
+    bool bestRegisters = false;              // --registers best: found by search
     int resolutionIndex = kResolutionMultiHires;
     int maxChars = kMaxChars; // a multiple of 8 within 128-256
     bool noReduce = false;
@@ -59,6 +64,9 @@ struct CliOptions {
     std::optional<std::string> asmFile;         // --asm: source for 64tass and ca65
     std::optional<std::string> pngFile;         // --png: the output picture
     int pngScale = 1;                           // --scale: whole-pixel enlargement, 1-8
+    std::optional<std::string> cPrefix;         // --c: PREFIX.h and PREFIX.c
+    std::optional<std::string> ctmFile;         // --ctm: a CharPad project
+    std::optional<std::string> d64File;         // --d64: a 1541 disk image
 
     bool quiet = false;
 };

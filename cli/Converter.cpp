@@ -2,6 +2,9 @@
 
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
+#include "charimage/LogoFile.h"
+#include "charimage/ToolchainExports.h"
+#include "charimage/RegisterSearch.h"
 #include "cli/Batch.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
@@ -47,6 +50,82 @@ bool Report(bool ok, const std::string& path, std::ostream& err) {
     return ok;
 }
 
+// Saves every output named: every file is attempted, and any failure makes the exit code 1.
+// The files that carry the charset are refused while it does not fit. The work and input
+// pictures are there for a conversion, not for a logo read back.
+int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
+                const Picture* work, const Picture* input, std::ostream& err) {
+    bool ok = true;
+    const auto saveCharImage = [&](const std::optional<std::string>& name, const auto& save) {
+        if (!name)
+            return;
+        if (!image.Fits()) {
+            err << *name << ": " << kCantSavePicture << " The charset holds "
+                << image.GetCharCount() << " characters, more than the maximum of " << o.maxChars
+                << "; run without --no-reduce to merge similar characters.\n";
+            ok = false;
+        } else {
+            ok = Report(save(*name), *name, err) && ok;
+        }
+    };
+    saveCharImage(o.prgFile, [&](const std::string& name) { return image.SaveToFile(name); });
+    saveCharImage(o.runnablePrgFile,
+                  [&](const std::string& name) { return SaveRunnableProgram(image, name); });
+    saveCharImage(o.rawPrefix,
+                  [&](const std::string& name) { return SaveRawExports(image, name); });
+    saveCharImage(o.asmFile,
+                  [&](const std::string& name) { return SaveAssemblerSource(image, name); });
+    saveCharImage(o.cPrefix, [&](const std::string& name) { return SaveCSource(image, name); });
+    saveCharImage(o.ctmFile,
+                  [&](const std::string& name) { return SaveCharPadProject(image, name); });
+    saveCharImage(o.d64File, [&](const std::string& name) {
+        return SaveDiskImage(image, PictureName(o.picture), name);
+    });
+    if (o.bmpFile)
+        ok = Report(SaveBmpFile(*o.bmpFile, output), *o.bmpFile, err) && ok;
+    if (o.workBmpFile && work)
+        ok = Report(SaveBmpFile(*o.workBmpFile, *work), *o.workBmpFile, err) && ok;
+    if (o.inputBmpFile && input)
+        ok = Report(SaveBmpFile(*o.inputBmpFile, *input), *o.inputBmpFile, err) && ok;
+    if (o.pngFile)
+        ok = Report(SavePng(output, o.pngScale, *o.pngFile), *o.pngFile, err) && ok;
+    return ok ? kExitOk : kExitFileError;
+}
+
+// A logo saved before, read back: reduced when it does not fit the maximum, drawn with the
+// palette, and saved as asked.
+int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std::ostream& err) {
+    LogoReadResult read = LoadLogoFile(o.picture);
+    if (!read.image) {
+        err << o.picture << ": " << kCantLoadLogo << " " << read.error << '\n';
+        return kExitFileError;
+    }
+    C64CharImage& image = *read.image;
+    image.SetMaxChars(o.maxChars);
+    const bool verbose = !o.quiet;
+    if (verbose)
+        out << RegisterLine("$D021", "Background color", image.BackgroundColor) << '\n'
+            << RegisterLine("$D022", "Multicolor1", image.Multicolor1) << '\n'
+            << RegisterLine("$D023", "Multicolor2", image.Multicolor2) << '\n'
+            << "Maximal charset size: " << o.maxChars << '\n'
+            << ProcessedCharsText(image) << '\n'
+            << CharsetSizeText(image) << '\n';
+    if (!image.Fits()) {
+        if (o.noReduce) {
+            if (verbose)
+                out << "Not reduced (--no-reduce): the charset does not fit into " << o.maxChars
+                    << " characters.\n";
+        } else {
+            ReduceToFit(image, o.maxChars);
+            if (verbose)
+                out << "After Reduce: " << CharsetSizeText(image) << '\n';
+        }
+    }
+    Picture output;
+    DrawCharImage(image, output, palette);
+    return SaveOutputs(o, image, output, nullptr, nullptr, err);
+}
+
 } // namespace
 
 int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
@@ -55,6 +134,8 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         err << o.palette << ": " << kCantLoadPalette << '\n';
         return kExitFileError;
     }
+    if (o.logo)
+        return RunLogo(o, *palette, out, err);
 
     // Load: the decoded picture drawn into the 320 x 200 pane, as the load dialog does. A
     // JPEG picture is drawn while it is decoded, without holding all its pixels.
@@ -83,15 +164,37 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     // Process. The work picture takes the input picture's memory when that is needed no
     // more (not saved, not measured against, not the target of Reduce): ReduceColors reads
     // every row before it writes over it, and fresh memory costs a page fault per 4 KiB.
-    const bool keepInput =
-        o.inputBmpFile || verbose || (!o.noReduce && o.reduceMethod == ReduceMethod::Cluster);
+    const bool keepInput = o.inputBmpFile || verbose || o.bestRegisters ||
+                           (!o.noReduce && o.reduceMethod == ReduceMethod::Cluster);
     Picture work = keepInput ? Picture() : std::move(input);
     const Picture& reduced = keepInput ? input : work;
     const PixelCounts counts =
-        ReduceColors(reduced, work, *palette, o.ditheringIndex, o.brightnessIndex);
-    const RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
+        ReduceColorsWith(reduced, work, *palette,
+                         ProcessSettings{o.ditherMethod, o.ditherStrength, o.brightnessIndex});
+    RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
+    std::optional<RegisterSearchResult> search;
+    if (o.bestRegisters) {
+        RegisterSearchSettings settings;
+        settings.resolutionIndex = o.resolutionIndex;
+        settings.maxChars = o.maxChars;
+        if (o.noReduce)
+            settings.reduceMethod.reset();
+        else
+            settings.reduceMethod = o.reduceMethod;
+        search =
+            SearchRegisters(input, work, *palette, registers, settings, DifferenceScore(input));
+        if (search)
+            registers = search->registers;
+    }
     if (verbose) {
         PrintCounts(out, counts);
+        if (search)
+            out << "Best colours: " << DifferenceText(search->score) << " against the proposal's "
+                << DifferenceText(search->proposalScore) << " ("
+                << ColorLabel(search->proposal.background) << ", "
+                << ColorLabel(search->proposal.multicolor1) << ", "
+                << ColorLabel(search->proposal.multicolor2) << "), " << search->checked
+                << " candidates judged\n";
         out << RegisterLine("$D021", "Background color", registers.background) << '\n'
             << RegisterLine("$D022", "Multicolor1", registers.multicolor1) << '\n'
             << RegisterLine("$D023", "Multicolor2", registers.multicolor2) << '\n';
@@ -136,37 +239,7 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
             out << "Structure of the work picture: " << StructureText(*s) << '\n';
     }
 
-    // Save: every named file is attempted; any failure makes the exit code 1. The files
-    // that carry the charset are refused while it does not fit.
-    bool ok = true;
-    const auto saveCharImage = [&](const std::optional<std::string>& name, const auto& save) {
-        if (!name)
-            return;
-        if (!image->Fits()) {
-            err << *name << ": " << kCantSavePicture << " The charset holds "
-                << image->GetCharCount() << " characters, more than the maximum of " << o.maxChars
-                << "; run without --no-reduce to merge similar characters.\n";
-            ok = false;
-        } else {
-            ok = Report(save(*name), *name, err) && ok;
-        }
-    };
-    saveCharImage(o.prgFile, [&](const std::string& name) { return image->SaveToFile(name); });
-    saveCharImage(o.runnablePrgFile,
-                  [&](const std::string& name) { return SaveRunnableProgram(*image, name); });
-    saveCharImage(o.rawPrefix,
-                  [&](const std::string& name) { return SaveRawExports(*image, name); });
-    saveCharImage(o.asmFile,
-                  [&](const std::string& name) { return SaveAssemblerSource(*image, name); });
-    if (o.bmpFile)
-        ok = Report(SaveBmpFile(*o.bmpFile, output), *o.bmpFile, err) && ok;
-    if (o.workBmpFile)
-        ok = Report(SaveBmpFile(*o.workBmpFile, work), *o.workBmpFile, err) && ok;
-    if (o.inputBmpFile)
-        ok = Report(SaveBmpFile(*o.inputBmpFile, input), *o.inputBmpFile, err) && ok;
-    if (o.pngFile)
-        ok = Report(SavePng(output, o.pngScale, *o.pngFile), *o.pngFile, err) && ok;
-    return ok ? kExitOk : kExitFileError;
+    return SaveOutputs(o, *image, output, &work, &input, err);
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -13,6 +13,7 @@ namespace mosaikon::cli {
 constexpr const char* kCantLoadPicture = "Can't load selected picture!";
 constexpr const char* kCantLoadPalette = "Can't load selected palette!";
 constexpr const char* kCantSavePicture = "Can't save picture!";
+constexpr const char* kCantLoadLogo = "Can't load logo!";
 
 // Runs the whole road for parsed options: the report goes to out (unless quiet), every
 // failure to err. Returns the exit code.

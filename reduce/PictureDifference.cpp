@@ -19,6 +19,9 @@ double LinearExact(double c) {
 // The sRGB curve for channel values 0-255 from a table of 4096 steps, interpolated (within
 // 1e-6 of the exact curve); the figure converts two whole blurred pictures.
 constexpr int kLinearSteps = 4096;
+
+} // namespace
+
 double Linear(double channel) {
     static const auto table = [] {
         std::array<double, kLinearSteps + 2> t{};
@@ -47,6 +50,8 @@ double CubeRoot(double t) {
     }
     return y;
 }
+
+namespace {
 
 double LabF(double t) {
     constexpr double kDelta = 6.0 / 29.0;

@@ -17,6 +17,12 @@ struct Lab {
     double b;
 };
 
+// An sRGB channel value (0-255, fractions allowed, clamped) to linear light, 0-1, from a
+// table within 1e-6 of the exact curve.
+double Linear(double channel);
+// The cube root of a positive number, to about 1e-13, faster than std::cbrt.
+double CubeRoot(double t);
+
 // sRGB channel values (0-255, fractions allowed) to CIELAB under the D65 white point.
 Lab SrgbToLab(double red, double green, double blue);
 Lab SrgbToLab(TColor color);

@@ -48,12 +48,16 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(o.brightnessIndex, kBrightnessNormal);
          EXPECT_FALSE(o.brightnessForced);
          EXPECT_FALSE(o.registers.has_value());
+         EXPECT_FALSE(o.bestRegisters);
+         EXPECT_EQ(o.ditherMethod, DitherMethod::None);
+         EXPECT_EQ(o.ditherStrength, 100);
          EXPECT_EQ(o.resolutionIndex, kResolutionMultiHires);
          EXPECT_EQ(o.maxChars, 256);
          EXPECT_FALSE(o.noReduce);
          EXPECT_EQ(o.reduceMethod, ReduceMethod::Merge);
          EXPECT_FALSE(o.prgFile || o.bmpFile || o.workBmpFile || o.inputBmpFile);
          EXPECT_FALSE(o.runnablePrgFile || o.rawPrefix || o.asmFile || o.pngFile);
+         EXPECT_FALSE(o.logo || o.cPrefix || o.ctmFile || o.d64File);
          EXPECT_EQ(o.pngScale, 1);
          EXPECT_FALSE(o.quiet);
          EXPECT_EQ(o.pictures, std::vector<std::string>{"pic.png"});
@@ -123,6 +127,42 @@ const GoodCase kGoodCases[] = {
      [](const CliOptions& o) {
          ASSERT_TRUE(o.registers.has_value());
          EXPECT_EQ(o.registers->multicolor2, 6);
+     }},
+    {"RegistersBest",
+     {"--registers", "best", "p"},
+     [](const CliOptions& o) {
+         EXPECT_TRUE(o.bestRegisters);
+         EXPECT_FALSE(o.registers.has_value());
+     }},
+    {"RegistersLeadingZeros",
+     {"--registers", "00,015,7", "p"},
+     [](const CliOptions& o) {
+         ASSERT_TRUE(o.registers.has_value());
+         EXPECT_EQ(o.registers->multicolor1, 15);
+         EXPECT_FALSE(o.bestRegisters);
+     }},
+    {"DitherMethodsAndStrength",
+     {"--dither", "bayer8", "--dither-strength", "40", "--brightness", "normal", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditherMethod, DitherMethod::Bayer8);
+         EXPECT_EQ(o.ditheringIndex, kDitherNone);
+         EXPECT_EQ(o.ditherStrength, 40);
+         // Only Stevenson-Arce holds the brightness at reduced.
+         EXPECT_EQ(o.brightnessIndex, kBrightnessNormal);
+         EXPECT_FALSE(o.brightnessForced);
+     }},
+    {"FloydSteinbergPerceptual",
+     {"--dither", "floyd-steinberg", "--brightness", "perceptual", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditherMethod, DitherMethod::FloydSteinberg);
+         EXPECT_EQ(o.brightnessIndex, kBrightnessPerceptual);
+     }},
+    {"StevensonArcePerceptual",
+     {"--dither", "stevenson-arce", "--brightness", "perceptual", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.ditheringIndex, kDitherStevensonArce);
+         EXPECT_EQ(o.brightnessIndex, kBrightnessPerceptual);
+         EXPECT_FALSE(o.brightnessForced);
      }},
     {"MultiOnly",
      {"--resolution", "multi-only", "p"},
@@ -202,6 +242,19 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(o.jobs, 3);
          EXPECT_EQ(o.prgFile, "out/{name}.prg");
      }},
+    {"Logo",
+     {"--logo", "old.prg", "--palette", "pepto", "--max-chars", "128", "--c", "src/logo", "--ctm",
+      "logo.ctm", "--d64", "logo.d64"},
+     [](const CliOptions& o) {
+         EXPECT_TRUE(o.logo);
+         EXPECT_EQ(o.picture, "old.prg");
+         EXPECT_EQ(o.pictures, std::vector<std::string>{"old.prg"});
+         EXPECT_EQ(o.palette, "pepto");
+         EXPECT_EQ(o.maxChars, 128);
+         EXPECT_EQ(o.cPrefix, "src/logo");
+         EXPECT_EQ(o.ctmFile, "logo.ctm");
+         EXPECT_EQ(o.d64File, "logo.d64");
+     }},
     {"PictureAfterDoubleDash",
      {"--quiet", "--", "-odd.png"},
      [](const CliOptions& o) { EXPECT_EQ(o.picture, "-odd.png"); }},
@@ -235,7 +288,23 @@ TEST_P(BadOptions, AreUsageErrors) {
 }
 
 const BadCase kBadCases[] = {
+    {"DitherStrengthAbove", {"--dither-strength", "101", "a.png"}},
+    {"DitherStrengthNegative", {"--dither-strength=-1", "a.png"}},
+    {"DitherStrengthFraction", {"--dither-strength", "50.5", "a.png"}},
+    {"RegistersBestUpperCase", {"--registers", "BEST", "a.png"}},
+    {"RegistersBestWithCodes", {"--registers", "best,1,2", "a.png"}},
+    {"RegistersEmptyCode", {"--registers", "1,,2", "a.png"}},
+    {"RegistersHex", {"--registers", "0x1,2,3", "a.png"}},
     {"NoPicture", {}},
+    {"OutputsButNoPicture", {"--prg", "x.prg"}},
+    {"LogoAndPicture", {"--logo", "a.prg", "b.png"}},
+    {"LogoWithoutFile", {"--logo"}},
+    {"LogoWithDither", {"--logo", "a.prg", "--dither", "stevenson-arce"}},
+    {"LogoWithDitherStrength", {"--logo", "a.prg", "--dither-strength", "50"}},
+    {"LogoWithRegisters", {"--logo", "a.prg", "--registers", "0,1,2"}},
+    {"LogoWithWorkBmp", {"--logo", "a.prg", "--work-bmp", "w.bmp"}},
+    {"LogoWithCluster", {"--logo", "a.prg", "--reduce-method", "cluster"}},
+    {"CWithoutPrefix", {"a.png", "--c"}},
     {"TwoPicturesOneOutputFile", {"--prg", "out.prg", "a.png", "b.png"}},
     {"UnknownOption", {"--bogus", "a.png"}},
     {"UnknownShortOption", {"-x", "a.png"}},
@@ -321,7 +390,11 @@ TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
                                "--jobs",
                                "{name}",
                                "--version",
-                               "PICTURE"})
+                               "PICTURE",
+                               "--logo",
+                               "--c",
+                               "--ctm",
+                               "--d64"})
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     EXPECT_EQ(out.str(), UsageText());
 }

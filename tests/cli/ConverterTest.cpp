@@ -5,6 +5,7 @@
 #include "CliTestSupport.h"
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
+#include "charimage/RegisterSearch.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
@@ -351,6 +352,45 @@ TEST(RoadThroughCli, NoReduceWritesPrgThatFits) {
     road.maxChars = 128;
     road.reduce = false;
     EXPECT_TRUE(ReadBytes(dir / "a.prg") == RunEngine(dir / "flat.bmp", road).prg);
+}
+
+// --registers best: the codes the search gives, written into the PRG and printed as the
+// proposal is, and a logo no further from the picture than the proposal's; with Bayer 4 x 4
+// and the perceptual match the work picture is that of the engine.
+TEST(RoadThroughCli, BestRegistersAreTheSearchsAndWritten) {
+    ScratchDir dir;
+    const std::string photo = Photo("chelsea.png");
+    const RunResult run =
+        RunInProcess({"--dither", "bayer4", "--dither-strength", "60", "--brightness", "perceptual",
+                      "--registers", "best", "--max-chars", "128", "--reduce-method", "merge",
+                      "--prg", dir / "a.prg", "--work-bmp", dir / "w.bmp", photo});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+
+    KitImage source;
+    ASSERT_TRUE(source.Load(photo, kFormatNone));
+    Picture input, work;
+    DrawPicture(source, input, kSizeFit, false, 0, 0);
+    const RegisterChoice proposal = ChooseRegisterColors(ReduceColorsWith(
+        input, work, VicePreset(), {DitherMethod::Bayer4, 60, kBrightnessPerceptual}));
+    const RegisterSearchSettings settings{kResolutionMultiHires, 128, ReduceMethod::Merge};
+    const auto best =
+        SearchRegisters(input, work, VicePreset(), proposal, settings, DifferenceScore(input));
+    ASSERT_TRUE(best.has_value());
+    const auto prg = ReadBytes(dir / "a.prg");
+    ASSERT_EQ(prg.size(), kPrgFileSize);
+    EXPECT_EQ(prg[1002], best->registers.background);
+    EXPECT_EQ(prg[1003], best->registers.multicolor1);
+    EXPECT_EQ(prg[1004], best->registers.multicolor2);
+    EXPECT_NE(run.out.find("$D021 Background color: " + ColorLabel(best->registers.background)),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Best colours: " + DifferenceText(best->score) +
+                           " against the proposal's " + DifferenceText(best->proposalScore)),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Difference: " + DifferenceText(best->score) + "\n"), std::string::npos);
+    EXPECT_LE(best->score, best->proposalScore);
+    EXPECT_TRUE(ReadBytes(dir / "w.bmp") == EncodeBmp(work));
 }
 
 // The exports hold what the engine gives for the same road: the charset reduced to the

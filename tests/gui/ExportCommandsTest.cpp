@@ -4,12 +4,19 @@
 #include "GuiTestSupport.h"
 
 #include "app/ExportCommands.h"
+#include "app/LogoCommands.h"
+#include "app/QualityTools.h"
 #include "app/widgets/PictureBox.h"
+#include "app/widgets/RadioGroup.h"
 #include "app/widgets/TrackBar.h"
+#include "charimage/CellConversion.h"
 #include "charimage/Exports.h"
+#include "charimage/LogoFile.h"
+#include "charimage/ToolchainExports.h"
 #include "load/LoadForm.h"
 #include "load/PngFile.h"
 
+#include "app/widgets/StatusBar.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -79,7 +86,7 @@ struct Asked {
 };
 
 // Fills in Qt's file dialog as a user does: the file type picked with the arrow keys, the
-// file's name typed into the folder, Save clicked.
+// file's name typed into the folder, Save (or Open) clicked.
 std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& folder,
                                        const QString& fileName, int filterIndex, Asked& asked) {
     return OnNextModal<QFileDialog>(
@@ -90,6 +97,8 @@ std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& folder,
             auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             ASSERT_TRUE(types != nullptr && name != nullptr && buttons != nullptr);
             QPushButton* save = buttons->button(QDialogButtonBox::Save);
+            if (save == nullptr)
+                save = buttons->button(QDialogButtonBox::Open);
             ASSERT_NE(save, nullptr);
             for (int i = 1; i < filterIndex; ++i)
                 QTest::keyClick(types, Qt::Key_Down);
@@ -163,6 +172,51 @@ protected:
     }
 
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // A logo of `chars` characters saved as the data file; its bytes.
+    QByteArray SaveLogo(const char* name, int chars) {
+        C64CharImage image;
+        image.SetRegisters(6, 14, 3);
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            const int k = cell % chars;
+            const std::uint8_t c[8] = {
+                static_cast<std::uint8_t>(k), 0x81, 0x42, 0x24, 0x18, 0x24, 0x42, 0x81};
+            image.AddCell(static_cast<std::uint8_t>(cell % 16), c, cell);
+        }
+        EXPECT_TRUE(image.SaveToFile(Path(name).toStdString()));
+        return ReadAll(Path(name));
+    }
+
+    // A right click on the output pane; the menu that opened, or null.
+    QMenu* RightClickOutput() {
+        const QPoint at(20, 20);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, form1->Image3->mapToGlobal(at));
+        QApplication::sendEvent(form1->Image3, &click);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    // Opens the logo through the output picture's menu, whichever of its two menus opens.
+    std::shared_ptr<bool> OpenLogo(QObject& watchers, const char* name, Asked& asked) {
+        auto ran = AnswerFileDialog(watchers, dir.path(), QString::fromLatin1(name), 1, asked);
+        QMenu* menu = RightClickOutput();
+        EXPECT_NE(menu, nullptr);
+        if (menu != nullptr) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(form1->Logos->OpenLogo).center());
+            QCoreApplication::processEvents();
+        }
+        return ran;
+    }
+
+    // Whether "Reduce (cluster)" would be offered, as the menu's opening decides.
+    bool ClusterOffered() {
+        QMenu* menu = RightClickOutput();
+        EXPECT_EQ(menu, form1->PopupMenu2);
+        const bool offered = form1->Quality->ReduceCluster->isEnabled();
+        if (menu != nullptr)
+            menu->hide();
+        return offered;
+    }
 
     QTemporaryDir dir;
 };
@@ -276,6 +330,149 @@ TEST_F(ExportCommandsTest, FailedExportShowsTheSaveErrorBox) {
     // Nothing written beside the pipes.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList({"busy.png", "busy.prg", "busy.s", "parts-screen.bin"}));
+}
+
+// The new file types of the two dialogs: the disk image beside the runnable program, the C
+// source and the CharPad project beside the assembler source.
+TEST_F(ExportCommandsTest, FileTypesForDiskCAndCharPad) {
+    Convert("coffee.png", 256);
+    if (form1->Button6->isEnabled())
+        form1->Button6->click(); // Reduce
+    const C64CharImage& image = *form1->CharImage;
+    const ExportCommands& exports = *form1->Exports;
+    QObject watchers;
+    Asked asked;
+
+    auto ran = AnswerFileDialog(watchers, dir.path(), "Coffee Disk", 2, asked);
+    Choose(exports.SaveRunnablePrg);
+    ASSERT_TRUE(*ran);
+    ASSERT_EQ(asked.filters.size(), 3);
+    EXPECT_EQ(asked.filters[1], "D64 disk image with the program and the data file (*.d64)");
+    EXPECT_EQ(ReadAll(Path("Coffee Disk.d64")), AsBytes(DiskImageBytes(image, "Coffee Disk")));
+    EXPECT_FALSE(QFile::exists(Path("Coffee Disk.prg")));
+
+    ran = AnswerFileDialog(watchers, dir.path(), "logo", 3, asked);
+    Choose(exports.ExportForAssembler);
+    ASSERT_TRUE(*ran);
+    ASSERT_EQ(asked.filters.size(), 5);
+    EXPECT_EQ(asked.filters[2], "C source NAME.h and NAME.c (*.c *.h)");
+    const CSource c = CSourceFiles(image, Path("logo").toStdString());
+    EXPECT_EQ(ReadAll(Path("logo.h")), QByteArray::fromStdString(c.header));
+    EXPECT_EQ(ReadAll(Path("logo.c")), QByteArray::fromStdString(c.source));
+    EXPECT_FALSE(QFile::exists(Path("logo.s")));
+
+    for (const char* typed : {"project", "named.ctm"}) {
+        ran = AnswerFileDialog(watchers, dir.path(), typed, 4, asked);
+        Choose(exports.ExportForAssembler);
+        ASSERT_TRUE(*ran);
+    }
+    EXPECT_EQ(asked.filters[3], "CharPad project (*.ctm)");
+    EXPECT_EQ(ReadAll(Path("project.ctm")), AsBytes(CharPadProjectBytes(image)));
+    EXPECT_EQ(ReadAll(Path("named.ctm")), AsBytes(CharPadProjectBytes(image)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"Coffee Disk.d64", "logo.c", "logo.h", "named.ctm", "project.ctm"}));
+}
+
+// Before any picture: the output pane's right click offers "Open logo..." alone; the logo
+// shows in the output picture and the commands are enabled as after Convert.
+TEST_F(ExportCommandsTest, OpenLogoBeforeAnyPicture) {
+    const QByteArray saved = SaveLogo("old.prg", 200);
+    QMenu* early = RightClickOutput();
+    ASSERT_NE(early, nullptr);
+    EXPECT_NE(early, form1->PopupMenu2);
+    EXPECT_EQ(early->actions(), QList<QAction*>({form1->Logos->OpenLogo}));
+    EXPECT_EQ(form1->Logos->OpenLogo->text(), "Open logo...");
+    early->hide();
+
+    QObject watchers;
+    Asked asked;
+    const auto ran = OpenLogo(watchers, "old.prg", asked);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(asked.title, "Open logo:");
+    EXPECT_TRUE(form1->Logos->ShowsOpenedLogo());
+    C64CharImage& image = *form1->CharImage;
+    EXPECT_EQ(image.GetCharCount(), 200);
+    EXPECT_EQ(AsBytes(std::vector<std::uint8_t>(image.BuildPrgImage().begin(),
+                                                image.BuildPrgImage().end())),
+              saved);
+    Picture expected;
+    DrawCharImage(image, expected, form1->WorkPalette);
+    EXPECT_EQ(form1->Image3->Bitmap(), expected);
+    EXPECT_TRUE(form1->PopupMenu2->AutoPopup());
+    EXPECT_TRUE(form1->Button4->isEnabled()); // Save PRG: 200 fit the track bar's 256
+    EXPECT_FALSE(form1->Button6->isEnabled());
+    EXPECT_TRUE(form1->Button5->isEnabled());
+    EXPECT_FALSE(form1->Button2->isEnabled()); // no picture to process
+    EXPECT_FALSE(form1->Button3->isEnabled());
+    EXPECT_EQ(form1->StatusBar1->PanelText(1).toStdString(), CharsetSizeText(image));
+    EXPECT_EQ(form1->StatusBar1->PanelText(0).toStdString(), ProcessedCharsText(image));
+
+    // The track bar below the logo's count: Reduce merges it down; clustering against the
+    // input picture is not offered, and no difference figures are shown.
+    form1->TrackBar1->SetPosition(128);
+    EXPECT_FALSE(form1->Button4->isEnabled());
+    ASSERT_TRUE(form1->Button6->isEnabled());
+    EXPECT_FALSE(ClusterOffered());
+    form1->Button6->click();
+    EXPECT_EQ(image.GetCharCount(), 128);
+    EXPECT_TRUE(form1->Button4->isEnabled());
+    EXPECT_FALSE(form1->Button6->isEnabled());
+    EXPECT_TRUE(form1->Button1->isEnabled());
+    EXPECT_FALSE(form1->Button2->isEnabled()); // still no picture to process or convert
+    EXPECT_FALSE(form1->Button3->isEnabled());
+    EXPECT_FALSE(form1->RadioGroup1->isEnabled());
+    EXPECT_TRUE(form1->Image3->toolTip().isEmpty());
+    DrawCharImage(image, expected, form1->WorkPalette);
+    EXPECT_EQ(form1->Image3->Bitmap(), expected);
+
+    // Save PRG writes the reduced logo, which opens again to the same bytes.
+    form1->CharImage->SaveToFile(Path("reduced.prg").toStdString());
+    const LogoReadResult again = LoadLogoFile(Path("reduced.prg").toStdString());
+    ASSERT_TRUE(again.image) << again.error;
+    EXPECT_EQ(again.image->BuildPrgImage(), image.BuildPrgImage());
+}
+
+// A file that is no logo: the load error box, closed with Return, and nothing changes. A
+// good logo over a conversion stops Reduce (cluster) until the next Convert.
+TEST_F(ExportCommandsTest, OpenLogoOverAConversion) {
+    Convert("chelsea.png", 128);
+    ASSERT_TRUE(form1->Button6->isEnabled());
+    EXPECT_TRUE(ClusterOffered());
+    const int chars = form1->CharImage->GetCharCount();
+    const Picture output = form1->Image3->Bitmap();
+    QFile bad(Path("bad.prg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("abc");
+    bad.close();
+
+    QObject watchers;
+    Asked asked;
+    QString shown;
+    const auto boxed = OnNextModal<QMessageBox>(watchers, [&shown](QMessageBox* box) {
+        shown = box->windowTitle() + " / " + box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    auto ran = OpenLogo(watchers, "bad.prg", asked);
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(*boxed);
+    EXPECT_EQ(shown, "Load error: / Can't load logo! The file has 3 bytes; a logo has 4074.");
+    EXPECT_EQ(form1->CharImage->GetCharCount(), chars);
+    EXPECT_EQ(form1->Image3->Bitmap(), output);
+    EXPECT_TRUE(form1->Button6->isEnabled());
+    EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
+
+    SaveLogo("good.prg", 200);
+    ran = OpenLogo(watchers, "good.prg", asked);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(form1->CharImage->GetCharCount(), 200);
+    EXPECT_TRUE(form1->Button6->isEnabled()); // 200 do not fit 128
+    EXPECT_FALSE(ClusterOffered());
+    EXPECT_TRUE(form1->Button3->isEnabled()); // the work picture can be converted again
+    form1->Button3->click();
+    EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
+    EXPECT_TRUE(ClusterOffered());
+    EXPECT_FALSE(form1->Image3->toolTip().isEmpty()); // the figures are back
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 #include "app/AppWindows.h"
 #include "app/Main.h"
 #include "app/widgets/Dialogs.h"
+#include "load/LoadForm.h"
 
+#include <QPushButton>
+
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
@@ -118,5 +123,28 @@ protected:
     FakeFileDialogs* files = nullptr;
     FakeMessageBoxes* messages = nullptr;
 };
+
+#ifdef MOSAIKON_PHOTOS_DIR
+// The windows with a photograph of tests/data/photos loaded and processed.
+class PhotoWindowsTest : public WindowsTest {
+protected:
+    // The photograph through the open dialog and the load dialog's Done, then Process.
+    void LoadAndProcess(const char* photo) {
+        files->Choose(QStringLiteral(MOSAIKON_PHOTOS_DIR "/") + QLatin1String(photo), 4);
+        TForm2* load = windows->Form2;
+        const auto done = WhenShown(load, [load] { load->Button2->click(); });
+        form1->Button1->click();
+        ASSERT_TRUE(*done);
+        form1->Button2->click();
+    }
+
+    // Opens a picture's context menu as a right click does.
+    static void RightClick(QWidget* picture) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                picture->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(picture, &click);
+    }
+};
+#endif
 
 } // namespace mosaikon::testing

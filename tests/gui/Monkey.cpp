@@ -10,6 +10,7 @@
 #include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
 #include "charimage/Exports.h"
+#include "charimage/ToolchainExports.h"
 #include "palette/PaletteForm.h"
 
 #include <QAbstractButton>
@@ -133,10 +134,20 @@ std::unordered_set<std::uint32_t> ReachableStates() {
             if (Has(s, kTrackBar))
                 next.push_back(Set(Set(s, kSavePrg, fits), kReduce, !fits));
         }
+        // Open logo, from the output picture's menu at any time: the output side as after
+        // Convert.
+        for (const bool fits : {false, true}) {
+            const std::uint32_t t = s | B(kSaveBmp) | B(kOutputMenu);
+            next.push_back(Set(Set(t, kSavePrg, fits), kReduce, !fits));
+        }
         if (Has(s, kReduce)) {
             next.push_back((s | B(kLoad) | B(kProcess) | B(kConvert) | B(kSavePrg) | B(kSaveBmp) |
                             B(kResolution) | B(kRegisters) | B(kTrackBar)) &
                            ~B(kReduce));
+            // Reducing an opened logo leaves Process, Convert and the registers as they were.
+            next.push_back(
+                (s | B(kLoad) | B(kSavePrg) | B(kSaveBmp) | B(kResolution) | B(kTrackBar)) &
+                ~B(kReduce));
         }
         if (Has(s, kDithering)) {
             if (Has(s, kDitherNone))
@@ -389,11 +400,14 @@ FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
     if (options.save) {
         savedSomething_ = true;
         const SaveTarget target = TargetOf(options);
-        // The PNG dialog's file types choose the enlargement, the assembler dialog's second
-        // one the three raw files.
+        // The PNG dialog's file types choose the enlargement; the assembler dialog's are the
+        // source, the three raw files, C source and a CharPad project; the runnable
+        // program's the program and a disk image.
         if (target.kind == SavedKind::Png)
             answer.filterIndex = static_cast<int>(Next(8)) + 1;
         else if (target.kind == SavedKind::Assembler)
+            answer.filterIndex = static_cast<int>(Next(4)) + 1;
+        else if (target.kind == SavedKind::Runnable)
             answer.filterIndex = static_cast<int>(Next(2)) + 1;
         const QString base = saveDir_ + QLatin1Char('/') + target.prefix + QString::number(Next(3));
         switch (Next(10)) {
@@ -411,7 +425,14 @@ FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
             break;
         }
         if (answer.fileName.startsWith(base)) {
-            justSaved_ = base + QLatin1Char('.') + options.defaultExtension;
+            QString extension = options.defaultExtension;
+            if (target.kind == SavedKind::Runnable && answer.filterIndex == 2)
+                extension = QStringLiteral("d64");
+            else if (target.kind == SavedKind::Assembler && answer.filterIndex == 3)
+                extension = QStringLiteral("c");
+            else if (target.kind == SavedKind::Assembler && answer.filterIndex == 4)
+                extension = QStringLiteral("ctm");
+            justSaved_ = base + QLatin1Char('.') + extension;
             justSavedKind_ = target.kind;
             justSavedFilter_ = answer.filterIndex;
         }
@@ -743,7 +764,9 @@ void Monkey::Act() {
                                           QStringLiteral("Can't save selected palette!"),
                                           QStringLiteral("Not Integer value!"),
                                           QStringLiteral("Type number in range 0-255!")};
-        if (!known.contains(box->text()))
+        // A file that is no logo is refused with its reason after the message.
+        const bool logo = box->text().startsWith(QStringLiteral("Can't load logo! "));
+        if (!known.contains(box->text()) && !logo)
             Fail(QStringLiteral("a message box says \"%1\"").arg(box->text()));
     }
     // Now and then the user clicks the main window behind an open dialog.
@@ -908,8 +931,12 @@ QString Monkey::CheckSavedFiles() {
             low = 8, high = 256 * 8;
         else if (is("asm-", "-screen.bin") || is("asm-", "-colour.bin"))
             low = high = 1000;
-        else if (is("asm-", ".s"))
+        else if (is("asm-", ".s") || is("asm-", ".c") || is("asm-", ".h"))
             low = 1, high = 1 << 20;
+        else if (is("asm-", ".ctm"))
+            low = 12, high = 1 << 20;
+        else if (is("run-", ".d64"))
+            low = high = static_cast<qint64>(kD64Size);
         else if (is("png-", ".png"))
             low = 24, high = 1 << 24;
         if (low < 0)
@@ -937,13 +964,27 @@ QString Monkey::CheckJustSaved() {
             return QStringLiteral("%1 does not hold the image's program file").arg(path);
         break;
     case SavedKind::Runnable:
-        if (ReadAll(path) != FromBytes(RunnableProgramBytes(image)))
+        if (justSavedFilter_ == 2) {
+            const std::string name = QFileInfo(path).completeBaseName().toStdString();
+            if (ReadAll(path) != FromBytes(DiskImageBytes(image, name)))
+                return QStringLiteral("%1 does not hold the image's disk").arg(path);
+        } else if (ReadAll(path) != FromBytes(RunnableProgramBytes(image))) {
             return QStringLiteral("%1 does not hold the image's runnable program").arg(path);
+        }
         break;
     case SavedKind::Assembler:
         if (justSavedFilter_ == 1 &&
             ReadAll(path) != QByteArray::fromStdString(AssemblerSource(image)))
             return QStringLiteral("%1 does not hold the image's assembler source").arg(path);
+        if (justSavedFilter_ == 3) {
+            const QString prefix = path.left(path.size() - 2);
+            const CSource c = CSourceFiles(image, prefix.toStdString());
+            if (ReadAll(path) != QByteArray::fromStdString(c.source) ||
+                ReadAll(prefix + QStringLiteral(".h")) != QByteArray::fromStdString(c.header))
+                return QStringLiteral("%1 does not hold the image's C source").arg(path);
+        }
+        if (justSavedFilter_ == 4 && ReadAll(path) != FromBytes(CharPadProjectBytes(image)))
+            return QStringLiteral("%1 does not hold the image's CharPad project").arg(path);
         break;
     case SavedKind::Png: {
         const int scale = justSavedFilter_ <= kPngScales ? justSavedFilter_ : 1;

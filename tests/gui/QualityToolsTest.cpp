@@ -23,23 +23,11 @@
 namespace mosaikon::testing {
 namespace {
 
-class QualityToolsTest : public WindowsTest {
+class QualityToolsTest : public PhotoWindowsTest {
 protected:
-    // The photograph through the open dialog and the load dialog's Done, then Process.
-    void LoadAndProcess(const char* photo) {
-        files->Choose(QStringLiteral(MOSAIKON_PHOTOS_DIR "/") + QLatin1String(photo), 4);
-        TForm2* load = windows->Form2;
-        const auto done = WhenShown(load, [load] { load->Button2->click(); });
-        form1->Button1->click();
-        ASSERT_TRUE(*done);
-        form1->Button2->click();
-    }
-
     // Opens the output picture's context menu as a right click does.
     void OpenOutputMenu() {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
-                                form1->Image3->mapToGlobal(QPoint(20, 20)));
-        QApplication::sendEvent(form1->Image3, &click);
+        RightClick(form1->Image3);
         ASSERT_TRUE(form1->PopupMenu2->isVisible());
     }
 

@@ -1,0 +1,93 @@
+#include "app/LogoCommands.h"
+
+#include "app/Main.h"
+#include "app/QualityTools.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/PictureBox.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/StatusBar.h"
+#include "app/widgets/TrackBar.h"
+#include "charimage/CellConversion.h"
+#include "charimage/LogoFile.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+
+namespace mosaikon {
+
+LogoCommands::LogoCommands(TForm1& form)
+    : QObject(&form), form_(form), earlyMenu_(new QMenu(&form)) {
+    OpenLogo = form.PopupMenu2->addAction(QStringLiteral("Open logo..."));
+    OpenLogo->setToolTip(QStringLiteral("Open a logo saved as C64 PRG"));
+    earlyMenu_->addAction(OpenLogo);
+    connect(OpenLogo, &QAction::triggered, this, [this] { OpenLogoClick(); });
+    // Pressed comes before the click that runs Reduce, clicked after it.
+    connect(form.Button6, &QPushButton::pressed, this, [this] {
+        if (opened_)
+            beforeReduce_ = BeforeReduce{form_.Button2->isEnabled(), form_.Button3->isEnabled(),
+                                         form_.RadioGroup1->isEnabled()};
+    });
+    connect(form.Button6, &QPushButton::clicked, this, [this] {
+        if (opened_ && beforeReduce_) {
+            form_.Button2->setEnabled(beforeReduce_->process);
+            form_.Button3->setEnabled(beforeReduce_->convert);
+            for (RadioGroup* group : {form_.RadioGroup1, form_.RadioGroup2, form_.RadioGroup3})
+                group->setEnabled(beforeReduce_->registers);
+        }
+        beforeReduce_.reset();
+    });
+    pane_ = form.Image3;
+    pane_->installEventFilter(this);
+}
+
+bool LogoCommands::eventFilter(QObject* watched, QEvent* event) {
+    // The window is not looked at for other events: some come while it is being destroyed.
+    if (event->type() == QEvent::ContextMenu && watched == pane_ &&
+        !form_.PopupMenu2->AutoPopup()) {
+        earlyMenu_->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LogoCommands::OpenLogoClick() {
+    FileDialogOptions options;
+    options.title = QStringLiteral("Open logo:");
+    options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*");
+    options.fileMustExist = true;
+    const FileDialogAnswer answer = RunFileDialog(&form_, options);
+    if (!answer.accepted)
+        return;
+    LogoReadResult read = LoadLogoFile(QFile::encodeName(answer.fileName).toStdString());
+    if (!read.image) {
+        ShowErrorMessage(&form_,
+                         QStringLiteral("Can't load logo! ") + QString::fromStdString(read.error),
+                         QStringLiteral("Load error:"));
+        return;
+    }
+    ShowLogo(std::move(read.image));
+}
+
+void LogoCommands::ShowLogo(std::unique_ptr<C64CharImage> image) {
+    image->SetMaxChars(form_.TrackBar1->Position());
+    *form_.CharImage = *image;
+    opened_ = true;
+    DrawCharImage(*form_.CharImage, form_.Image3->Bitmap(), form_.WorkPalette);
+    form_.Image3->repaint();
+
+    const bool fits = form_.CharImage->Fits();
+    form_.Button4->setEnabled(fits);
+    form_.Button6->setEnabled(!fits);
+    form_.Button5->setEnabled(true);
+    form_.PopupMenu2->SetAutoPopup(true);
+    form_.StatusBar1->SetPanelText(0, QString::fromStdString(ProcessedCharsText(*form_.CharImage)));
+    form_.StatusBar1->SetPanelText(1, QString::fromStdString(CharsetSizeText(*form_.CharImage)));
+    form_.Quality->ClearFigures();
+    emit form_.PicturesChanged();
+}
+
+} // namespace mosaikon

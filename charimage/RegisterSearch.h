@@ -1,0 +1,70 @@
+// The three shared colours ($D021, $D022, $D023) found by search: the codes whose final logo,
+// after Convert and after the reduction to the charset limit, is closest to the input picture.
+#pragma once
+
+#include "charimage/CellConversion.h"
+#include "charimage/CharsetCluster.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mosaikon {
+
+// What the search judges a finished output picture by; lower is closer. The one place where
+// the search's aim is set.
+using OutputScore = std::function<double(const Picture& output)>;
+
+// The difference figure (PictureDifference) against the input picture, blurred once.
+OutputScore DifferenceScore(const Picture& input);
+
+struct RegisterSearchSettings {
+    int resolutionIndex = kResolutionMultiHires;
+    int maxChars = 256;
+    // The reduction each candidate gets when its charset does not fit; nothing: every
+    // candidate is judged unreduced.
+    std::optional<ReduceMethod> reduceMethod = ReduceMethod::Merge;
+};
+
+// Called often with the share done (0-1); returning false ends the search at once.
+using SearchProgress = std::function<bool(double done)>;
+
+struct RegisterSearchResult {
+    RegisterChoice registers{};
+    double score = 0.0; // of the chosen codes' final output picture
+    RegisterChoice proposal{};
+    double proposalScore = 0.0; // of the proposal's, judged the same way
+    int checked = 0;            // candidates taken through the real Convert and score
+};
+
+// How many candidates the cheap estimate hands on to the real Convert and score, and how
+// many of the best of those (besides the proposal) are reduced and judged again.
+constexpr int kUnreducedCandidates = 10;
+constexpr int kReducedCandidatesMerge = 8;
+constexpr int kReducedCandidatesCluster = 3;
+
+// The search. Every one of the 4096 code triples is estimated from the cells' exact Convert
+// results (per cell, from a few tables that depend only on the work picture and the codes)
+// and a cheap pair-by-pair colour difference to the blurred input; the best of them, and the
+// proposal, are then taken through Convert, the reduction and `score`. Never returns codes
+// whose final picture scores worse than the proposal's. Nothing when cancelled, or when the
+// work picture is not 320 x 200 or the proposal holds a code outside 0-15.
+std::optional<RegisterSearchResult>
+SearchRegisters(const Picture& input, const Picture& work, const Palette& palette,
+                const RegisterChoice& proposal, const RegisterSearchSettings& settings,
+                const OutputScore& score, const SearchProgress& progress = {});
+
+// The final output picture of one choice, as the search judges it: Convert, then the
+// reduction when the charset does not fit. False when Convert refuses.
+bool FinalOutput(const Picture& input, const Picture& work, const Palette& palette,
+                 const RegisterChoice& registers, const RegisterSearchSettings& settings,
+                 Picture& output, int* charsBefore = nullptr);
+
+// The cheap estimate's view of one cell: the colour code each pixel shows after Convert,
+// [y][x]. Agrees with ConvertCell rendered through DrawCharImage whenever every work pixel
+// is a palette colour (exposed for the tests). A code outside 0-15 counts as 0.
+using CellCodes = std::array<std::array<std::uint8_t, 8>, 8>;
+CellCodes EstimatedCell(const Picture& work, int row, int column, const Palette& palette,
+                        const RegisterChoice& registers, int resolutionIndex);
+
+} // namespace mosaikon

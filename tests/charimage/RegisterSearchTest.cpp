@@ -1,0 +1,242 @@
+// The search for the shared colours: its per-cell model agrees with Convert, it never does
+// worse than the proposal, it stops when asked to, and (labelled slow) it comes within 1 % of
+// the best of all 4096 code triples.
+#include "charimage/RegisterSearch.h"
+
+#include "palette/PaletteModel.h"
+#include "reduce/Dithering.h"
+#include "reduce/PictureDifference.h"
+#include "tests/support/PpmFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace mosaikon {
+namespace {
+
+struct Photo {
+    Picture input;
+    Picture work;
+    RegisterChoice proposal{};
+};
+
+Photo LoadPhoto(const std::string& name, DitherMethod dither) {
+    Photo p;
+    const auto input =
+        testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/" + name + "-320x200.ppm");
+    if (!input)
+        return p;
+    p.input = *input;
+    const int brightness = dither == DitherMethod::None ? kBrightnessNormal : kBrightnessReduced;
+    p.proposal = ChooseRegisterColors(
+        ReduceColorsWith(p.input, p.work, VicePreset(), {dither, 100, brightness}));
+    return p;
+}
+
+// The colour each pixel of a converted cell shows, from its colour RAM value and bytes (a
+// register code outside 0-15 shows colour 0, as Convert takes it).
+TColor Shown(const ConvertedCell& cell, const RegisterChoice& r, const Palette& p, int x, int y) {
+    const auto reg = [&p](int code) {
+        return p[code >= 0 && code < 16 ? static_cast<std::size_t>(code) : 0];
+    };
+    const unsigned v = cell.colorRamValue;
+    const unsigned bits = cell.bytes[static_cast<std::size_t>(y)];
+    if (v < 8)
+        return (bits >> (7 - x)) & 1u ? p[v] : reg(r.background);
+    switch ((bits >> (6 - (x & ~1))) & 3u) {
+    case 1:
+        return reg(r.multicolor1);
+    case 2:
+        return reg(r.multicolor2);
+    case 3:
+        return p[v - 8];
+    default:
+        return reg(r.background);
+    }
+}
+
+TEST(RegisterSearchTest, CellModelShowsWhatConvertShows) {
+    const Palette palette = VicePreset();
+    const std::vector<RegisterChoice> triples = {{0, 1, 2}, {6, 14, 14}, {11, 12, 15}, {10, 8, 15},
+                                                 {3, 3, 3}, {15, 0, 7},  {1, 15, 9},   {9, 2, 10}};
+    for (const auto& [name, dither] : {std::pair{"chelsea", DitherMethod::StevensonArce},
+                                       std::pair{"hubble_deep_field", DitherMethod::None},
+                                       std::pair{"coins", DitherMethod::Bayer4}}) {
+        const Photo photo = LoadPhoto(name, dither);
+        ASSERT_FALSE(photo.input.pixels.empty()) << name;
+        for (const int resolution : {kResolutionMultiHires, kResolutionMultiOnly}) {
+            for (RegisterChoice r : triples) {
+                for (int cell = 0; cell < kCellCount; ++cell) {
+                    const int row = cell / kScreenColumns, column = cell % kScreenColumns;
+                    const ConvertedCell converted =
+                        ConvertCell(photo.work, row, column, palette, r, resolution);
+                    const CellCodes codes =
+                        EstimatedCell(photo.work, row, column, palette, r, resolution);
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x)
+                            ASSERT_EQ(palette[codes[static_cast<std::size_t>(y)]
+                                                   [static_cast<std::size_t>(x)]],
+                                      Shown(converted, r, palette, x, y))
+                                << name << " cell " << cell << " pixel " << x << "," << y
+                                << " registers " << r.background << "," << r.multicolor1 << ","
+                                << r.multicolor2 << " resolution " << resolution;
+                }
+            }
+        }
+    }
+}
+
+// A palette with one colour twice: Convert compares colours, not codes.
+TEST(RegisterSearchTest, CellModelFollowsConvertWithARepeatedColour) {
+    Palette palette = VicePreset();
+    palette[12] = palette[5];
+    Photo photo = LoadPhoto("coffee", DitherMethod::None);
+    ASSERT_FALSE(photo.input.pixels.empty());
+    ReduceColorsWith(photo.input, photo.work, palette, {DitherMethod::FloydSteinberg, 100, 1});
+    for (const RegisterChoice r :
+         {RegisterChoice{5, 12, 0}, RegisterChoice{12, 5, 5}, RegisterChoice{0, 12, 9}}) {
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            const int row = cell / kScreenColumns, column = cell % kScreenColumns;
+            const ConvertedCell converted =
+                ConvertCell(photo.work, row, column, palette, r, kResolutionMultiHires);
+            const CellCodes codes =
+                EstimatedCell(photo.work, row, column, palette, r, kResolutionMultiHires);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    ASSERT_EQ(
+                        palette[codes[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]],
+                        Shown(converted, r, palette, x, y))
+                        << "cell " << cell;
+        }
+    }
+}
+
+double FinalScore(const Photo& photo, const RegisterChoice& r, const RegisterSearchSettings& s) {
+    Picture output;
+    EXPECT_TRUE(FinalOutput(photo.input, photo.work, VicePreset(), r, s, output));
+    return *PictureDifference(photo.input, output);
+}
+
+TEST(RegisterSearchTest, NeverWorseThanTheProposalAndReportsWhatItChose) {
+    struct Case {
+        const char* photo;
+        DitherMethod dither;
+        int resolution;
+        int maxChars;
+        std::optional<ReduceMethod> method;
+    };
+    const Case cases[] = {
+        {"astronaut", DitherMethod::None, kResolutionMultiHires, 128, ReduceMethod::Merge},
+        {"rocket", DitherMethod::StevensonArce, kResolutionMultiOnly, 128, ReduceMethod::Cluster},
+        {"camera", DitherMethod::StevensonArce, kResolutionMultiHires, 192, ReduceMethod::Merge},
+        {"retina", DitherMethod::None, kResolutionMultiHires, 256, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Photo photo = LoadPhoto(c.photo, c.dither);
+        ASSERT_FALSE(photo.input.pixels.empty()) << c.photo;
+        const RegisterSearchSettings settings{c.resolution, c.maxChars, c.method};
+        const auto result = SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
+                                            settings, DifferenceScore(photo.input));
+        ASSERT_TRUE(result.has_value()) << c.photo;
+        EXPECT_LE(result->score, result->proposalScore) << c.photo;
+        // Both figures are those of the real road for the codes named.
+        EXPECT_DOUBLE_EQ(result->proposalScore, FinalScore(photo, photo.proposal, settings))
+            << c.photo;
+        EXPECT_DOUBLE_EQ(result->score, FinalScore(photo, result->registers, settings)) << c.photo;
+        EXPECT_GT(result->checked, 2);
+    }
+}
+
+TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
+    const Photo photo = LoadPhoto("coffee", DitherMethod::StevensonArce);
+    ASSERT_FALSE(photo.input.pixels.empty());
+    const RegisterSearchSettings settings{kResolutionMultiHires, 128, ReduceMethod::Merge};
+    std::vector<double> seen;
+    const auto full = SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
+                                      settings, DifferenceScore(photo.input), [&](double done) {
+                                          seen.push_back(done);
+                                          return true;
+                                      });
+    ASSERT_TRUE(full.has_value());
+    ASSERT_GT(seen.size(), 20u);
+    EXPECT_EQ(seen.front(), 0.0);
+    EXPECT_EQ(seen.back(), 1.0);
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GE(seen[i], seen[i - 1]);
+
+    // Stopped at every point it reports: nothing comes back, and no later report is made.
+    for (const std::size_t stopAt :
+         {std::size_t{0}, std::size_t{3}, seen.size() / 2, seen.size() - 2}) {
+        std::size_t calls = 0;
+        const auto stopped =
+            SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal, settings,
+                            DifferenceScore(photo.input), [&](double) { return calls++ < stopAt; });
+        EXPECT_FALSE(stopped.has_value()) << stopAt;
+        EXPECT_EQ(calls, stopAt + 1) << stopAt;
+    }
+}
+
+TEST(RegisterSearchTest, RefusesWhatItCannotConvert) {
+    const Photo photo = LoadPhoto("coffee", DitherMethod::None);
+    const OutputScore score = DifferenceScore(photo.input);
+    EXPECT_FALSE(
+        SearchRegisters(photo.input, Picture(10, 10), VicePreset(), photo.proposal, {}, score));
+    EXPECT_FALSE(SearchRegisters(photo.input, photo.work, VicePreset(), {0, 16, 1}, {}, score));
+    EXPECT_FALSE(SearchRegisters(photo.input, photo.work, VicePreset(), {-1, 1, 1}, {}, score));
+}
+
+// The unreduced figure of every one of the 4096 triples, on two threads; triples that give
+// the same output picture (most swaps of $D022 and $D023) are judged once.
+double LowestOfAll(const Photo& photo, int resolution) {
+    const RegisterSearchSettings unreduced{resolution, 256, std::nullopt};
+    const std::vector<Lab> inputLab = BlurredLab(photo.input);
+    std::mutex mutex;
+    std::map<std::vector<std::uint32_t>, double> judged;
+    double lowest = std::numeric_limits<double>::max();
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i = next++; i < 4096; i = next++) {
+            const RegisterChoice r{i / 256, (i / 16) % 16, i % 16};
+            Picture output;
+            FinalOutput(photo.input, photo.work, VicePreset(), r, unreduced, output);
+            {
+                const std::lock_guard lock(mutex);
+                if (judged.contains(output.pixels))
+                    continue;
+            }
+            const double figure = *PictureDifference(inputLab, output);
+            const std::lock_guard lock(mutex);
+            judged.emplace(std::move(output.pixels), figure);
+            lowest = std::min(lowest, figure);
+        }
+    };
+    std::thread helper(work);
+    work();
+    helper.join();
+    return lowest;
+}
+
+TEST(RegisterSearchExhaustiveTest, WithinOnePercentOfTheBestOfAllTriples) {
+    for (const auto& [name, dither, resolution] :
+         {std::tuple{"chelsea", DitherMethod::None, kResolutionMultiHires},
+          std::tuple{"coffee", DitherMethod::StevensonArce, kResolutionMultiOnly}}) {
+        const Photo photo = LoadPhoto(name, dither);
+        ASSERT_FALSE(photo.input.pixels.empty()) << name;
+        const auto result =
+            SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
+                            {resolution, 256, std::nullopt}, DifferenceScore(photo.input));
+        ASSERT_TRUE(result.has_value());
+        const double lowest = LowestOfAll(photo, resolution);
+        EXPECT_LE(result->score, lowest * 1.01) << name << ": lowest of all " << lowest;
+        std::printf("%s: search %.4f, lowest of all 4096 %.4f\n", name, result->score, lowest);
+    }
+}
+
+} // namespace
+} // namespace mosaikon
