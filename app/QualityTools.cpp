@@ -12,10 +12,13 @@
 
 namespace mosaikon {
 
-QString DifferenceToolTip(double output, double work) {
-    return QStringLiteral("Difference: %1\nDifference of the work picture: %2")
-        .arg(QString::fromStdString(DifferenceText(output)),
-             QString::fromStdString(DifferenceText(work)));
+QString FiguresToolTip(const QualityFigures& f) {
+    return QStringLiteral("Difference: %1\nDifference of the work picture: %2\nStructure: "
+                          "%3\nStructure of the work picture: %4")
+        .arg(QString::fromStdString(DifferenceText(f.outputDifference)),
+             QString::fromStdString(DifferenceText(f.workDifference)),
+             QString::fromStdString(StructureText(f.outputStructure)),
+             QString::fromStdString(StructureText(f.workStructure)));
 }
 
 QualityTools::QualityTools(TForm1& form) : QObject(&form), form_(form) {
@@ -39,16 +42,23 @@ void QualityTools::ShowFigures() {
         ClearFigures();
         return;
     }
-    if (inputLab_.empty())
+    if (inputLab_.empty()) {
         inputLab_ = BlurredLab(form_.Image1->Bitmap());
+        inputStructure_ = PrepareStructure(form_.Image1->Bitmap());
+    }
     OutputDifference = PictureDifference(inputLab_, form_.Image3->Bitmap());
-    if (!WorkDifference)
+    OutputStructure = PictureStructure(inputStructure_, form_.Image3->Bitmap());
+    if (!WorkDifference || !WorkStructure) {
         WorkDifference = PictureDifference(inputLab_, form_.Image2->Bitmap());
+        WorkStructure = PictureStructure(inputStructure_, form_.Image2->Bitmap());
+    }
     ViewWindow* view = FindViewWindow(form_);
-    if (OutputDifference && WorkDifference) {
-        form_.Image3->setToolTip(DifferenceToolTip(*OutputDifference, *WorkDifference));
+    if (OutputDifference && WorkDifference && OutputStructure && WorkStructure) {
+        const QualityFigures figures{*OutputDifference, *WorkDifference, *OutputStructure,
+                                     *WorkStructure};
+        form_.Image3->setToolTip(FiguresToolTip(figures));
         if (view != nullptr)
-            view->SetFigures(*OutputDifference, *WorkDifference);
+            view->SetFigures(figures);
     } else {
         ClearFigures();
     }
@@ -57,7 +67,10 @@ void QualityTools::ShowFigures() {
 void QualityTools::ClearFigures() {
     OutputDifference.reset();
     WorkDifference.reset();
+    OutputStructure.reset();
+    WorkStructure.reset();
     inputLab_.clear();
+    inputStructure_ = StructureSide();
     form_.Image3->setToolTip(QString());
     if (ViewWindow* view = FindViewWindow(form_))
         view->ClearFigures();

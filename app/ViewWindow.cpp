@@ -58,6 +58,12 @@ QString FiguresText(double outputDifference, double workDifference) {
         .arg(workDifference, 0, 'f', 2);
 }
 
+QString StructureFiguresText(double outputStructure, double workStructure) {
+    return QStringLiteral("Structure: %1 - work picture: %2")
+        .arg(outputStructure, 0, 'f', 4)
+        .arg(workStructure, 0, 'f', 4);
+}
+
 } // namespace
 
 // ViewCanvas ----------------------------------------------------------------------------------
@@ -234,11 +240,17 @@ ViewWindow::ViewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     FiguresLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FiguresLabel->setMinimumWidth(
         FiguresLabel->fontMetrics().horizontalAdvance(FiguresText(999.99, 999.99)) + 8);
-    // Two lines, so that the window stays narrow enough to stand beside the main window.
+    StructureLabel = new QLabel(this);
+    StructureLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StructureLabel->setMinimumWidth(
+        StructureLabel->fontMetrics().horizontalAdvance(StructureFiguresText(-0.9999, -0.9999)) +
+        8);
+    // One line each, so that the window stays narrow enough to stand beside the main window.
     auto* status = new QVBoxLayout;
     status->setSpacing(0);
     status->addWidget(InfoLabel);
     status->addWidget(FiguresLabel);
+    status->addWidget(StructureLabel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 4);
@@ -366,12 +378,14 @@ void ViewWindow::KeepChoices() {
             [](bool on) { Store(QStringLiteral("view/grid"), on); });
 }
 
-void ViewWindow::SetFigures(double outputDifference, double workDifference) {
-    FiguresLabel->setText(FiguresText(outputDifference, workDifference));
+void ViewWindow::SetFigures(const QualityFigures& figures) {
+    FiguresLabel->setText(FiguresText(figures.outputDifference, figures.workDifference));
+    StructureLabel->setText(StructureFiguresText(figures.outputStructure, figures.workStructure));
 }
 
 void ViewWindow::ClearFigures() {
     FiguresLabel->clear();
+    StructureLabel->clear();
 }
 
 std::vector<int> ViewWindow::ShownIndices() const {

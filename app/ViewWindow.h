@@ -5,6 +5,7 @@
 // uses the same character. The main window hands it every new picture.
 #pragma once
 
+#include "app/QualityTools.h"
 #include "charimage/C64CharImage.h"
 #include "charimage/ViewGeometry.h"
 
@@ -87,8 +88,9 @@ public:
     void Open(Shown which);
 
     // The closeness figures of the output picture and of the work picture to the input picture,
-    // shown at the right of the status line until cleared.
-    void SetFigures(double outputDifference, double workDifference);
+    // shown at the right of the status line until cleared: the difference figures, and the
+    // structure figures beside them.
+    void SetFigures(const QualityFigures& figures);
     void ClearFigures();
 
     int MarkedChar() const { return markedChar_; }
@@ -103,6 +105,7 @@ public:
     ViewCanvas* Canvas;
     QLabel* InfoLabel;
     QLabel* FiguresLabel;
+    QLabel* StructureLabel;
 
     // The text of the status line when the mouse is over no picture.
     static QString IdleText();

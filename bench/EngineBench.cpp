@@ -10,6 +10,7 @@
 #include "palette/PaletteModel.h"
 #include "reduce/Dithering.h"
 #include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 #include "tests/support/PpmFile.h"
 
 #include <benchmark/benchmark.h>
@@ -117,8 +118,9 @@ const Picture& NoisePicture() {
     return noise;
 }
 
-// The cluster Reduce to 128 characters, against the input picture.
-void BM_ClusterToFit128(benchmark::State& state, const char* photo) {
+// The cluster Reduce to 128 characters, against the input picture, at the default structure
+// weight and (Colour variants) by colour alone.
+void ClusterToFit128(benchmark::State& state, const char* photo, double structureWeight) {
     const Picture& input = photo == nullptr ? NoisePicture() : Photo(photo);
     Converted c;
     const PixelCounts counts =
@@ -129,15 +131,24 @@ void BM_ClusterToFit128(benchmark::State& state, const char* photo) {
     for (auto _ : state) {
         image = c.image;
         image.SetMaxChars(128);
-        benchmark::DoNotOptimize(ClusterToFit(image, input, VicePreset()));
+        benchmark::DoNotOptimize(ClusterToFit(image, input, VicePreset(), structureWeight));
     }
     state.counters["chars_before"] = c.image.GetCharCount();
     state.counters["chars_after"] = image.GetCharCount();
     state.SetLabel(std::string(photo == nullptr ? "random pixels" : photo) +
                    ", Stev. Arce, Multi+hires");
 }
+void BM_ClusterToFit128(benchmark::State& state, const char* photo) {
+    ClusterToFit128(state, photo, kDefaultStructureWeight);
+}
+void BM_ClusterToFit128Colour(benchmark::State& state, const char* photo) {
+    ClusterToFit128(state, photo, 0.0);
+}
 BENCHMARK_CAPTURE(BM_ClusterToFit128, chelsea, "chelsea")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClusterToFit128, coffee, "coffee")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClusterToFit128, noise, nullptr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClusterToFit128Colour, chelsea, "chelsea")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClusterToFit128Colour, noise, nullptr)->Unit(benchmark::kMillisecond);
 
 // Process by each further method (full strength, Normal match; Stevenson-Arce with the
 // perceptual match, which goes the general way).
@@ -219,6 +230,21 @@ void BM_PictureDifference(benchmark::State& state) {
         benchmark::DoNotOptimize(PictureDifference(Photo("coffee"), Photo("chelsea")));
 }
 BENCHMARK(BM_PictureDifference)->Unit(benchmark::kMillisecond);
+
+// The structure figure of two photographs, and of one against a prepared photograph (as a
+// search measuring many outputs against one input calls it).
+void BM_PictureStructure(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PictureStructure(Photo("coffee"), Photo("chelsea")));
+}
+BENCHMARK(BM_PictureStructure)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureStructurePrepared(benchmark::State& state) {
+    const StructureSide input = PrepareStructure(Photo("coffee"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PictureStructure(input, Photo("chelsea")));
+}
+BENCHMARK(BM_PictureStructurePrepared)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawCharImage(benchmark::State& state) {
     Converted c = ConvertPhoto("coffee", kDitherStevensonArce, kBrightnessReduced);

@@ -8,6 +8,7 @@
 #include "charimage/CharsetCluster.h"
 
 #include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,6 +33,13 @@ constexpr int kIterations = 12;
 constexpr int kStaleIterations = 2;
 constexpr double kProgress = 1e-4;
 constexpr int kSwapsPerIteration = 8;
+
+// The structure term: a pixel's squared luma error (0-1) times the weight times
+// kStructureScale over 2 v + kStructureSoftening, v the target's local variance of luma. At
+// weight 1 a luma error of 0.1 on flat ground costs 1; at the default it costs about what a
+// CIEDE2000 lightness error of that size (some 5-10 units) costs the colour term.
+constexpr double kStructureScale = 10.0;
+constexpr double kStructureSoftening = 0.1;
 
 float CharCost(const CellTable& table, const Char& ch) {
     float sum = 0.0f;
@@ -62,11 +70,23 @@ Char BestChar(const CellTable& table, float* cost = nullptr) {
 // The nibble tables of every cell: the CIEDE2000 difference of each colour the cell can show
 // to the target pixel it covers. (Against the blurred target, as the figure compares, a
 // lone light pixel would cost more in its own colour than in its dark surroundings.)
+//
+// With a structure term, each pixel's cost also holds the squared luma error of the colour,
+// weighted by the pixel's structure weight (see StructureWeights).
+struct StructureTerm {
+    std::vector<double> luma;   // the target's, per pixel
+    std::vector<double> weight; // per pixel; empty: colour alone
+};
+
 std::vector<CellTable> CellTables(const C64CharImage& image, const std::vector<Lab>& target,
-                                  const Palette& palette) {
+                                  const Palette& palette, const StructureTerm& structure) {
     std::array<Lab, 16> colors{};
-    for (std::size_t i = 0; i < 16; ++i)
+    std::array<double, 16> lumas{};
+    for (std::size_t i = 0; i < 16; ++i) {
         colors[i] = SrgbToLab(palette[i]);
+        lumas[i] = Luma(SwapRedBlue(palette[i]));
+    }
+    const bool weighed = !structure.weight.empty();
     std::vector<CellTable> tables(kCellCount);
     for (int cell = 0; cell < kCellCount; ++cell) {
         const int row = cell / kScreenColumns, column = cell % kScreenColumns;
@@ -79,8 +99,9 @@ std::vector<CellTable> CellTables(const C64CharImage& image, const std::vector<L
         for (int y = 0; y < 8; ++y) {
             // cost[x][slot] of the eight pixels of this row.
             std::array<std::array<float, 4>, 8> cost{};
-            const Lab* line =
-                &target[static_cast<std::size_t>((row * 8 + y) * Picture::kWidth + column * 8)];
+            const auto first =
+                static_cast<std::size_t>((row * 8 + y) * Picture::kWidth + column * 8);
+            const Lab* line = &target[first];
             if (hires) {
                 for (std::size_t x = 0; x < 8; ++x)
                     for (std::size_t s = 0; s < (hires ? 2u : 4u); ++s)
@@ -94,6 +115,16 @@ std::vector<CellTable> CellTables(const C64CharImage& image, const std::vector<L
                     for (std::size_t s = 0; s < 4; ++s)
                         cost[x][s] = cost[x + 1][s] =
                             static_cast<float>(Ciede2000(mean, colors[slots[s]]));
+                }
+            }
+            if (weighed) {
+                for (std::size_t x = 0; x < 8; ++x) {
+                    const double luma = structure.luma[first + x];
+                    const double weight = structure.weight[first + x];
+                    for (std::size_t s = 0; s < (hires ? 2u : 4u); ++s) {
+                        const double error = lumas[slots[s]] - luma;
+                        cost[x][s] += static_cast<float>(weight * error * error);
+                    }
                 }
             }
             for (std::size_t half = 0; half < 2; ++half) {
@@ -272,6 +303,36 @@ bool CloserToTarget(const C64CharImage& first, const C64CharImage& second,
     return firstSum <= secondSum;
 }
 
+// The structure figure's loss in a window is the variance of the luma error there over the
+// sum of both pictures' variances plus C2. Taken pixel by pixel, with the output's variance
+// taken as the target's, that is the squared luma error over 2 v + C2, v the target's
+// variance around the pixel. C2 alone would make flat ground, where colour-only cluster
+// already does well, outweigh everything (1 / C2 is over a thousand); kStructureSoftening in
+// its place keeps a milder preference for faint texture over strong edges, and the term
+// mostly asks for the right lightness in every pixel, which is what shared characters lose.
+StructureTerm StructureWeights(const Picture& target, double structureWeight) {
+    StructureTerm term;
+    if (!(structureWeight > 0.0 && structureWeight <= kMaxStructureWeight))
+        return term; // colour alone, also for a weight that is no number
+    const StructureSide side = PrepareStructure(target);
+    if (side.mean.empty())
+        return term;
+    const std::vector<double> variance = LocalVariance(side);
+    const int iw = side.width - 2 * kStructureRadius, ih = side.height - 2 * kStructureRadius;
+    term.luma = side.luma;
+    term.weight.resize(side.luma.size());
+    for (int y = 0; y < side.height; ++y)
+        for (int x = 0; x < side.width; ++x) {
+            // Pixels near the edges take the variance of the nearest inner pixel.
+            const int ix = std::clamp(x - kStructureRadius, 0, iw - 1);
+            const int iy = std::clamp(y - kStructureRadius, 0, ih - 1);
+            const double v = std::max(variance[static_cast<std::size_t>(iy) * iw + ix], 0.0);
+            term.weight[static_cast<std::size_t>(y) * side.width + x] =
+                structureWeight * kStructureScale / (2.0 * v + kStructureSoftening);
+        }
+    return term;
+}
+
 } // namespace
 
 const char* ReduceMethodName(ReduceMethod method) {
@@ -286,7 +347,8 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name) {
     return std::nullopt;
 }
 
-int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette) {
+int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
+                 double structureWeight) {
     if (image.Fits())
         return image.GetCharCount();
     const int limit = std::max(1, image.GetMaxChars());
@@ -302,7 +364,8 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
     std::vector<Lab> sharp(target.pixels.size());
     std::transform(target.pixels.begin(), target.pixels.end(), sharp.begin(),
                    [](std::uint32_t pixel) { return SrgbToLab(SwapRedBlue(pixel)); });
-    const std::vector<CellTable> tables = CellTables(image, sharp, palette);
+    const std::vector<CellTable> tables =
+        CellTables(image, sharp, palette, StructureWeights(target, structureWeight));
     Search search(tables);
     search.chars.assign(merged->Charset.begin(), merged->Charset.begin() + merged->CharCount);
 
@@ -329,9 +392,9 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
 }
 
 int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,
-                     const Picture& target, const Palette& palette) {
+                     const Picture& target, const Palette& palette, double structureWeight) {
     if (method == ReduceMethod::Cluster)
-        return ClusterToFit(image, target, palette);
+        return ClusterToFit(image, target, palette, structureWeight);
     return ReduceToFit(image, trackBarPosition);
 }
 

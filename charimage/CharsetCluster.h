@@ -14,6 +14,10 @@ enum class ReduceMethod {
     Cluster, // choosing characters and cells for the smallest visible difference
 };
 
+// The weight of structure against colour in ClusterToFit when none is given.
+constexpr double kDefaultStructureWeight = 4.5;
+constexpr double kMaxStructureWeight = 100.0;
+
 // "merge" and "cluster", and back.
 const char* ReduceMethodName(ReduceMethod method);
 std::optional<ReduceMethod> ReduceMethodByName(const std::string& name);
@@ -25,10 +29,16 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name);
 // from the target, as PictureDifference measures it, than ReduceToFit's. Nothing changes
 // when the set already fits. A target of another size makes this ReduceToFit. Returns the
 // final CharCount.
-int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette);
+//
+// structureWeight (0 to kMaxStructureWeight) adds the loss of the picture's structure
+// (edges, texture) to the colour cost a character pays in a cell (see CharsetCluster.cpp);
+// 0, or a weight outside that range, judges by colour alone.
+int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
+                 double structureWeight = kDefaultStructureWeight);
 
 // Either method; trackBarPosition is the merge loop's (ReduceToFit).
 int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,
-                     const Picture& target, const Palette& palette);
+                     const Picture& target, const Palette& palette,
+                     double structureWeight = kDefaultStructureWeight);
 
 } // namespace mosaikon

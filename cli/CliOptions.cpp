@@ -31,6 +31,17 @@ std::string NormaliseDecimal(std::string& text) {
 
 const CLI::Validator kDecimal(NormaliseDecimal, "", "DECIMAL");
 
+// A weight: decimal digits with at most one point among them ("4.5", "0", ".5"), so that no
+// "nan", "inf", exponent or hexadecimal form reaches the number.
+std::string CheckDecimalFraction(const std::string& text) {
+    const auto digits =
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto points = std::count(text.begin(), text.end(), '.');
+    if (digits == 0 || points > 1 || digits + points != static_cast<long>(text.size()))
+        return "'" + text + "' is not a decimal number";
+    return {};
+}
+
 template <typename Value> using Choices = std::vector<std::pair<std::string, Value>>;
 
 const Choices<int> kFormats = {
@@ -107,6 +118,7 @@ struct RawOptions {
     int maxChars = kMaxChars;
     bool noReduce = false;
     std::string reduceMethod = "merge";
+    double structureWeight = kDefaultStructureWeight;
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
     std::string logo, cSource, ctm, d64;
@@ -133,6 +145,7 @@ struct Parser {
     CLI::Option* assembler = nullptr;
     CLI::Option* png = nullptr;
     CLI::Option* scale = nullptr;
+    CLI::Option* structureWeight = nullptr;
     CLI::Option* logo = nullptr;
     CLI::Option* cSource = nullptr;
     CLI::Option* ctm = nullptr;
@@ -233,6 +246,14 @@ struct Parser {
                        "stays as close to the picture as it can (slower)")
             ->check(CLI::IsMember({"merge", "cluster"}))
             ->capture_default_str();
+        structureWeight =
+            app.add_option("--structure-weight", raw.structureWeight,
+                           "With --reduce-method cluster: how much keeping edges and texture "
+                           "counts against keeping colours, 0-100 (0: colours alone)")
+                ->type_name("W")
+                ->check(CLI::Validator(CheckDecimalFraction, "", "DECIMAL"))
+                ->check(CLI::Range(0.0, kMaxStructureWeight))
+                ->capture_default_str();
 
         prg = app.add_option("--prg", raw.prg, "Write the C64 program file (4074 bytes)")
                   ->type_name("FILE");
@@ -410,6 +431,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
         o.noReduce = raw.noReduce;
         o.reduceMethod = ReduceMethodByName(raw.reduceMethod).value_or(ReduceMethod::Merge);
+        if (parser.structureWeight->count() > 0 && o.reduceMethod != ReduceMethod::Cluster) {
+            outcome.message = "--structure-weight needs --reduce-method cluster";
+            return outcome;
+        }
+        o.structureWeight = raw.structureWeight;
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };

@@ -11,6 +11,7 @@
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 
 #include <iomanip>
 #include <memory>
@@ -222,7 +223,8 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
                 out << "Not reduced (--no-reduce): the charset does not fit into " << o.maxChars
                     << " characters.\n";
         } else {
-            ReduceWithMethod(o.reduceMethod, *image, o.maxChars, input, *palette);
+            ReduceWithMethod(o.reduceMethod, *image, o.maxChars, input, *palette,
+                             o.structureWeight);
             DrawCharImage(*image, output, *palette);
             if (verbose)
                 out << "After Reduce: " << CharsetSizeText(*image) << '\n';
@@ -235,6 +237,11 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
             out << "Difference: " << DifferenceText(*d) << '\n';
         if (const auto d = PictureDifference(inputLab, work))
             out << "Difference of the work picture: " << DifferenceText(*d) << '\n';
+        const StructureSide inputSide = PrepareStructure(input);
+        if (const auto s = PictureStructure(inputSide, output))
+            out << "Structure: " << StructureText(*s) << '\n';
+        if (const auto s = PictureStructure(inputSide, work))
+            out << "Structure of the work picture: " << StructureText(*s) << '\n';
     }
 
     return SaveOutputs(o, *image, output, &work, &input, err);

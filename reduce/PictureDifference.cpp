@@ -243,10 +243,14 @@ std::optional<double> PictureDifference(const Picture& first, const Picture& sec
     return PictureDifference(BlurredLab(first), second);
 }
 
-std::string DifferenceText(double difference) {
+std::string FixedText(double value, int decimals) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", difference);
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+std::string DifferenceText(double difference) {
+    return FixedText(difference, 2);
 }
 
 } // namespace mosaikon

@@ -47,6 +47,8 @@ std::optional<double> PictureDifference(const Picture& first, const Picture& sec
 // The same with the first picture already blurred and in CIELAB (as BlurredLab gives it).
 std::optional<double> PictureDifference(const std::vector<Lab>& first, const Picture& second);
 
+// A figure with the given number of decimals.
+std::string FixedText(double value, int decimals);
 // The figure with two decimals, "14.73".
 std::string DifferenceText(double difference);
 

@@ -6,11 +6,14 @@
 #include "charimage/CharsetCluster.h"
 #include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 #include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -98,41 +101,99 @@ std::vector<PhotoCase> PhotoCases() {
     return cases;
 }
 
+// A photograph through Process and Convert as the converter does, with the limit 128.
+struct ConvertedPhoto {
+    Picture input;
+    std::unique_ptr<C64CharImage> image = std::make_unique<C64CharImage>();
+};
+
+std::optional<ConvertedPhoto> ConvertPhoto(const PhotoCase& k, const Palette& palette) {
+    auto input =
+        testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/" + k.photo + "-320x200.ppm");
+    if (!input)
+        return std::nullopt;
+    ConvertedPhoto c;
+    c.input = std::move(*input);
+    Picture work, output;
+    const PixelCounts counts =
+        ReduceColors(c.input, work, palette, k.dithering,
+                     k.dithering == kDitherStevensonArce ? kBrightnessReduced : kBrightnessNormal);
+    c.image->SetMaxChars(128);
+    if (!Convert(work, palette, ChooseRegisterColors(counts), k.resolution, *c.image, output))
+        return std::nullopt;
+    return c;
+}
+
+// The difference and structure figures of a reduced image against its input picture.
+std::pair<double, double> Figures(const C64CharImage& image, const Picture& input,
+                                  const Palette& palette) {
+    Picture picture;
+    DrawCharImage(image, picture, palette);
+    return {*PictureDifference(input, picture), *PictureStructure(input, picture)};
+}
+
 class ClusterOnPhotos : public ::testing::TestWithParam<PhotoCase> {};
 
-// Process and Convert as the converter does, then both methods to 128 characters.
+// Both methods to 128 characters, and cluster by colour alone; whatever the weight, cluster
+// keeps the cells and is never further than merging, and weighing structure does not lose
+// structure.
 TEST_P(ClusterOnPhotos, FitsKeepsTheCellsAndIsNeverFurtherThanMerging) {
-    const PhotoCase& k = GetParam();
-    const auto input =
-        testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/" + k.photo + "-320x200.ppm");
-    ASSERT_TRUE(input.has_value());
     const Palette palette = VicePreset();
-    Picture work;
-    const PixelCounts counts =
-        ReduceColors(*input, work, palette, k.dithering,
-                     k.dithering == kDitherStevensonArce ? kBrightnessReduced : kBrightnessNormal);
-    auto converted = std::make_unique<C64CharImage>();
-    converted->SetMaxChars(128);
-    Picture output;
-    ASSERT_TRUE(
-        Convert(work, palette, ChooseRegisterColors(counts), k.resolution, *converted, output));
-    ASSERT_GT(converted->GetCharCount(), 128);
+    const auto photo = ConvertPhoto(GetParam(), palette);
+    ASSERT_TRUE(photo.has_value());
+    const Picture& input = photo->input;
+    const C64CharImage& converted = *photo->image;
+    ASSERT_GT(converted.GetCharCount(), 128);
 
-    auto merged = std::make_unique<C64CharImage>(*converted);
-    ReduceWithMethod(ReduceMethod::Merge, *merged, 128, *input, palette);
-    auto clustered = std::make_unique<C64CharImage>(*converted);
-    const int count = ReduceWithMethod(ReduceMethod::Cluster, *clustered, 128, *input, palette);
+    auto merged = std::make_unique<C64CharImage>(converted);
+    ReduceWithMethod(ReduceMethod::Merge, *merged, 128, input, palette);
+    auto clustered = std::make_unique<C64CharImage>(converted);
+    const int count = ReduceWithMethod(ReduceMethod::Cluster, *clustered, 128, input, palette);
     EXPECT_EQ(count, clustered->GetCharCount());
-    ExpectReducedFrom(*converted, *clustered, palette);
+    ExpectReducedFrom(converted, *clustered, palette);
+    auto colourOnly = std::make_unique<C64CharImage>(converted);
+    ReduceWithMethod(ReduceMethod::Cluster, *colourOnly, 128, input, palette, 0.0);
+    ExpectReducedFrom(converted, *colourOnly, palette);
 
-    Picture mergedPicture, clusteredPicture;
-    DrawCharImage(*merged, mergedPicture, palette);
-    DrawCharImage(*clustered, clusteredPicture, palette);
-    const double mergeFigure = *PictureDifference(*input, mergedPicture);
-    const double clusterFigure = *PictureDifference(*input, clusteredPicture);
+    const auto [mergeFigure, mergeStructure] = Figures(*merged, input, palette);
+    const auto [clusterFigure, clusterStructure] = Figures(*clustered, input, palette);
+    const auto [colourFigure, colourStructure] = Figures(*colourOnly, input, palette);
     EXPECT_LE(clusterFigure, mergeFigure);
-    RecordProperty("merge", DifferenceText(mergeFigure));
-    RecordProperty("cluster", DifferenceText(clusterFigure));
+    EXPECT_LE(colourFigure, mergeFigure);
+    EXPECT_GT(clusterStructure, colourStructure - 0.01);
+    RecordProperty("merge", DifferenceText(mergeFigure) + " " + StructureText(mergeStructure));
+    RecordProperty("cluster",
+                   DifferenceText(clusterFigure) + " " + StructureText(clusterStructure));
+    RecordProperty("colour_only",
+                   DifferenceText(colourFigure) + " " + StructureText(colourStructure));
+}
+
+// On the photographs taken together (both ditherings, Multi+hires), the default weight buys
+// structure for little colour: the mean structure figure rises clearly, the mean difference
+// figure by at most 3 per cent.
+TEST(ClusterToFit, StructureWeightKeepsMoreStructureForLittleColour) {
+    const Palette palette = VicePreset();
+    double structure[2] = {}, difference[2] = {};
+    for (const char* name :
+         {"coffee", "chelsea", "astronaut", "rocket", "hubble_deep_field", "retina"}) {
+        for (const int dithering : {kDitherNone, kDitherStevensonArce}) {
+            const auto photo = ConvertPhoto({name, dithering, kResolutionMultiHires}, palette);
+            ASSERT_TRUE(photo.has_value()) << name;
+            for (const int weighed : {0, 1}) {
+                C64CharImage image = *photo->image;
+                ClusterToFit(image, photo->input, palette, weighed ? kDefaultStructureWeight : 0.0);
+                const auto [d, s] = Figures(image, photo->input, palette);
+                difference[weighed] += d;
+                structure[weighed] += s;
+            }
+        }
+    }
+    RecordProperty("structure",
+                   StructureText(structure[0] / 12) + " " + StructureText(structure[1] / 12));
+    RecordProperty("difference",
+                   DifferenceText(difference[0] / 12) + " " + DifferenceText(difference[1] / 12));
+    EXPECT_GT(structure[1] - structure[0], 12 * 0.01);
+    EXPECT_LE(difference[1], difference[0] * 1.03);
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, ClusterOnPhotos, ::testing::ValuesIn(PhotoCases()), Name);
@@ -248,6 +309,23 @@ TEST(ClusterToFit, OddLimitsAndColourValuesGiveAValidImage) {
         for (const std::int32_t code : image.ScreenCodes)
             ASSERT_TRUE(code >= 0 && code < image.GetCharCount()) << limit;
     }
+}
+
+// A weight that is no number or out of range judges by colour alone; the default does not.
+TEST(ClusterToFit, WeightsOutOfRangeJudgeByColourAlone) {
+    const Palette palette = VicePreset();
+    const auto photo = ConvertPhoto({"chelsea", kDitherNone, kResolutionMultiHires}, palette);
+    ASSERT_TRUE(photo.has_value());
+    const auto reduce = [&](double weight) {
+        C64CharImage image = *photo->image;
+        ClusterToFit(image, photo->input, palette, weight);
+        return image.BuildPrgImage();
+    };
+    const auto colourOnly = reduce(0.0);
+    for (const double weight : {std::numeric_limits<double>::quiet_NaN(), -1.0,
+                                kMaxStructureWeight + 1.0, std::numeric_limits<double>::infinity()})
+        EXPECT_TRUE(reduce(weight) == colourOnly) << weight;
+    EXPECT_FALSE(reduce(kDefaultStructureWeight) == colourOnly);
 }
 
 TEST(ReduceMethod, NamesGoBothWays) {

@@ -10,6 +10,7 @@
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 #include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ struct Road {
     int maxChars = 256;
     bool reduce = true;
     ReduceMethod reduceMethod = ReduceMethod::Merge;
+    double structureWeight = kDefaultStructureWeight;
 };
 
 struct EngineResult {
@@ -63,7 +65,8 @@ EngineResult RunEngine(const std::string& picture, const Road& road) {
     Convert(r.work, road.palette, regs, road.resolution, *image, r.output);
     r.charsBeforeReduce = image->GetCharCount();
     if (road.reduce && !image->Fits()) {
-        ReduceWithMethod(road.reduceMethod, *image, road.maxChars, r.input, road.palette);
+        ReduceWithMethod(road.reduceMethod, *image, road.maxChars, r.input, road.palette,
+                         road.structureWeight);
         DrawCharImage(*image, r.output, road.palette);
     }
     const auto& prg = image->BuildPrgImage();
@@ -180,7 +183,12 @@ TEST_P(RoadThroughCli, WritesWhatTheEngineGives) {
         "\nDifference: " + DifferenceText(*PictureDifference(expected.input, expected.output));
     const std::string work = "\nDifference of the work picture: " +
                              DifferenceText(*PictureDifference(expected.input, expected.work));
-    EXPECT_NE(run.out.find(output + work + "\n"), std::string::npos) << run.out;
+    // Then the structure figures.
+    const std::string structure =
+        "\nStructure: " + StructureText(*PictureStructure(expected.input, expected.output)) +
+        "\nStructure of the work picture: " +
+        StructureText(*PictureStructure(expected.input, expected.work)) + "\n";
+    EXPECT_NE(run.out.find(output + work + structure), std::string::npos) << run.out;
     EXPECT_GT(run.out.find(output), run.out.rfind("Charset size: ")) << run.out;
 }
 
@@ -242,6 +250,14 @@ const RoadCase kRoadCases[] = {
          r.brightness = kBrightnessReduced;
          r.maxChars = 128;
          r.reduceMethod = ReduceMethod::Cluster;
+     })},
+    {"ClusterByColourAlone",
+     "astronaut.png",
+     {"--max-chars", "128", "--reduce-method", "cluster", "--structure-weight", "0"},
+     With([](Road& r) {
+         r.maxChars = 128;
+         r.reduceMethod = ReduceMethod::Cluster;
+         r.structureWeight = 0.0;
      })},
     {"PresetCcs", "coffee.png", {"--palette", "ccs"}, With([](Road& r) {
          r.palette = CcsPreset();

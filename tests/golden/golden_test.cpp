@@ -11,6 +11,7 @@
 #include "charimage/CellConversion.h"
 #include "palette/PaletteModel.h"
 #include "reduce/ColorReduction.h"
+#include "tests/support/Fnv1a.h"
 #include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
@@ -164,15 +165,7 @@ const std::vector<GoldenCase>& Manifest() {
 // ---------------------------------------------------------------------------
 // Running one case through the engine
 
-// 64-bit FNV-1a over the given bytes.
-std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 0x100000001B3ull;
-    }
-    return h;
-}
+using testing::Fnv1a;
 
 // The picture's scan-line pixels as little-endian 32-bit values, row 0 first.
 std::uint64_t PictureHash(const Picture& picture) {

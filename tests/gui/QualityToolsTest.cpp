@@ -11,6 +11,7 @@
 #include "load/LoadForm.h"
 #include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,25 +31,35 @@ protected:
         ASSERT_TRUE(form1->PopupMenu2->isVisible());
     }
 
-    // The view window's status line shows the same two figures.
-    QString ExpectedViewFigures() const {
-        return QStringLiteral("Difference: %1 - work picture: %2")
-            .arg(QString::fromStdString(DifferenceText(
-                     *PictureDifference(form1->Image1->Bitmap(), form1->Image3->Bitmap()))),
-                 QString::fromStdString(DifferenceText(
-                     *PictureDifference(form1->Image1->Bitmap(), form1->Image2->Bitmap()))));
+    // The figures computed afresh from the three pictures.
+    QualityFigures Expected() const {
+        const Picture& input = form1->Image1->Bitmap();
+        return {*PictureDifference(input, form1->Image3->Bitmap()),
+                *PictureDifference(input, form1->Image2->Bitmap()),
+                *PictureStructure(input, form1->Image3->Bitmap()),
+                *PictureStructure(input, form1->Image2->Bitmap())};
     }
 
-    QString ExpectedToolTip() const {
-        return DifferenceToolTip(
-            *PictureDifference(form1->Image1->Bitmap(), form1->Image3->Bitmap()),
-            *PictureDifference(form1->Image1->Bitmap(), form1->Image2->Bitmap()));
+    // The view window's status line shows the same figures.
+    void ExpectViewFigures(const ViewWindow* view) const {
+        const QualityFigures f = Expected();
+        EXPECT_EQ(view->FiguresLabel->text(),
+                  QStringLiteral("Difference: %1 - work picture: %2")
+                      .arg(QString::fromStdString(DifferenceText(f.outputDifference)),
+                           QString::fromStdString(DifferenceText(f.workDifference))));
+        EXPECT_EQ(view->StructureLabel->text(),
+                  QStringLiteral("Structure: %1 - work picture: %2")
+                      .arg(QString::fromStdString(StructureText(f.outputStructure)),
+                           QString::fromStdString(StructureText(f.workStructure))));
     }
+
+    QString ExpectedToolTip() const { return FiguresToolTip(Expected()); }
 };
 
-TEST_F(QualityToolsTest, ToolTipTextHasBothFiguresWithTwoDecimals) {
-    EXPECT_EQ(DifferenceToolTip(14.734, 11.2351),
-              "Difference: 14.73\nDifference of the work picture: 11.24");
+TEST_F(QualityToolsTest, ToolTipTextHasTheDifferencesWithTwoDecimalsAndTheStructuresWithFour) {
+    EXPECT_EQ(FiguresToolTip({14.734, 11.2351, 0.42514, 0.48124}),
+              "Difference: 14.73\nDifference of the work picture: 11.24\nStructure: "
+              "0.4251\nStructure of the work picture: 0.4812");
 }
 
 TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
@@ -61,7 +72,8 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
     ASSERT_TRUE(form1->Quality->OutputDifference.has_value());
     ViewWindow* view = OpenedViewWindow(*form1);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->FiguresLabel->text(), ExpectedViewFigures());
+    ExpectViewFigures(view);
+    EXPECT_NE(form1->Image3->toolTip().indexOf("Structure: 0."), -1);
 
     // What each method makes of the converted image.
     C64CharImage merged = *form1->CharImage;
@@ -94,7 +106,7 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
     EXPECT_TRUE(form1->Button4->isEnabled());
     EXPECT_FALSE(form1->Button6->isEnabled());
     EXPECT_EQ(form1->Image3->toolTip(), ExpectedToolTip());
-    EXPECT_EQ(view->FiguresLabel->text(), ExpectedViewFigures());
+    ExpectViewFigures(view);
     const double reduced = *form1->Quality->OutputDifference;
     EXPECT_LE(reduced, *PictureDifference(form1->Image1->Bitmap(), mergedPicture));
 
@@ -109,7 +121,9 @@ TEST_F(QualityToolsTest, FiguresAfterConvertAndReduceByClusterFromTheMenu) {
     form1->Button2->click();
     EXPECT_TRUE(form1->Image3->toolTip().isEmpty());
     EXPECT_TRUE(view->FiguresLabel->text().isEmpty());
+    EXPECT_TRUE(view->StructureLabel->text().isEmpty());
     EXPECT_FALSE(form1->Quality->OutputDifference.has_value());
+    EXPECT_FALSE(form1->Quality->OutputStructure.has_value());
 }
 
 TEST_F(QualityToolsTest, TheReduceButtonStillMerges) {

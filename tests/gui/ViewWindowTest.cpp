@@ -383,12 +383,21 @@ TEST_F(ViewWindowTest, FollowsLoadProcessConvertAndReduce) {
 TEST_F(ViewWindowTest, FiguresShowOnTheStatusLineUntilCleared) {
     OpenOnOutput();
     EXPECT_TRUE(view->FiguresLabel->text().isEmpty());
-    view->SetFigures(14.734, 11.2);
+    EXPECT_TRUE(view->StructureLabel->text().isEmpty());
+    view->SetFigures({14.734, 11.2, 0.42514, -0.03});
     EXPECT_EQ(view->FiguresLabel->text(), "Difference: 14.73 - work picture: 11.20");
-    EXPECT_GE(view->FiguresLabel->contentsRect().width(),
-              view->FiguresLabel->fontMetrics().horizontalAdvance(view->FiguresLabel->text()));
+    EXPECT_EQ(view->StructureLabel->text(), "Structure: 0.4251 - work picture: -0.0300");
+    for (const QLabel* label : {view->FiguresLabel, view->StructureLabel}) {
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->contentsRect().width(),
+                  label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    // The structure figures stand under the difference figures, right of the cell line.
+    EXPECT_GT(view->StructureLabel->geometry().top(), view->FiguresLabel->geometry().top());
+    EXPECT_GT(view->StructureLabel->geometry().left(), view->InfoLabel->geometry().left());
     view->ClearFigures();
     EXPECT_TRUE(view->FiguresLabel->text().isEmpty());
+    EXPECT_TRUE(view->StructureLabel->text().isEmpty());
 }
 
 } // namespace
