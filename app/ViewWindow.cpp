@@ -495,8 +495,11 @@ ViewWindow* OpenedViewWindow(TForm1& form) {
     QObject::connect(&form, &TForm1::PicturesChanged, view, [&form, view] { Follow(form, *view); });
     Follow(form, *view);
     // The figures of the pictures it is given, if they are known already.
-    if (form.Quality && form.Quality->OutputDifference && form.Quality->WorkDifference)
-        view->SetFigures(*form.Quality->OutputDifference, *form.Quality->WorkDifference);
+    if (const QualityTools* q = form.Quality; q != nullptr && q->OutputDifference &&
+                                              q->WorkDifference && q->OutputStructure &&
+                                              q->WorkStructure)
+        view->SetFigures(QualityFigures{*q->OutputDifference, *q->WorkDifference,
+                                        *q->OutputStructure, *q->WorkStructure});
     return view;
 }
 
