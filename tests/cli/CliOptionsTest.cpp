@@ -285,7 +285,7 @@ TEST_P(BadOptions, AreUsageErrors) {
     EXPECT_TRUE(out.str().empty());
     // The error and one line that points to --help, not the whole help.
     EXPECT_EQ(err.str(), "mosaikon-cli: " + parsed.message +
-                             "\nUsage: mosaikon-cli [OPTIONS] PICTURE... (mosaikon-cli --help "
+                             "\nUsage: mosaikon-cli [OPTIONS] [PICTURE...] (mosaikon-cli --help "
                              "lists every option)\n");
 }
 

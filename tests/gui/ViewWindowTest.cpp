@@ -392,9 +392,10 @@ TEST_F(ViewWindowTest, FiguresShowOnTheStatusLineUntilCleared) {
         EXPECT_GE(label->contentsRect().width(),
                   label->fontMetrics().horizontalAdvance(label->text()));
     }
-    // The structure figures stand under the difference figures, right of the cell line.
-    EXPECT_GT(view->StructureLabel->geometry().top(), view->FiguresLabel->geometry().top());
-    EXPECT_GT(view->StructureLabel->geometry().left(), view->InfoLabel->geometry().left());
+    // The cell line, the difference figures and the structure figures stand on lines of
+    // their own, in that order.
+    EXPECT_GT(view->FiguresLabel->geometry().top(), view->InfoLabel->geometry().bottom());
+    EXPECT_GT(view->StructureLabel->geometry().top(), view->FiguresLabel->geometry().bottom());
     view->ClearFigures();
     EXPECT_TRUE(view->FiguresLabel->text().isEmpty());
     EXPECT_TRUE(view->StructureLabel->text().isEmpty());
