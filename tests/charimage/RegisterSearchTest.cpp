@@ -170,15 +170,25 @@ TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_GE(seen[i], seen[i - 1]);
 
-    // Stopped at every point it reports: nothing comes back, and no later report is made.
-    for (const std::size_t stopAt :
-         {std::size_t{0}, std::size_t{3}, seen.size() / 2, seen.size() - 2}) {
-        std::size_t calls = 0;
+    // Stopped at the first report of each phase or past it: nothing comes back, and no later
+    // report is made. (How many reports a phase makes depends on how its tasks fall to the two
+    // threads, so the stop is asked by the share done, not by the number of calls.)
+    for (const double stopFrom : {0.0, 0.04, 0.5, 0.64}) {
+        bool refused = false;
+        int callsAfterRefusal = 0;
         const auto stopped =
             SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal, settings,
-                            DifferenceScore(photo.input), [&](double) { return calls++ < stopAt; });
-        EXPECT_FALSE(stopped.has_value()) << stopAt;
-        EXPECT_EQ(calls, stopAt + 1) << stopAt;
+                            DifferenceScore(photo.input), [&](double done) {
+                                if (refused) {
+                                    ++callsAfterRefusal;
+                                    return false;
+                                }
+                                refused = done >= stopFrom;
+                                return !refused;
+                            });
+        EXPECT_TRUE(refused) << stopFrom;
+        EXPECT_FALSE(stopped.has_value()) << stopFrom;
+        EXPECT_EQ(callsAfterRefusal, 0) << stopFrom;
     }
 }
 
