@@ -99,6 +99,8 @@ OkLab ToOkLab(double red, double green, double blue) {
             0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
 }
 
+using Distances = std::array<double, 16>;
+
 class PerceptualMatch {
 public:
     explicit PerceptualMatch(const Palette& palette) {
@@ -110,8 +112,7 @@ public:
         int best = 0;
         double bestDistance = 0.0;
         for (std::size_t i = 0; i < 16; ++i) {
-            const double dL = p.L - colors_[i].L, da = p.a - colors_[i].a, db = p.b - colors_[i].b;
-            const double d = dL * dL + da * da + db * db;
+            const double d = Squared(p, colors_[i]);
             if (i == 0 || d < bestDistance) {
                 bestDistance = d;
                 best = static_cast<int>(i);
@@ -119,10 +120,44 @@ public:
         }
         return best;
     }
+    // The OKLab distance of a colour to each palette colour.
+    Distances To(double red, double green, double blue) const {
+        const OkLab p = ToOkLab(red, green, blue);
+        Distances d{};
+        for (std::size_t i = 0; i < 16; ++i)
+            d[i] = std::sqrt(Squared(p, colors_[i]));
+        return d;
+    }
 
 private:
+    static double Squared(const OkLab& p, const OkLab& q) {
+        const double dL = p.L - q.L, da = p.a - q.a, db = p.b - q.b;
+        return dL * dL + da * da + db * db;
+    }
     std::array<OkLab, 16> colors_{};
 };
+
+// The weighted channel distance of a colour to each palette colour (the Reduced and Normal
+// matches' measure, without their rounding).
+Distances WeightedDistances(const std::array<double, 3>& v, const Weights& w,
+                            const Palette& palette) {
+    Distances d{};
+    for (std::size_t i = 0; i < 16; ++i)
+        d[i] = w.r * std::abs(v[0] - RedOf(palette[i])) +
+               w.g * std::abs(v[1] - GreenOf(palette[i])) +
+               w.b * std::abs(v[2] - BlueOf(palette[i]));
+    return d;
+}
+
+// The index with the least sum of the two distances; the lowest on a tie.
+int LeastSum(const Distances& first, const Distances& second) {
+    int best = 0;
+    for (std::size_t i = 1; i < 16; ++i)
+        if (first[i] + second[i] <
+            first[static_cast<std::size_t>(best)] + second[static_cast<std::size_t>(best)])
+            best = static_cast<int>(i);
+    return best;
+}
 
 constexpr int kWidth = Picture::kWidth;
 constexpr int kHeight = Picture::kHeight;
@@ -216,6 +251,22 @@ PixelCounts ReduceColorsWith(const Picture& input, Picture& work, const Palette&
             ? std::array<double, 3>{w.r * scale, w.g * scale, w.b * scale}
             : std::array<double, 3>{scale, scale, scale};
     const PerceptualMatch perceptualMatch(palette);
+    // Floyd-Steinberg, Atkinson and Sierra Lite choose each pixel's colour by its distance
+    // to the working value (the pixel with the error carried to it) plus its distance to
+    // the pixel's own colour. Judged by the working value alone, a small error carried far
+    // across dark or flat ground grows into a lone dot of a far palette colour, and at the
+    // blur of the difference figure such sparse dots are noise, further from the picture
+    // than None's even colour. The second distance keeps the choice to colours between the
+    // pixel's own and the working value's: where two palette colours lie on either side of
+    // the pixel's colour the error still mixes them, while a colour far from the pixel
+    // itself is taken only when the error has come to outweigh that distance.
+    const bool anchored = (settings.dither == DitherMethod::FloydSteinberg ||
+                           settings.dither == DitherMethod::Atkinson ||
+                           settings.dither == DitherMethod::SierraLite) &&
+                          scale > 0.0;
+    std::vector<std::array<double, 3>> ownColours;
+    if (anchored)
+        ownColours = working;
 
     if (work.width != kWidth || work.height != kHeight ||
         work.pixels.size() != static_cast<std::size_t>(kWidth) * kHeight)
@@ -225,6 +276,7 @@ PixelCounts ReduceColorsWith(const Picture& input, Picture& work, const Palette&
         std::uint32_t* out = work.ScanLine(y);
         for (int x = 0; x < kWidth; ++x) {
             std::array<double, 3> v = working[at(x, y)];
+            const std::array<double, 3> own = anchored ? ownColours[at(x, y)] : v;
             if (order > 0) {
                 const double t =
                     threshold[static_cast<std::size_t>((y % order) * order + x % order)];
@@ -233,11 +285,18 @@ PixelCounts ReduceColorsWith(const Picture& input, Picture& work, const Palette&
             }
             for (double& c : v)
                 c = std::clamp(c, 0.0, 255.0);
-            const int k =
-                perceptual ? perceptualMatch.Nearest(v[0], v[1], v[2])
-                           : NearestPaletteIndex(static_cast<int>(std::lround(v[0])),
-                                                 static_cast<int>(std::lround(v[1])),
-                                                 static_cast<int>(std::lround(v[2])), w, palette);
+            int k = 0;
+            if (anchored && perceptual)
+                k = LeastSum(perceptualMatch.To(v[0], v[1], v[2]),
+                             perceptualMatch.To(own[0], own[1], own[2]));
+            else if (anchored)
+                k = LeastSum(WeightedDistances(v, w, palette), WeightedDistances(own, w, palette));
+            else if (perceptual)
+                k = perceptualMatch.Nearest(v[0], v[1], v[2]);
+            else
+                k = NearestPaletteIndex(static_cast<int>(std::lround(v[0])),
+                                        static_cast<int>(std::lround(v[1])),
+                                        static_cast<int>(std::lround(v[2])), w, palette);
             const TColor chosen = palette[static_cast<std::size_t>(k)] & 0xFFFFFFu;
             out[x] = SwapRedBlue(chosen);
             ++counts[static_cast<std::size_t>(k)];

@@ -43,6 +43,9 @@ struct ProcessSettings {
 // (Stevenson-Arce keeps its weighting by the brightness weights), scaled by the strength,
 // in raster order; the ordered patterns add the threshold of the pixel's place in the
 // matrix, spanning kOrderedSpread channel steps at full strength, before the match.
+// Floyd-Steinberg, Atkinson and Sierra Lite give each pixel the palette colour with the
+// least sum of the match's distances to the working value and to the pixel's own colour,
+// so that the carried error never turns a pixel into a colour far from its own.
 PixelCounts ReduceColorsWith(const Picture& input, Picture& work, const Palette& palette,
                              const ProcessSettings& settings);
 

@@ -1,7 +1,7 @@
 // The further ways to Process: every method writes a work picture of the palette's colours
 // only, strength 0 is None, full-strength Stevenson-Arce is the Part's pass, the ordered
-// patterns repeat, error diffusion comes closer to the photographs than None, and the
-// perceptual match beats the Normal one.
+// patterns repeat, error diffusion comes closer to the photographs than None and still mixes
+// a flat colour to its mean, and the perceptual match beats the Normal one.
 #include "reduce/Dithering.h"
 
 #include "palette/PaletteModel.h"
@@ -140,9 +140,10 @@ TEST(DitheringTest, OrderedPatternsRepeatOverFlatColour) {
     }
 }
 
-// Not on every photograph: sparse dots of a far palette colour in dark or flat grey areas
-// (hubble_deep_field, camera, coins) are noise at the figure's blur.
-TEST(DitheringTest, ErrorDiffusionComesCloserToThePhotosThanNoneOnAverage) {
+// With the Normal match on every photograph; with the perceptual one on average (in the
+// dark sky of hubble_deep_field the error carried in sRGB values leaves dots that OKLab
+// does not see as far).
+TEST(DitheringTest, ErrorDiffusionComesCloserToThePhotosThanNone) {
     for (const int match : {kBrightnessNormal, kBrightnessPerceptual}) {
         double none = 0.0;
         std::map<DitherMethod, double> diffused;
@@ -161,11 +162,62 @@ TEST(DitheringTest, ErrorDiffusionComesCloserToThePhotosThanNoneOnAverage) {
                 const double figure = *PictureDifference(lab, work);
                 diffused[method] += figure;
                 closer += figure < noneFigure ? 1 : 0;
+                if (match == kBrightnessNormal) {
+                    EXPECT_LT(figure, noneFigure) << DitherMethodName(method) << " " << name;
+                }
             }
         }
         for (const auto& [method, sum] : diffused)
             EXPECT_LT(sum, none) << DitherMethodName(method) << " " << match;
-        EXPECT_GE(closer, 20) << match; // of 30
+        EXPECT_GE(closer, 27) << match; // of 30
+    }
+}
+
+// The diffusions still mix: a flat colour between palette colours comes out as a mixture
+// whose mean is the flat colour, where None gives one colour throughout. Atkinson passes on
+// three quarters of the error, and near black the working values lose what falls below 0,
+// so there the mean is only held closer to the flat colour than None's.
+TEST(DitheringTest, ErrorDiffusionMixesAFlatColourToItsMean) {
+    // The mean over the inner part (the first rows and columns settle the error).
+    const auto meanOf = [](const Picture& work) {
+        std::array<double, 3> sum{};
+        int n = 0;
+        for (int y = 20; y < 200; ++y)
+            for (int x = 20; x < 300; ++x, ++n) {
+                const TColor c = SwapRedBlue(work.At(x, y));
+                sum[0] += RedOf(c);
+                sum[1] += GreenOf(c);
+                sum[2] += BlueOf(c);
+            }
+        return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    const auto away = [](const std::array<double, 3>& mean, TColor flat) {
+        return std::abs(mean[0] - RedOf(flat)) + std::abs(mean[1] - GreenOf(flat)) +
+               std::abs(mean[2] - BlueOf(flat));
+    };
+    for (const TColor flat : {MakeColor(60, 60, 60), MakeColor(150, 110, 70)}) {
+        const Picture input(320, 200, SwapRedBlue(flat));
+        for (const int match : {kBrightnessNormal, kBrightnessPerceptual}) {
+            Picture none;
+            ReduceColorsWith(input, none, VicePreset(), {DitherMethod::None, 100, match});
+            const double noneAway = away(meanOf(none), flat);
+            ASSERT_GT(noneAway, 20.0);
+            for (const DitherMethod method :
+                 {DitherMethod::FloydSteinberg, DitherMethod::Atkinson, DitherMethod::SierraLite}) {
+                Picture work;
+                const PixelCounts counts =
+                    ReduceColorsWith(input, work, VicePreset(), {method, 100, match});
+                EXPECT_GE(std::count_if(counts.begin(), counts.end(), [](int n) { return n > 0; }),
+                          2)
+                    << DitherMethodName(method);
+                const double a = away(meanOf(work), flat);
+                const bool exact = method != DitherMethod::Atkinson && match == kBrightnessNormal;
+                EXPECT_LT(a, exact                              ? 3.0
+                             : method == DitherMethod::Atkinson ? noneAway
+                                                                : noneAway / 2)
+                    << DitherMethodName(method) << " " << match << " " << flat;
+            }
+        }
     }
 }
 
