@@ -108,7 +108,8 @@ void BestColours::Start() {
         try {
             result =
                 SearchRegisters(job->input, job->work, job->palette, job->proposal, job->settings,
-                                DifferenceScore(job->input), [this, cancel](double done) {
+                                LogoObjective(job->input, job->settings.structureWeight),
+                                [this, cancel](double done) {
                                     if (cancel->load())
                                         return false;
                                     const int percent = static_cast<int>(done * 100.0);

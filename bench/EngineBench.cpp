@@ -184,7 +184,7 @@ void BM_SearchRegisters(benchmark::State& state, const char* photo, int ditherin
         dithering == kDitherStevensonArce ? kBrightnessReduced : kBrightnessNormal;
     const RegisterChoice proposal =
         ChooseRegisterColors(ReduceColors(input, work, VicePreset(), dithering, brightness));
-    const OutputScore score = DifferenceScore(input);
+    const OutputScore score = LogoObjective(input, kDefaultStructureWeight);
     const RegisterSearchSettings settings{kResolutionMultiHires, 128, method};
     double found = 0.0, proposed = 0.0;
     // The processor time of every thread of the search, which the CPU column (this thread's
@@ -197,8 +197,8 @@ void BM_SearchRegisters(benchmark::State& state, const char* photo, int ditherin
     const double start = processMs();
     for (auto _ : state) {
         const auto result = SearchRegisters(input, work, VicePreset(), proposal, settings, score);
-        found = result->score;
-        proposed = result->proposalScore;
+        found = result->judged.difference;
+        proposed = result->proposalJudged.difference;
     }
     state.counters["all_threads_cpu_ms"] =
         (processMs() - start) / static_cast<double>(state.iterations());

@@ -34,13 +34,6 @@ constexpr int kStaleIterations = 2;
 constexpr double kProgress = 1e-4;
 constexpr int kSwapsPerIteration = 8;
 
-// The structure term: a pixel's squared luma error (0-1) times the weight times
-// kStructureScale over 2 v + kStructureSoftening, v the target's local variance of luma. At
-// weight 1 a luma error of 0.1 on flat ground costs 1; at the default it costs about what a
-// CIEDE2000 lightness error of that size (some 5-10 units) costs the colour term.
-constexpr double kStructureScale = 10.0;
-constexpr double kStructureSoftening = 0.1;
-
 float CharCost(const CellTable& table, const Char& ch) {
     float sum = 0.0f;
     for (std::size_t y = 0; y < 8; ++y)
@@ -73,10 +66,6 @@ Char BestChar(const CellTable& table, float* cost = nullptr) {
 //
 // With a structure term, each pixel's cost also holds the squared luma error of the colour,
 // weighted by the pixel's structure weight (see StructureWeights).
-struct StructureTerm {
-    std::vector<double> luma;   // the target's, per pixel
-    std::vector<double> weight; // per pixel; empty: colour alone
-};
 
 std::vector<CellTable> CellTables(const C64CharImage& image, const std::vector<Lab>& target,
                                   const Palette& palette, const StructureTerm& structure) {
@@ -303,6 +292,15 @@ bool CloserToTarget(const C64CharImage& first, const C64CharImage& second,
     return firstSum <= secondSum;
 }
 
+// A pixel's structure term: its squared luma error (0-1) times the weight times
+// kStructureScale over 2 v + kStructureSoftening, v the target's local variance of luma. At
+// weight 1 a luma error of 0.1 on flat ground costs 1; at the default it costs about what a
+// CIEDE2000 lightness error of that size (some 5-10 units) costs the colour term.
+constexpr double kStructureScale = 10.0;
+constexpr double kStructureSoftening = 0.1;
+
+} // namespace
+
 // The structure figure's loss in a window is the variance of the luma error there over the
 // sum of both pictures' variances plus C2. Taken pixel by pixel, with the output's variance
 // taken as the target's, that is the squared luma error over 2 v + C2, v the target's
@@ -333,7 +331,16 @@ StructureTerm StructureWeights(const Picture& target, double structureWeight) {
     return term;
 }
 
-} // namespace
+double StructureLoss(const StructureTerm& term, const Picture& picture) {
+    if (term.weight.empty() || picture.pixels.size() != term.weight.size())
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < term.weight.size(); ++i) {
+        const double error = Luma(picture.pixels[i]) - term.luma[i];
+        sum += term.weight[i] * error * error;
+    }
+    return sum / static_cast<double>(term.weight.size());
+}
 
 const char* ReduceMethodName(ReduceMethod method) {
     return method == ReduceMethod::Cluster ? "cluster" : "merge";

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mosaikon {
 
@@ -35,6 +36,23 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name);
 // 0, or a weight outside that range, judges by colour alone.
 int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
                  double structureWeight = kDefaultStructureWeight);
+
+// The structure term ClusterToFit adds to the colour cost of each pixel: the squared error of
+// its luma (as PictureStructure takes it, 0-1) times the pixel's weight, structureWeight
+// times 10 over 2 v + 0.1, v the target's local variance of luma (LocalVariance; pixels near
+// the edges take that of the nearest inner pixel). Taken pixel by pixel, it is the structure
+// figure's own loss, the variance of the luma error over the sum of both pictures' variances
+// plus a small constant, softened so that flat ground does not outweigh everything.
+struct StructureTerm {
+    std::vector<double> luma;   // the target's, per pixel, row by row
+    std::vector<double> weight; // per pixel; empty: colour alone
+};
+// Empty weights for a weight of 0, one outside 0-kMaxStructureWeight or no number, and a
+// target smaller than the structure figure's window.
+StructureTerm StructureWeights(const Picture& target, double structureWeight);
+// The term's mean over the pixels of a picture of the target's size; 0 for empty weights
+// or a picture of another size.
+double StructureLoss(const StructureTerm& term, const Picture& picture);
 
 // Either method; trackBarPosition is the merge loop's (ReduceToFit).
 int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,

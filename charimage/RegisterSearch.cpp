@@ -6,7 +6,8 @@
 // direct hires test takes are priced once per $D021. $D022 and $D023 are estimated as an
 // unordered pair (swapping them changes Convert's result only on exact ties). (2) The best
 // estimates go through the real Convert in both orders and are judged unreduced by the score.
-// (3) The best of those, and the proposal, go through the reduction and are judged again.
+// (3) The best of those, and the proposal, go through the reduction and are judged again:
+// the lowest objective whose difference figure is not above the proposal's wins.
 // Steps run on two threads where there are two cores; every result has its own slot, so the
 // outcome does not depend on the threads.
 #include "charimage/RegisterSearch.h"
@@ -362,8 +363,8 @@ bool RunTasks(int count, const std::function<void(int)>& task,
 struct Candidate {
     RegisterChoice registers;
     double estimate = 0.0;
-    double unreduced = 0.0;
-    double final = 0.0;
+    double unreduced = 0.0; // the objective
+    OutputJudgement final{};
 };
 
 bool ValidChoice(const RegisterChoice& r) {
@@ -373,10 +374,16 @@ bool ValidChoice(const RegisterChoice& r) {
 
 } // namespace
 
-OutputScore DifferenceScore(const Picture& input) {
+OutputScore LogoObjective(const Picture& input, double structureWeight) {
     auto lab = std::make_shared<const std::vector<Lab>>(BlurredLab(input));
-    return [lab](const Picture& output) {
-        return PictureDifference(*lab, output).value_or(std::numeric_limits<double>::max());
+    auto structure =
+        std::make_shared<const StructureTerm>(StructureWeights(input, structureWeight));
+    return [lab, structure](const Picture& output) {
+        OutputJudgement judged;
+        judged.difference =
+            PictureDifference(*lab, output).value_or(std::numeric_limits<double>::max());
+        judged.objective = judged.difference + StructureLoss(*structure, output);
+        return judged;
     };
 }
 
@@ -421,7 +428,8 @@ bool FinalOutput(const Picture& input, const Picture& work, const Palette& palet
     if (charsBefore != nullptr)
         *charsBefore = image->GetCharCount();
     if (settings.reduceMethod && !image->Fits()) {
-        ReduceWithMethod(*settings.reduceMethod, *image, settings.maxChars, input, palette);
+        ReduceWithMethod(*settings.reduceMethod, *image, settings.maxChars, input, palette,
+                         settings.structureWeight);
         DrawCharImage(*image, output, palette);
     }
     return true;
@@ -555,8 +563,8 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
         }
     }
     std::vector<std::unique_ptr<Picture>> outputs(checked.size());
-    const RegisterSearchSettings unreduced{settings.resolutionIndex, settings.maxChars,
-                                           std::nullopt};
+    RegisterSearchSettings unreduced = settings;
+    unreduced.reduceMethod.reset();
     const auto judgeUnreduced = [&](int i) {
         Candidate& c = checked[static_cast<std::size_t>(i)];
         auto output = std::make_unique<Picture>();
@@ -583,7 +591,7 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
             static_cast<int>(toJudge.size()),
             [&](int k) {
                 const auto i = static_cast<std::size_t>(toJudge[static_cast<std::size_t>(k)]);
-                checked[i].unreduced = score(*outputs[i]);
+                checked[i].unreduced = score(*outputs[i]).objective;
             },
             [&](int done) {
                 return tell(kEstimateShare + 0.05 +
@@ -633,15 +641,18 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
         return std::nullopt;
     checkedCount += static_cast<int>(finals.size());
 
+    // The lowest objective among the candidates not further from the input than the
+    // proposal; at structure weight 0 simply the lowest difference figure.
     RegisterSearchResult result;
     result.proposal = proposal;
-    result.proposalScore = finals.front().final;
+    result.proposalJudged = finals.front().final;
     std::size_t best = 0;
     for (std::size_t i = 1; i < finals.size(); ++i)
-        if (finals[i].final < finals[best].final)
+        if (finals[i].final.difference <= result.proposalJudged.difference &&
+            finals[i].final.objective < finals[best].final.objective)
             best = i;
     result.registers = finals[best].registers;
-    result.score = finals[best].final;
+    result.judged = finals[best].final;
     result.checked = checkedCount;
     return result;
 }

@@ -11,12 +11,20 @@
 
 namespace mosaikon {
 
-// What the search judges a finished output picture by; lower is closer. The one place where
-// the search's aim is set.
-using OutputScore = std::function<double(const Picture& output)>;
+// A finished output picture as the search judges it: the objective it makes as low as it
+// can, and the difference figure (PictureDifference against the input picture), which it
+// never lets rise above the proposal's.
+struct OutputJudgement {
+    double objective = 0.0;
+    double difference = 0.0;
+};
+using OutputScore = std::function<OutputJudgement(const Picture& output)>;
 
-// The difference figure (PictureDifference) against the input picture, blurred once.
-OutputScore DifferenceScore(const Picture& input);
+// The cluster Reduce's objective for a whole picture, the one place where the search's aim
+// is set: the difference figure against the input picture (blurred once) plus the mean of
+// the structure term ClusterToFit adds to each pixel's colour cost at structureWeight
+// (StructureLoss). At weight 0 the objective is the difference figure alone.
+OutputScore LogoObjective(const Picture& input, double structureWeight);
 
 struct RegisterSearchSettings {
     int resolutionIndex = kResolutionMultiHires;
@@ -24,6 +32,8 @@ struct RegisterSearchSettings {
     // The reduction each candidate gets when its charset does not fit; nothing: every
     // candidate is judged unreduced.
     std::optional<ReduceMethod> reduceMethod = ReduceMethod::Merge;
+    // The structure weight of the cluster Reduce the candidates get.
+    double structureWeight = kDefaultStructureWeight;
 };
 
 // Called often with the share done (0-1); returning false ends the search at once.
@@ -31,10 +41,10 @@ using SearchProgress = std::function<bool(double done)>;
 
 struct RegisterSearchResult {
     RegisterChoice registers{};
-    double score = 0.0; // of the chosen codes' final output picture
+    OutputJudgement judged{}; // the chosen codes' final output picture
     RegisterChoice proposal{};
-    double proposalScore = 0.0; // of the proposal's, judged the same way
-    int checked = 0;            // candidates taken through the real Convert and score
+    OutputJudgement proposalJudged{}; // the proposal's, judged the same way
+    int checked = 0;                  // candidates taken through the real Convert and score
 };
 
 // How many candidates the cheap estimate hands on to the real Convert and score, and how
@@ -46,9 +56,11 @@ constexpr int kReducedCandidatesCluster = 3;
 // The search. Every one of the 4096 code triples is estimated from the cells' exact Convert
 // results (per cell, from a few tables that depend only on the work picture and the codes)
 // and a cheap pair-by-pair colour difference to the blurred input; the best of them, and the
-// proposal, are then taken through Convert, the reduction and `score`. Never returns codes
-// whose final picture scores worse than the proposal's. Nothing when cancelled, or when the
-// work picture is not 320 x 200 or the proposal holds a code outside 0-15.
+// proposal, are then taken through Convert, the reduction and `score`, and the lowest
+// objective whose difference figure is not higher than the proposal's wins: never codes
+// whose final picture is further from the input, or lower in objective, than the
+// proposal's. Nothing when cancelled, or when the work picture is not 320 x 200 or the
+// proposal holds a code outside 0-15.
 std::optional<RegisterSearchResult>
 SearchRegisters(const Picture& input, const Picture& work, const Palette& palette,
                 const RegisterChoice& proposal, const RegisterSearchSettings& settings,

@@ -248,8 +248,9 @@ struct Parser {
             ->capture_default_str();
         structureWeight =
             app.add_option("--structure-weight", raw.structureWeight,
-                           "With --reduce-method cluster: how much keeping edges and texture "
-                           "counts against keeping colours, 0-100 (0: colours alone)")
+                           "With --reduce-method cluster or --registers best: how much keeping "
+                           "edges and texture counts against keeping colours, 0-100 (0: colours "
+                           "alone)")
                 ->type_name("W")
                 ->check(CLI::Validator(CheckDecimalFraction, "", "DECIMAL"))
                 ->check(CLI::Range(0.0, kMaxStructureWeight))
@@ -431,8 +432,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.maxChars = raw.maxChars & 0xFF8; // the track bar's snapping
         o.noReduce = raw.noReduce;
         o.reduceMethod = ReduceMethodByName(raw.reduceMethod).value_or(ReduceMethod::Merge);
-        if (parser.structureWeight->count() > 0 && o.reduceMethod != ReduceMethod::Cluster) {
-            outcome.message = "--structure-weight needs --reduce-method cluster";
+        if (parser.structureWeight->count() > 0 && o.reduceMethod != ReduceMethod::Cluster &&
+            !o.bestRegisters) {
+            outcome.message =
+                "--structure-weight needs --reduce-method cluster or --registers best";
             return outcome;
         }
         o.structureWeight = raw.structureWeight;

@@ -51,8 +51,9 @@ struct CliOptions {
     int resolutionIndex = kResolutionMultiHires;
     int maxChars = kMaxChars; // a multiple of 8 within 128-256
     bool noReduce = false;
-    ReduceMethod reduceMethod = ReduceMethod::Merge;  // --reduce-method
-    double structureWeight = kDefaultStructureWeight; // --structure-weight, for cluster
+    ReduceMethod reduceMethod = ReduceMethod::Merge; // --reduce-method
+    double structureWeight =
+        kDefaultStructureWeight; // --structure-weight, for cluster and the search
 
     // Output files; each is written only when named (an empty name fails to save).
     std::optional<std::string> prgFile;

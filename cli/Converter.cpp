@@ -2,10 +2,10 @@
 
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
-#include "charimage/LogoFile.h"
-#include "charimage/ToolchainExports.h"
-#include "charimage/RegisterSearch.h"
 #include "charimage/FileFailure.h"
+#include "charimage/LogoFile.h"
+#include "charimage/RegisterSearch.h"
+#include "charimage/ToolchainExports.h"
 #include "cli/Batch.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
@@ -186,17 +186,18 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
             settings.reduceMethod.reset();
         else
             settings.reduceMethod = o.reduceMethod;
-        search =
-            SearchRegisters(input, work, *palette, registers, settings, DifferenceScore(input));
+        settings.structureWeight = o.structureWeight;
+        search = SearchRegisters(input, work, *palette, registers, settings,
+                                 LogoObjective(input, o.structureWeight));
         if (search)
             registers = search->registers;
     }
     if (verbose) {
         PrintCounts(out, counts);
         if (search)
-            out << "Best colours: " << DifferenceText(search->score) << " against the proposal's "
-                << DifferenceText(search->proposalScore) << " ("
-                << ColorLabel(search->proposal.background) << ", "
+            out << "Best colours: " << DifferenceText(search->judged.difference)
+                << " against the proposal's " << DifferenceText(search->proposalJudged.difference)
+                << " (" << ColorLabel(search->proposal.background) << ", "
                 << ColorLabel(search->proposal.multicolor1) << ", "
                 << ColorLabel(search->proposal.multicolor2) << "), " << search->checked
                 << " candidates judged\n";

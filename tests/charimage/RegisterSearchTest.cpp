@@ -1,11 +1,12 @@
 // The search for the shared colours: its per-cell model agrees with Convert, it never does
-// worse than the proposal, it stops when asked to, and (labelled slow) it comes within 1 % of
-// the best of all 4096 code triples.
+// worse than the proposal, its objective is the cluster Reduce's, it stops when asked to, and
+// (labelled slow) it comes within 1 % of the best of all 4096 code triples.
 #include "charimage/RegisterSearch.h"
 
 #include "palette/PaletteModel.h"
 #include "reduce/Dithering.h"
 #include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 #include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
@@ -117,10 +118,16 @@ TEST(RegisterSearchTest, CellModelFollowsConvertWithARepeatedColour) {
     }
 }
 
-double FinalScore(const Photo& photo, const RegisterChoice& r, const RegisterSearchSettings& s) {
+// The figures of the real road for one choice, worked out here from the figures themselves.
+OutputJudgement FinalScore(const Photo& photo, const RegisterChoice& r,
+                           const RegisterSearchSettings& s) {
     Picture output;
     EXPECT_TRUE(FinalOutput(photo.input, photo.work, VicePreset(), r, s, output));
-    return *PictureDifference(photo.input, output);
+    OutputJudgement judged;
+    judged.difference = *PictureDifference(photo.input, output);
+    judged.objective =
+        judged.difference + StructureLoss(StructureWeights(photo.input, s.structureWeight), output);
+    return judged;
 }
 
 TEST(RegisterSearchTest, NeverWorseThanTheProposalAndReportsWhatItChose) {
@@ -130,27 +137,100 @@ TEST(RegisterSearchTest, NeverWorseThanTheProposalAndReportsWhatItChose) {
         int resolution;
         int maxChars;
         std::optional<ReduceMethod> method;
+        double weight;
     };
     const Case cases[] = {
-        {"astronaut", DitherMethod::None, kResolutionMultiHires, 128, ReduceMethod::Merge},
-        {"rocket", DitherMethod::StevensonArce, kResolutionMultiOnly, 128, ReduceMethod::Cluster},
-        {"camera", DitherMethod::StevensonArce, kResolutionMultiHires, 192, ReduceMethod::Merge},
-        {"retina", DitherMethod::None, kResolutionMultiHires, 256, std::nullopt},
+        {"astronaut", DitherMethod::None, kResolutionMultiHires, 128, ReduceMethod::Merge, 0.0},
+        {"rocket", DitherMethod::StevensonArce, kResolutionMultiOnly, 128, ReduceMethod::Cluster,
+         kDefaultStructureWeight},
+        {"coins", DitherMethod::None, kResolutionMultiHires, 128, ReduceMethod::Cluster, 20.0},
+        {"camera", DitherMethod::StevensonArce, kResolutionMultiHires, 192, ReduceMethod::Merge,
+         kDefaultStructureWeight},
+        {"retina", DitherMethod::None, kResolutionMultiHires, 256, std::nullopt, 0.0},
     };
     for (const Case& c : cases) {
         const Photo photo = LoadPhoto(c.photo, c.dither);
         ASSERT_FALSE(photo.input.pixels.empty()) << c.photo;
-        const RegisterSearchSettings settings{c.resolution, c.maxChars, c.method};
+        const RegisterSearchSettings settings{c.resolution, c.maxChars, c.method, c.weight};
         const auto result = SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
-                                            settings, DifferenceScore(photo.input));
+                                            settings, LogoObjective(photo.input, c.weight));
         ASSERT_TRUE(result.has_value()) << c.photo;
-        EXPECT_LE(result->score, result->proposalScore) << c.photo;
-        // Both figures are those of the real road for the codes named.
-        EXPECT_DOUBLE_EQ(result->proposalScore, FinalScore(photo, photo.proposal, settings))
-            << c.photo;
-        EXPECT_DOUBLE_EQ(result->score, FinalScore(photo, result->registers, settings)) << c.photo;
+        EXPECT_LE(result->judged.objective, result->proposalJudged.objective) << c.photo;
+        EXPECT_LE(result->judged.difference, result->proposalJudged.difference) << c.photo;
+        // The figures are those of the real road for the codes named, reduced with the weight.
+        const OutputJudgement proposal = FinalScore(photo, photo.proposal, settings);
+        const OutputJudgement chosen = FinalScore(photo, result->registers, settings);
+        EXPECT_NEAR(result->proposalJudged.difference, proposal.difference, 1e-9) << c.photo;
+        EXPECT_NEAR(result->proposalJudged.objective, proposal.objective, 1e-9) << c.photo;
+        EXPECT_NEAR(result->judged.difference, chosen.difference, 1e-9) << c.photo;
+        EXPECT_NEAR(result->judged.objective, chosen.objective, 1e-9) << c.photo;
+        if (c.weight == 0.0) {
+            EXPECT_EQ(result->judged.objective, result->judged.difference) << c.photo;
+        } else {
+            EXPECT_GT(result->judged.objective, result->judged.difference) << c.photo;
+        }
         EXPECT_GT(result->checked, 2);
     }
+}
+
+// The objective is the difference figure plus the weighted structure term of the cluster
+// Reduce; nothing is added at weight 0 or for the input picture itself, and the term grows
+// with the weight in proportion.
+TEST(RegisterSearchTest, ObjectiveIsTheDifferencePlusTheWeightedStructureTerm) {
+    const Photo photo = LoadPhoto("chelsea", DitherMethod::StevensonArce);
+    ASSERT_FALSE(photo.input.pixels.empty());
+    const double difference = *PictureDifference(photo.input, photo.work);
+    const OutputJudgement colourOnly = LogoObjective(photo.input, 0.0)(photo.work);
+    EXPECT_EQ(colourOnly.difference, difference);
+    EXPECT_EQ(colourOnly.objective, difference);
+    const OutputJudgement one = LogoObjective(photo.input, 1.0)(photo.work);
+    const OutputJudgement four = LogoObjective(photo.input, 4.0)(photo.work);
+    EXPECT_EQ(one.difference, difference);
+    EXPECT_GT(one.objective - difference, 0.01);
+    EXPECT_NEAR(four.objective - difference, 4.0 * (one.objective - difference), 1e-9);
+    EXPECT_EQ(LogoObjective(photo.input, 4.0)(photo.input).objective, 0.0);
+    // The term is the luma error weighted as ClusterToFit weighs it: a picture one luma step
+    // darker everywhere pays its squared error times the mean weight.
+    Picture darker = photo.input;
+    for (std::uint32_t& pixel : darker.pixels) {
+        const TColor c = SwapRedBlue(pixel);
+        pixel = SwapRedBlue(MakeColor(std::max(RedOf(c) - 1, 0), std::max(GreenOf(c) - 1, 0),
+                                      std::max(BlueOf(c) - 1, 0)));
+    }
+    const StructureTerm term = StructureWeights(photo.input, 1.0);
+    ASSERT_EQ(term.weight.size(), photo.input.pixels.size());
+    double expected = 0.0;
+    for (std::size_t i = 0; i < term.weight.size(); ++i) {
+        const double error = Luma(darker.pixels[i]) - Luma(photo.input.pixels[i]);
+        expected += term.weight[i] * error * error;
+    }
+    expected /= static_cast<double>(term.weight.size());
+    const OutputJudgement judged = LogoObjective(photo.input, 1.0)(darker);
+    EXPECT_NEAR(judged.objective - judged.difference, expected, 1e-12);
+}
+
+// Whatever the objective prefers, the chosen final picture is never further from the input
+// than the proposal's: an objective that prefers the furthest picture gets the proposal's
+// difference figure back.
+TEST(RegisterSearchTest, ObjectiveNeverBuysAHigherDifference) {
+    const Photo photo = LoadPhoto("coins", DitherMethod::None);
+    ASSERT_FALSE(photo.input.pixels.empty());
+    const OutputScore difference = LogoObjective(photo.input, 0.0);
+    const OutputScore furthest = [&difference](const Picture& output) {
+        OutputJudgement judged = difference(output);
+        judged.objective = -judged.difference;
+        return judged;
+    };
+    const RegisterSearchSettings settings{kResolutionMultiHires, 128, ReduceMethod::Merge, 0.0};
+    const auto honest = SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
+                                        settings, difference);
+    const auto perverse =
+        SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal, settings, furthest);
+    ASSERT_TRUE(honest && perverse);
+    // The photograph's proposal is beaten, so there are closer candidates to refuse.
+    ASSERT_LT(honest->judged.difference, honest->proposalJudged.difference);
+    EXPECT_EQ(perverse->judged.difference, perverse->proposalJudged.difference);
+    EXPECT_EQ(perverse->proposalJudged.difference, honest->proposalJudged.difference);
 }
 
 TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
@@ -159,7 +239,7 @@ TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
     const RegisterSearchSettings settings{kResolutionMultiHires, 128, ReduceMethod::Merge};
     std::vector<double> seen;
     const auto full = SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
-                                      settings, DifferenceScore(photo.input), [&](double done) {
+                                      settings, LogoObjective(photo.input, 0.0), [&](double done) {
                                           seen.push_back(done);
                                           return true;
                                       });
@@ -178,7 +258,7 @@ TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
         int callsAfterRefusal = 0;
         const auto stopped =
             SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal, settings,
-                            DifferenceScore(photo.input), [&](double done) {
+                            LogoObjective(photo.input, 0.0), [&](double done) {
                                 if (refused) {
                                     ++callsAfterRefusal;
                                     return false;
@@ -194,7 +274,7 @@ TEST(RegisterSearchTest, ReportsProgressAndStopsWhenAsked) {
 
 TEST(RegisterSearchTest, RefusesWhatItCannotConvert) {
     const Photo photo = LoadPhoto("coffee", DitherMethod::None);
-    const OutputScore score = DifferenceScore(photo.input);
+    const OutputScore score = LogoObjective(photo.input, 0.0);
     EXPECT_FALSE(
         SearchRegisters(photo.input, Picture(10, 10), VicePreset(), photo.proposal, {}, score));
     EXPECT_FALSE(SearchRegisters(photo.input, photo.work, VicePreset(), {0, 16, 1}, {}, score));
@@ -240,11 +320,12 @@ TEST(RegisterSearchExhaustiveTest, WithinOnePercentOfTheBestOfAllTriples) {
         ASSERT_FALSE(photo.input.pixels.empty()) << name;
         const auto result =
             SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal,
-                            {resolution, 256, std::nullopt}, DifferenceScore(photo.input));
+                            {resolution, 256, std::nullopt}, LogoObjective(photo.input, 0.0));
         ASSERT_TRUE(result.has_value());
         const double lowest = LowestOfAll(photo, resolution);
-        EXPECT_LE(result->score, lowest * 1.01) << name << ": lowest of all " << lowest;
-        std::printf("%s: search %.4f, lowest of all 4096 %.4f\n", name, result->score, lowest);
+        EXPECT_LE(result->judged.difference, lowest * 1.01) << name << ": lowest of all " << lowest;
+        std::printf("%s: search %.4f, lowest of all 4096 %.4f\n", name, result->judged.difference,
+                    lowest);
     }
 }
 

@@ -228,6 +228,13 @@ const GoodCase kGoodCases[] = {
     {"StructureWeightLargest",
      {"--reduce-method", "cluster", "--structure-weight", "100.0", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.structureWeight, 100.0); }},
+    {"StructureWeightForTheSearch",
+     {"--registers", "best", "--reduce-method", "merge", "--structure-weight", "0", "p"},
+     [](const CliOptions& o) {
+         EXPECT_TRUE(o.bestRegisters);
+         EXPECT_EQ(o.reduceMethod, ReduceMethod::Merge);
+         EXPECT_EQ(o.structureWeight, 0.0);
+     }},
     {"PalettePreset",
      {"--palette", "pepto", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.palette, "pepto"); }},

@@ -373,8 +373,8 @@ TEST(RoadThroughCli, BestRegistersAreTheSearchsAndWritten) {
     const RegisterChoice proposal = ChooseRegisterColors(ReduceColorsWith(
         input, work, VicePreset(), {DitherMethod::Bayer4, 60, kBrightnessPerceptual}));
     const RegisterSearchSettings settings{kResolutionMultiHires, 128, ReduceMethod::Merge};
-    const auto best =
-        SearchRegisters(input, work, VicePreset(), proposal, settings, DifferenceScore(input));
+    const auto best = SearchRegisters(input, work, VicePreset(), proposal, settings,
+                                      LogoObjective(input, kDefaultStructureWeight));
     ASSERT_TRUE(best.has_value());
     const auto prg = ReadBytes(dir / "a.prg");
     ASSERT_EQ(prg.size(), kPrgFileSize);
@@ -384,12 +384,14 @@ TEST(RoadThroughCli, BestRegistersAreTheSearchsAndWritten) {
     EXPECT_NE(run.out.find("$D021 Background color: " + ColorLabel(best->registers.background)),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Best colours: " + DifferenceText(best->score) +
-                           " against the proposal's " + DifferenceText(best->proposalScore)),
+    EXPECT_NE(run.out.find("Best colours: " + DifferenceText(best->judged.difference) +
+                           " against the proposal's " +
+                           DifferenceText(best->proposalJudged.difference)),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Difference: " + DifferenceText(best->score) + "\n"), std::string::npos);
-    EXPECT_LE(best->score, best->proposalScore);
+    EXPECT_NE(run.out.find("Difference: " + DifferenceText(best->judged.difference) + "\n"),
+              std::string::npos);
+    EXPECT_LE(best->judged.difference, best->proposalJudged.difference);
     EXPECT_TRUE(ReadBytes(dir / "w.bmp") == EncodeBmp(work));
 }
 

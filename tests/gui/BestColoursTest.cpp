@@ -62,7 +62,7 @@ TEST_F(BestColoursTest, SelectsTheSearchsCodesAndNothingElseChanges) {
     const auto expected =
         SearchRegisters(form1->Image1->Bitmap(), form1->Image2->Bitmap(), form1->WorkPalette,
                         proposal, {form1->RadioGroup5->ItemIndex(), 128, ReduceMethod::Merge},
-                        DifferenceScore(form1->Image1->Bitmap()));
+                        LogoObjective(form1->Image1->Bitmap(), kDefaultStructureWeight));
     ASSERT_TRUE(expected.has_value());
     ASSERT_FALSE(Same(expected->registers, proposal)) << "the photo's proposal is not its best";
 
@@ -79,7 +79,7 @@ TEST_F(BestColoursTest, SelectsTheSearchsCodesAndNothingElseChanges) {
 
     EXPECT_TRUE(Same(Selected(), expected->registers));
     EXPECT_EQ(clicks1.size(), expected->registers.background != proposal.background ? 1 : 0);
-    EXPECT_DOUBLE_EQ(form1->Best->LastResult->score, expected->score);
+    EXPECT_DOUBLE_EQ(form1->Best->LastResult->judged.objective, expected->judged.objective);
     // Convert has not run: the output picture and the status bar are as they were.
     EXPECT_EQ(form1->Image3->Bitmap(), output);
     EXPECT_EQ(form1->StatusBar1->PanelText(0), status);
@@ -89,7 +89,7 @@ TEST_F(BestColoursTest, SelectsTheSearchsCodesAndNothingElseChanges) {
     form1->Button3->click();
     form1->Button6->click();
     EXPECT_NEAR(*PictureDifference(form1->Image1->Bitmap(), form1->Image3->Bitmap()),
-                expected->score, 1e-9);
+                expected->judged.difference, 1e-9);
 }
 
 TEST_F(BestColoursTest, CancelButtonNewProcessAndClosingEndTheSearch) {
