@@ -395,6 +395,30 @@ TEST(RoadThroughCli, BestRegistersAreTheSearchsAndWritten) {
     EXPECT_TRUE(ReadBytes(dir / "w.bmp") == EncodeBmp(work));
 }
 
+// The search reduces its candidates with the structure weight the converter then reduces
+// with, so the figure it reports is the one of the logo written, at any weight.
+TEST(RoadThroughCli, BestRegistersFigureIsTheLogosAtAnyStructureWeight) {
+    const std::string photo = Photo("rocket.jpg");
+    for (const char* weight : {"0", "20"}) {
+        const RunResult run =
+            RunInProcess({"--dither", "stevenson-arce", "--registers", "best", "--max-chars", "128",
+                          "--reduce-method", "cluster", "--structure-weight", weight, photo});
+        ASSERT_EQ(run.code, kExitOk) << run.err;
+        const auto figureAfter = [&run](const std::string& label) {
+            const std::size_t at = run.out.find(label);
+            return at == std::string::npos
+                       ? std::string()
+                       : run.out.substr(at + label.size(),
+                                        run.out.find_first_of(" \n", at + label.size()) -
+                                            (at + label.size()));
+        };
+        const std::string searched = figureAfter("Best colours: ");
+        ASSERT_FALSE(searched.empty()) << run.out;
+        EXPECT_EQ(figureAfter("\nDifference: "), searched) << "weight " << weight << "\n"
+                                                           << run.out;
+    }
+}
+
 // The exports hold what the engine gives for the same road: the charset reduced to the
 // limit, the output picture enlarged.
 TEST(RoadThroughCli, ExportsWriteTheReducedLogo) {
