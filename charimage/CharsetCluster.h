@@ -4,6 +4,7 @@
 
 #include "charimage/C64CharImage.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ enum class ReduceMethod {
 // The weight of structure against colour in ClusterToFit when none is given.
 constexpr double kDefaultStructureWeight = 4.5;
 constexpr double kMaxStructureWeight = 100.0;
+
+// Told the share done (0-1) now and then by a slow reduction; returning false ends it early
+// with a charset that fits (the merged one).
+using ReduceProgress = std::function<bool(double done)>;
 
 // "merge" and "cluster", and back.
 const char* ReduceMethodName(ReduceMethod method);
@@ -34,11 +39,13 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name);
 // (edges, texture) to the colour cost a character pays in a cell (see CharsetCluster.cpp);
 // 0, or a weight outside that range, judges by colour alone.
 int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
-                 double structureWeight = kDefaultStructureWeight);
+                 double structureWeight = kDefaultStructureWeight,
+                 const ReduceProgress& progress = {});
 
 // Either method; trackBarPosition is the merge loop's (ReduceToFit).
 int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,
                      const Picture& target, const Palette& palette,
-                     double structureWeight = kDefaultStructureWeight);
+                     double structureWeight = kDefaultStructureWeight,
+                     const ReduceProgress& progress = {});
 
 } // namespace mosaikon
