@@ -193,33 +193,39 @@ TEST(RoadSteps, AStoppedRunIsFinishedByTheNextOne) {
     choices.maxChars = 128;
     choices.reduceMethod = ReduceMethod::Cluster;
     choices.registerMode = RegisterMode::Best;
-    // A run to the end, counting how often it asks whether to stop.
     Road fresh;
-    int asks = 0;
-    RoadControl counting;
-    counting.stopped = [&asks] {
-        ++asks;
-        return false;
-    };
-    ASSERT_TRUE(fresh.Run(source, choices, counting));
-    ASSERT_GT(asks, 20); // the search and the cluster reduction ask as they go
+    ASSERT_TRUE(fresh.Run(source, choices));
 
-    for (int stopAfter : {0, 1, 2, asks / 3, 2 * asks / 3, asks - 1}) {
-        SCOPED_TRACE(stopAfter);
+    // Where each run is stopped: after the first or second question (Load, Process), in the
+    // search for the colours, in the cluster reduction, or once the output is ready.
+    struct StopAt {
+        int afterAsks = -1;
+        RoadStep step = RoadStep::Load;
+        double share = 2.0;
+        bool afterOutput = false;
+    };
+    const std::vector<StopAt> stops = {{0},
+                                       {1},
+                                       {-1, RoadStep::Registers, 0.3},
+                                       {-1, RoadStep::Registers, 0.9},
+                                       {-1, RoadStep::Reduce, 0.25},
+                                       {-1, RoadStep::Load, 2.0, true}};
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        SCOPED_TRACE(i);
+        const StopAt& at = stops[i];
         Road road;
         int asked = 0;
-        bool reported = false;
+        bool stop = false;
         RoadControl control;
-        control.stopped = [&] { return ++asked > stopAfter; };
-        control.progress = [&](RoadStep, double done) {
-            reported = true;
+        control.stopped = [&] { return stop || (at.afterAsks >= 0 && ++asked > at.afterAsks); };
+        control.progress = [&](RoadStep step, double done) {
             EXPECT_GE(done, 0.0);
             EXPECT_LE(done, 1.0);
+            stop = stop || (step == at.step && done >= at.share);
         };
+        control.outputReady = [&] { stop = stop || at.afterOutput; };
         EXPECT_FALSE(road.Run(source, choices, control));
-        if (stopAfter > 3) {
-            EXPECT_TRUE(reported);
-        }
+        EXPECT_TRUE(at.afterAsks >= 0 || stop);
         ASSERT_TRUE(road.Run(source, choices));
         EXPECT_EQ(road.Result().output.pixels, fresh.Result().output.pixels);
         EXPECT_EQ(road.Result().registers.background, fresh.Result().registers.background);
