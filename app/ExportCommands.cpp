@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
+#include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
 #include "charimage/ToolchainExports.h"
 #include "load/PngFile.h"
@@ -63,6 +64,104 @@ void ReportIfFailed(QWidget* parent, bool saved) {
 
 } // namespace
 
+void SavePrgCommand(const SaveSubject& subject) {
+    const FileDialogAnswer answer =
+        RunSaveDialog(subject.parent, QStringLiteral("Save C64 picture:"),
+                      QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*"), QStringLiteral("prg"),
+                      QString(), subject.pictureFile);
+    if (!answer.accepted)
+        return;
+    C64CharImage image = *subject.image; // the program file is built in the copy
+    ReportIfFailed(subject.parent, image.SaveToFile(Local(answer.fileName)));
+}
+
+void SaveBmpCommand(const SaveSubject& subject) {
+    const FileDialogAnswer answer =
+        RunSaveDialog(subject.parent, QStringLiteral("Save output pictures as bitmap:"),
+                      QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*"), QStringLiteral("bmp"),
+                      QString(), subject.pictureFile);
+    if (!answer.accepted)
+        return;
+    bool saved = false;
+    try {
+        saved = SaveBmpFile(Local(answer.fileName), *subject.output);
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    ReportIfFailed(subject.parent, saved);
+}
+
+void SaveRunnablePrgCommand(const SaveSubject& subject) {
+    const FileDialogAnswer answer =
+        RunSaveDialog(subject.parent, QStringLiteral("Save runnable C64 program:"),
+                      QStringLiteral("C64 PRG|*.prg|"
+                                     "D64 disk image with the program and the data file|*.d64|"
+                                     "All files|*.*"),
+                      QStringLiteral("prg"), QStringLiteral("-show"), subject.pictureFile);
+    if (!answer.accepted)
+        return;
+    if (answer.filterIndex == kDiskFilterIndex) {
+        // The programs on the disk are named after the disk image.
+        const QString disk = WithExtension(answer.fileName, ".prg", ".d64");
+        ReportIfFailed(subject.parent, SaveDiskImage(*subject.image, BaseName(disk), Local(disk)));
+        return;
+    }
+    ReportIfFailed(subject.parent, SaveRunnableProgram(*subject.image, Local(answer.fileName)));
+}
+
+void ExportForAssemblerCommand(const SaveSubject& subject) {
+    const FileDialogAnswer answer = RunSaveDialog(
+        subject.parent, QStringLiteral("Export for assembler:"),
+        QStringLiteral("Assembler source for 64tass and ca65|*.s;*.asm|"
+                       "Raw binaries NAME-charset.bin, NAME-screen.bin, NAME-colour.bin|*.bin|"
+                       "C source NAME.h and NAME.c|*.c;*.h|"
+                       "CharPad project|*.ctm|"
+                       "All files|*.*"),
+        QStringLiteral("s"), QString(), subject.pictureFile);
+    if (!answer.accepted)
+        return;
+    const C64CharImage& image = *subject.image;
+    bool saved = false;
+    switch (answer.filterIndex) {
+    case kRawFilterIndex:
+        saved = SaveRawExports(image, Local(RawPrefix(answer.fileName)));
+        break;
+    case kCFilterIndex:
+        saved = SaveCSource(image, Local(WithoutExtension(answer.fileName, {".c", ".h", ".s"})));
+        break;
+    case kCharPadFilterIndex:
+        saved = SaveCharPadProject(image, Local(WithExtension(answer.fileName, ".s", ".ctm")));
+        break;
+    default:
+        saved = SaveAssemblerSource(image, Local(answer.fileName));
+        break;
+    }
+    ReportIfFailed(subject.parent, saved);
+}
+
+void SavePngCommand(const SaveSubject& subject) {
+    // The filter's first eight entries are the enlargements 1 to 8.
+    QString filter = QStringLiteral("PNG|*.png");
+    for (int scale = 2; scale <= kMaxPngScale; ++scale)
+        filter += QStringLiteral("|PNG, every pixel %1 x %1|*.png").arg(scale);
+    filter += QStringLiteral("|All files|*.*");
+    const FileDialogAnswer answer =
+        RunSaveDialog(subject.parent, QStringLiteral("Save output picture as PNG:"), filter,
+                      QStringLiteral("png"), QString(), subject.pictureFile);
+    if (!answer.accepted)
+        return;
+    const int scale = answer.filterIndex >= kMinPngScale && answer.filterIndex <= kMaxPngScale
+                          ? answer.filterIndex
+                          : kMinPngScale;
+    bool saved = false;
+    try {
+        saved = SavePng(*subject.output, scale, Local(answer.fileName));
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    ReportIfFailed(subject.parent, saved);
+}
+
 ExportCommands::ExportCommands(TForm1& form) : QObject(&form), form_(form) {
     PopupMenu* menu = form.PopupMenu2;
     SaveRunnablePrg = menu->addAction(QStringLiteral("Save runnable PRG..."));
@@ -81,74 +180,20 @@ void ExportCommands::UpdateEnabled() {
     ExportForAssembler->setEnabled(fits);
 }
 
+SaveSubject ExportCommands::Subject() const {
+    return {&form_, form_.CharImage.get(), &form_.Image3->Bitmap(), QString()};
+}
+
 void ExportCommands::SaveRunnablePrgClick() {
-    const FileDialogAnswer answer =
-        RunSaveDialog(&form_, QStringLiteral("Save runnable C64 program:"),
-                      QStringLiteral("C64 PRG|*.prg|"
-                                     "D64 disk image with the program and the data file|*.d64|"
-                                     "All files|*.*"),
-                      QStringLiteral("prg"), QStringLiteral("-show"));
-    if (!answer.accepted)
-        return;
-    if (answer.filterIndex == kDiskFilterIndex) {
-        // The programs on the disk are named after the disk image.
-        const QString disk = WithExtension(answer.fileName, ".prg", ".d64");
-        ReportIfFailed(&form_, SaveDiskImage(*form_.CharImage, BaseName(disk), Local(disk)));
-        return;
-    }
-    ReportIfFailed(&form_, SaveRunnableProgram(*form_.CharImage, Local(answer.fileName)));
+    SaveRunnablePrgCommand(Subject());
 }
 
 void ExportCommands::ExportForAssemblerClick() {
-    const FileDialogAnswer answer = RunSaveDialog(
-        &form_, QStringLiteral("Export for assembler:"),
-        QStringLiteral("Assembler source for 64tass and ca65|*.s;*.asm|"
-                       "Raw binaries NAME-charset.bin, NAME-screen.bin, NAME-colour.bin|*.bin|"
-                       "C source NAME.h and NAME.c|*.c;*.h|"
-                       "CharPad project|*.ctm|"
-                       "All files|*.*"),
-        QStringLiteral("s"));
-    if (!answer.accepted)
-        return;
-    const C64CharImage& image = *form_.CharImage;
-    bool saved = false;
-    switch (answer.filterIndex) {
-    case kRawFilterIndex:
-        saved = SaveRawExports(image, Local(RawPrefix(answer.fileName)));
-        break;
-    case kCFilterIndex:
-        saved = SaveCSource(image, Local(WithoutExtension(answer.fileName, {".c", ".h", ".s"})));
-        break;
-    case kCharPadFilterIndex:
-        saved = SaveCharPadProject(image, Local(WithExtension(answer.fileName, ".s", ".ctm")));
-        break;
-    default:
-        saved = SaveAssemblerSource(image, Local(answer.fileName));
-        break;
-    }
-    ReportIfFailed(&form_, saved);
+    ExportForAssemblerCommand(Subject());
 }
 
 void ExportCommands::SavePngPictureClick() {
-    // The filter's first eight entries are the enlargements 1 to 8.
-    QString filter = QStringLiteral("PNG|*.png");
-    for (int scale = 2; scale <= kMaxPngScale; ++scale)
-        filter += QStringLiteral("|PNG, every pixel %1 x %1|*.png").arg(scale);
-    filter += QStringLiteral("|All files|*.*");
-    const FileDialogAnswer answer = RunSaveDialog(
-        &form_, QStringLiteral("Save output picture as PNG:"), filter, QStringLiteral("png"));
-    if (!answer.accepted)
-        return;
-    const int scale = answer.filterIndex >= kMinPngScale && answer.filterIndex <= kMaxPngScale
-                          ? answer.filterIndex
-                          : kMinPngScale;
-    bool saved = false;
-    try {
-        saved = SavePng(form_.Image3->Bitmap(), scale, Local(answer.fileName));
-    } catch (const std::exception&) {
-        saved = false;
-    }
-    ReportIfFailed(&form_, saved);
+    SavePngCommand(Subject());
 }
 
 } // namespace mosaikon

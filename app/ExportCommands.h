@@ -3,12 +3,34 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QAction;
 
 namespace mosaikon {
 
+class C64CharImage;
+struct Picture;
 class TForm1;
+
+// What a save command writes - the character image and the output picture that renders it -
+// and for whom: the window its dialogs and boxes belong to, and the picture the proposed file
+// names come from (empty: the main window's loaded picture).
+struct SaveSubject {
+    QWidget* parent = nullptr;
+    const C64CharImage* image = nullptr;
+    const Picture* output = nullptr;
+    QString pictureFile;
+};
+
+// The save commands: each asks for a file name in a save dialog, writes the file safely and
+// shows the failure box with its reason when it cannot. The charset files need image; the
+// pictures need output.
+void SavePrgCommand(const SaveSubject& subject);
+void SaveBmpCommand(const SaveSubject& subject);
+void SaveRunnablePrgCommand(const SaveSubject& subject);
+void ExportForAssemblerCommand(const SaveSubject& subject);
+void SavePngCommand(const SaveSubject& subject);
 
 class ExportCommands : public QObject {
     Q_OBJECT
@@ -28,6 +50,7 @@ public:
 private:
     // The charset exports need a character set that fits, as Save PRG does.
     void UpdateEnabled();
+    SaveSubject Subject() const;
 
     TForm1& form_;
 };

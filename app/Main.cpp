@@ -4,10 +4,11 @@
 #include "app/AppWindows.h"
 #include "app/BestColours.h"
 #include "app/ExportCommands.h"
-#include "app/LogoCommands.h"
 #include "app/FailureMessages.h"
+#include "app/LogoCommands.h"
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
+#include "app/studio/StudioWindow.h"
 #include "app/widgets/Bevel.h"
 #include "app/widgets/Clipboard.h"
 #include "app/widgets/ColorLists.h"
@@ -44,7 +45,6 @@ namespace {
 
 const char* const kPictureFilter =
     "BMP (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif|All files|*.*";
-constexpr int kAllFilesFilterIndex = 4;
 
 // The hourglass over the whole screen for as long as it lives.
 class HourglassCursor {
@@ -54,10 +54,6 @@ public:
     HourglassCursor(const HourglassCursor&) = delete;
     HourglassCursor& operator=(const HourglassCursor&) = delete;
 };
-
-std::string LocalPath(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
-}
 
 QLabel* MakeLabel(const QString& text, QWidget* parent, int x, int y, const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -109,6 +105,7 @@ TForm1::TForm1(AppWindows& windows) : QWidget(nullptr), windows_(windows) {
     Best = new BestColours(*this);
     Exports = new ExportCommands(*this);
     Logos = new LogoCommands(*this);
+    AttachStudio(*this);
 }
 
 TForm1::~TForm1() {
@@ -318,7 +315,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::Button1Click() {
     FileDialogOptions options;
     options.title = QStringLiteral("Load input picture:");
-    options.filter = QString::fromLatin1(kPictureFilter);
+    options.filter = QString::fromLatin1(PictureFilter());
     options.fileMustExist = true;
     options.kind = QStringLiteral("picture");
     const FileDialogAnswer answer = RunFileDialog(this, options);
@@ -399,6 +396,10 @@ void TForm1::ChooseRegisterColors(const PixelCounts& counts) {
     RadioGroup1->SetItemIndex(choice.background);
     RadioGroup2->SetItemIndex(choice.multicolor1);
     RadioGroup3->SetItemIndex(choice.multicolor2);
+}
+
+const char* PictureFilter() {
+    return kPictureFilter;
 }
 
 // Convert ------------------------------------------------------------------------------------
@@ -485,29 +486,11 @@ void TForm1::ReduceWith(ReduceMethod method) {
 // Saving and copying -------------------------------------------------------------------------
 
 void TForm1::Button4Click() {
-    const FileDialogAnswer answer =
-        RunSaveDialog(this, QStringLiteral("Save C64 picture:"),
-                      QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*"), QStringLiteral("prg"));
-    if (!answer.accepted)
-        return;
-    if (!CharImage->SaveToFile(LocalPath(answer.fileName)))
-        ShowFileFailure(this, QStringLiteral("Can't save picture!"), QStringLiteral("Save error:"));
+    SavePrgCommand({this, CharImage.get(), &Image3->Bitmap(), QString()});
 }
 
 void TForm1::Button5Click() {
-    const FileDialogAnswer answer =
-        RunSaveDialog(this, QStringLiteral("Save output pictures as bitmap:"),
-                      QStringLiteral("BMP (*.bmp)|*.bmp|All files|*.*"), QStringLiteral("bmp"));
-    if (!answer.accepted)
-        return;
-    bool saved = false;
-    try {
-        saved = SaveBmpFile(LocalPath(answer.fileName), Image3->Bitmap());
-    } catch (const std::exception&) {
-        saved = false;
-    }
-    if (!saved)
-        ShowFileFailure(this, QStringLiteral("Can't save picture!"), QStringLiteral("Save error:"));
+    SaveBmpCommand({this, CharImage.get(), &Image3->Bitmap(), QString()});
 }
 
 void TForm1::Copybmptoclipboard1Click() {

@@ -37,6 +37,10 @@ class RadioGroup;
 class StatusBar;
 class TrackBar;
 
+// The filter of the dialog that loads an input picture, and its "All files" entry.
+const char* PictureFilter();
+constexpr int kAllFilesFilterIndex = 4;
+
 class TForm1 : public QWidget {
     Q_OBJECT
 

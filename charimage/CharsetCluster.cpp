@@ -355,7 +355,7 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name) {
 }
 
 int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
-                 double structureWeight) {
+                 double structureWeight, const ReduceProgress& progress) {
     if (image.Fits())
         return image.GetCharCount();
     const int limit = std::max(1, image.GetMaxChars());
@@ -381,6 +381,11 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
     std::vector<int> bestAssignment;
     int stale = 0;
     for (int iteration = 0; iteration < kIterations && stale < kStaleIterations; ++iteration) {
+        if (progress && !progress(static_cast<double>(iteration) / kIterations)) {
+            image = *merged;
+            image.Fits();
+            return image.GetCharCount();
+        }
         const double total = search.Assign();
         stale = total < bestTotal * (1.0 - kProgress) ? 0 : stale + 1;
         if (total < bestTotal) {
@@ -399,9 +404,10 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
 }
 
 int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,
-                     const Picture& target, const Palette& palette, double structureWeight) {
+                     const Picture& target, const Palette& palette, double structureWeight,
+                     const ReduceProgress& progress) {
     if (method == ReduceMethod::Cluster)
-        return ClusterToFit(image, target, palette, structureWeight);
+        return ClusterToFit(image, target, palette, structureWeight, progress);
     return ReduceToFit(image, trackBarPosition);
 }
 

@@ -4,6 +4,7 @@
 
 #include "charimage/C64CharImage.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ enum class ReduceMethod {
 // The weight of structure against colour in ClusterToFit when none is given.
 constexpr double kDefaultStructureWeight = 4.5;
 constexpr double kMaxStructureWeight = 100.0;
+
+// Told the share done (0-1) now and then by a slow reduction; returning false ends it early
+// with a charset that fits (the merged one).
+using ReduceProgress = std::function<bool(double done)>;
 
 // "merge" and "cluster", and back.
 const char* ReduceMethodName(ReduceMethod method);
@@ -35,7 +40,8 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name);
 // (edges, texture) to the colour cost a character pays in a cell (see CharsetCluster.cpp);
 // 0, or a weight outside that range, judges by colour alone.
 int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
-                 double structureWeight = kDefaultStructureWeight);
+                 double structureWeight = kDefaultStructureWeight,
+                 const ReduceProgress& progress = {});
 
 // The structure term ClusterToFit adds to the colour cost of each pixel: the squared error of
 // its luma (as PictureStructure takes it, 0-1) times the pixel's weight, structureWeight
@@ -57,6 +63,7 @@ double StructureLoss(const StructureTerm& term, const Picture& picture);
 // Either method; trackBarPosition is the merge loop's (ReduceToFit).
 int ReduceWithMethod(ReduceMethod method, C64CharImage& image, int trackBarPosition,
                      const Picture& target, const Palette& palette,
-                     double structureWeight = kDefaultStructureWeight);
+                     double structureWeight = kDefaultStructureWeight,
+                     const ReduceProgress& progress = {});
 
 } // namespace mosaikon

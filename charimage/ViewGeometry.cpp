@@ -59,41 +59,80 @@ Picture ScalePicture(const Picture& source, int width, int height) {
 }
 
 ViewLayout LayOutPictures(const std::vector<PictureSize>& pictures, ViewScale scale) {
+    return LayOutPictureRows(pictures, scale, 0);
+}
+
+ViewLayout LayOutPictureRows(const std::vector<PictureSize>& pictures, ViewScale scale,
+                             int perRow) {
+    const int count = static_cast<int>(pictures.size());
+    if (perRow < 1 || perRow > count)
+        perRow = std::max(1, count);
     ViewLayout layout;
-    int left = kViewMargin;
-    int tallest = 0;
-    for (const PictureSize& picture : pictures) {
-        ViewSlot slot;
-        slot.source = picture;
-        slot.width = ScaledLength(std::max(1, picture.width), scale.x);
-        slot.height = ScaledLength(std::max(1, picture.height), scale.y);
-        slot.left = left;
-        slot.captionTop = kViewMargin;
-        slot.top = kViewMargin + kCaptionHeight;
-        left += slot.width + kViewGap;
-        tallest = std::max(tallest, slot.height);
-        layout.places.push_back(slot);
+    layout.width = 2 * kViewMargin;
+    int rowTop = kViewMargin;
+    for (int first = 0; first < count; first += perRow) {
+        int left = kViewMargin;
+        int tallest = 0;
+        for (int i = first; i < std::min(count, first + perRow); ++i) {
+            const PictureSize& picture = pictures[static_cast<std::size_t>(i)];
+            ViewSlot slot;
+            slot.source = picture;
+            slot.width = ScaledLength(std::max(1, picture.width), scale.x);
+            slot.height = ScaledLength(std::max(1, picture.height), scale.y);
+            slot.left = left;
+            slot.captionTop = rowTop;
+            slot.top = rowTop + kCaptionHeight;
+            left += slot.width + kViewGap;
+            tallest = std::max(tallest, slot.height);
+            layout.places.push_back(slot);
+        }
+        layout.width = std::max(layout.width, left - kViewGap + kViewMargin);
+        rowTop += kCaptionHeight + tallest + kViewGap;
     }
-    layout.width = pictures.empty() ? 2 * kViewMargin : left - kViewGap + kViewMargin;
-    layout.height = 2 * kViewMargin + kCaptionHeight + tallest;
+    layout.height =
+        pictures.empty() ? 2 * kViewMargin + kCaptionHeight : rowTop - kViewGap + kViewMargin;
     return layout;
 }
 
 ViewScale FitScale(const std::vector<PictureSize>& pictures, bool palShape, int width, int height) {
+    return FitRowsScale(pictures, palShape, width, height, 0);
+}
+
+ViewScale FitRowsScale(const std::vector<PictureSize>& pictures, bool palShape, int width,
+                       int height, int perRow) {
     const double stretch = palShape ? 1.0 / kPalPixelAspect : 1.0;
-    double totalWidth = 0;
-    double tallest = 0;
-    for (const PictureSize& picture : pictures) {
-        totalWidth += std::max(1, picture.width);
-        tallest = std::max(tallest, std::max(1, picture.height) * stretch);
-    }
     if (pictures.empty())
         return {1.0, stretch};
-    const int gaps = static_cast<int>(pictures.size() - 1) * kViewGap;
-    const double byWidth = (width - 2 * kViewMargin - gaps) / totalWidth;
-    const double byHeight = (height - 2 * kViewMargin - kCaptionHeight) / tallest;
+    const int count = static_cast<int>(pictures.size());
+    if (perRow < 1 || perRow > count)
+        perRow = count;
+    // The widest row and the rows' heights, in picture pixels.
+    double widest = 0;
+    double totalHeight = 0;
+    int rows = 0;
+    for (int first = 0; first < count; first += perRow, ++rows) {
+        double rowWidth = 0;
+        double tallest = 0;
+        for (int i = first; i < std::min(count, first + perRow); ++i) {
+            const PictureSize& picture = pictures[static_cast<std::size_t>(i)];
+            rowWidth += std::max(1, picture.width);
+            tallest = std::max(tallest, std::max(1, picture.height) * stretch);
+        }
+        widest = std::max(widest, rowWidth);
+        totalHeight += tallest;
+    }
+    const int gaps = (perRow - 1) * kViewGap;
+    const double byWidth = (width - 2 * kViewMargin - gaps) / widest;
+    const double byHeight =
+        (height - 2 * kViewMargin - rows * kCaptionHeight - (rows - 1) * kViewGap) / totalHeight;
     const double s = std::max(0.125, std::min(byWidth, byHeight));
     return {s, s * stretch};
+}
+
+int FitPerRow(int count, int width, int height) {
+    if (count < 2 || height <= width)
+        return std::max(1, count);
+    return (count + 1) / 2;
 }
 
 std::optional<ViewHit> HitTest(const ViewLayout& layout, int x, int y) {

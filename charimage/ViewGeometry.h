@@ -68,10 +68,20 @@ struct ViewLayout {
 
 // The pictures in one row, left to right, each with its caption above it.
 ViewLayout LayOutPictures(const std::vector<PictureSize>& pictures, ViewScale scale);
+// The same in rows of perRow pictures (the last row may hold fewer), one below the other;
+// perRow below 1 puts them all in one row.
+ViewLayout LayOutPictureRows(const std::vector<PictureSize>& pictures, ViewScale scale, int perRow);
 
 // The largest scale (keeping the PAL stretch when asked) at which the row fits into
 // width x height; never below 1/8.
 ViewScale FitScale(const std::vector<PictureSize>& pictures, bool palShape, int width, int height);
+// The same for rows of perRow pictures.
+ViewScale FitRowsScale(const std::vector<PictureSize>& pictures, bool palShape, int width,
+                       int height, int perRow);
+
+// Pictures per row for a fitted view of `count` pictures in width x height: all in one row,
+// or in two rows when the view is taller than wide.
+int FitPerRow(int count, int width, int height);
 
 struct ViewHit {
     int slot = 0;

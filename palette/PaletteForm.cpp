@@ -204,26 +204,37 @@ void TForm3::StringGrid1SetEditText(int ACol, int ARow, const QString& Value) {
         StringGrid1->EditCell(ACol, ARow);
 }
 
-void TForm3::Button6Click() {
+PaletteFileAnswer AskForPaletteFile(QWidget* parent) {
     FileDialogOptions options;
     options.title = QStringLiteral("Load palette:");
     options.kind = QStringLiteral("palette");
     options.filter = QString::fromLatin1(kPaletteFilter);
     options.defaultExtension = QStringLiteral("bin");
     options.fileMustExist = true;
-    const FileDialogAnswer answer = RunFileDialog(this, options);
+    const FileDialogAnswer answer = RunFileDialog(parent, options);
+    PaletteFileAnswer result;
     if (!answer.accepted)
-        return;
-    const std::optional<Palette> loaded =
-        LoadPaletteFile(QFile::encodeName(answer.fileName).toStdString());
-    if (!loaded) {
-        ShowFileFailure(this, QStringLiteral("Can't load selected palette!"),
+        return result;
+    result.chosen = true;
+    result.fileName = answer.fileName;
+    result.palette = LoadPaletteFile(QFile::encodeName(answer.fileName).toStdString());
+    if (!result.palette)
+        ShowFileFailure(parent, QStringLiteral("Can't load selected palette!"),
                         QStringLiteral("Load error:"));
+    return result;
+}
+
+void TForm3::Button6Click() {
+    const PaletteFileAnswer answer = AskForPaletteFile(this);
+    if (!answer.chosen)
+        return;
+    if (!answer.palette) {
         ShowPalette();
         return;
     }
+    const Palette& loaded = *answer.palette;
     for (int r = 0; r < 16; ++r) {
-        const TColor color = (*loaded)[static_cast<std::size_t>(r)];
+        const TColor color = loaded[static_cast<std::size_t>(r)];
         for (int c = 1; c <= 3; ++c)
             StringGrid1->SetCell(c, r, QString::number(Channel(color, c)));
     }

@@ -17,6 +17,15 @@ namespace mosaikon {
 class Bevel;
 class StringGrid;
 
+// A palette file chosen in the open dialog and read: the palette, or nothing when the dialog
+// was cancelled or the file could not be read (then after the failure box).
+struct PaletteFileAnswer {
+    bool chosen = false;
+    QString fileName;
+    std::optional<Palette> palette;
+};
+PaletteFileAnswer AskForPaletteFile(QWidget* parent);
+
 class TForm3 : public QDialog {
     Q_OBJECT
 

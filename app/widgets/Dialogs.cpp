@@ -155,11 +155,16 @@ FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options
                                                  : QString();
     if (asked.directory.isEmpty() && !kind.isEmpty())
         asked.directory = LastFolder(kind);
+    const QFileInfo picture(options.pictureFile);
+    const QString pictureFolder =
+        options.pictureFile.isEmpty() ? PictureFolder() : picture.absolutePath();
+    const QString pictureName =
+        options.pictureFile.isEmpty() ? PictureBaseName() : picture.completeBaseName();
     if (asked.directory.isEmpty())
-        asked.directory = PictureFolder();
+        asked.directory = pictureFolder;
     if (options.save && options.namedAfterPicture && asked.proposedName.isEmpty() &&
-        !PictureBaseName().isEmpty()) {
-        asked.proposedName = PictureBaseName() + options.nameSuffix;
+        !pictureName.isEmpty()) {
+        asked.proposedName = pictureName + options.nameSuffix;
         if (!options.defaultExtension.isEmpty())
             asked.proposedName += QLatin1Char('.') + options.defaultExtension;
     }
@@ -173,8 +178,10 @@ FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options
 }
 
 FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& defaultExtension, const QString& nameSuffix) {
+                               const QString& defaultExtension, const QString& nameSuffix,
+                               const QString& pictureFile) {
     FileDialogOptions options;
+    options.pictureFile = pictureFile;
     options.title = title;
     options.filter = filter;
     options.defaultExtension = defaultExtension;

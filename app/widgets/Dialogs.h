@@ -26,6 +26,9 @@ struct FileDialogOptions {
     // "coffee" + "-show" + ".prg".
     QString nameSuffix;
     bool namedAfterPicture = true; // false: no name is proposed
+    // The picture the saved file is named after (and whose folder is the fallback), when it
+    // is not the main window's loaded picture.
+    QString pictureFile;
     // Filled in by RunFileDialog: the folder last used for the kind (else the loaded
     // picture's), and the proposed name.
     QString directory;
@@ -75,9 +78,11 @@ void InstallMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
 // extension to a chosen name that has none. The chosen file's folder is kept for the kind.
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options);
 // A save dialog that asks before replacing an existing file.
+// pictureFile as in FileDialogOptions.
 FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
                                const QString& defaultExtension,
-                               const QString& nameSuffix = QString());
+                               const QString& nameSuffix = QString(),
+                               const QString& pictureFile = QString());
 // Shows the installed error message box.
 void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption,
                       const QString& reason = QString());

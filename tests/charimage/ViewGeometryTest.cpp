@@ -113,25 +113,51 @@ TEST(ViewGeometry, PicturesSitInOneRowUnderTheirCaptions) {
     }
 }
 
+TEST(ViewGeometry, TwoRowsHoldTheFirstPicturesAboveTheRest) {
+    const ViewLayout layout =
+        LayOutPictureRows(std::vector<PictureSize>(3), ZoomScale(1, false), 2);
+    ASSERT_EQ(layout.places.size(), 3u);
+    // Row one: 8 + 320 + 16 + 320 + 8 wide; row two starts below its 20 + 200 and a gap.
+    EXPECT_EQ(layout.places[1].left, 344);
+    EXPECT_EQ(layout.places[1].top, 28);
+    EXPECT_EQ(layout.places[2].left, 8);
+    EXPECT_EQ(layout.places[2].captionTop, 244);
+    EXPECT_EQ(layout.places[2].top, 264);
+    EXPECT_EQ(layout.width, 672);
+    EXPECT_EQ(layout.height, 472);
+    const std::optional<ViewHit> hit = HitTest(layout, 8 + 5, 264 + 7);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->slot, 2);
+    EXPECT_EQ(hit->x, 5);
+    EXPECT_EQ(hit->y, 7);
+
+    // Two rows when the view is taller than wide, and only for two pictures or more.
+    EXPECT_EQ(FitPerRow(3, 900, 600), 3);
+    EXPECT_EQ(FitPerRow(3, 600, 600), 3);
+    EXPECT_EQ(FitPerRow(3, 600, 900), 2);
+    EXPECT_EQ(FitPerRow(2, 600, 900), 1);
+    EXPECT_EQ(FitPerRow(1, 600, 900), 1);
+}
+
 TEST(ViewGeometry, FitTakesTheLargestScaleThatFits) {
     const struct {
         int pictures, width, height;
         bool pal;
-    } cases[] = {{1, 1000, 500, false},
-                 {1, 1000, 500, true},
-                 {3, 1000, 500, false},
-                 {3, 2400, 1200, true},
-                 {1, 337, 229, false}};
+        int perRow; // 0: one row
+    } cases[] = {{1, 1000, 500, false, 0}, {1, 1000, 500, true, 0},  {3, 1000, 500, false, 0},
+                 {3, 2400, 1200, true, 0}, {1, 337, 229, false, 0},  {3, 700, 900, false, 2},
+                 {3, 700, 900, true, 2},   {3, 1500, 400, false, 2}, {4, 500, 1400, true, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.pictures << " in " << c.width << " x " << c.height);
+        SCOPED_TRACE(::testing::Message() << c.pictures << " in " << c.width << " x " << c.height
+                                          << ", " << c.perRow << " per row");
         const std::vector<PictureSize> pictures(static_cast<std::size_t>(c.pictures));
-        const ViewScale s = FitScale(pictures, c.pal, c.width, c.height);
+        const ViewScale s = FitRowsScale(pictures, c.pal, c.width, c.height, c.perRow);
         EXPECT_NEAR(s.y, c.pal ? s.x / kPalPixelAspect : s.x, 1e-9);
-        const ViewLayout fitted = LayOutPictures(pictures, s);
+        const ViewLayout fitted = LayOutPictureRows(pictures, s, c.perRow);
         EXPECT_LE(fitted.width, c.width);
         EXPECT_LE(fitted.height, c.height);
         // One per cent more no longer fits.
-        const ViewLayout larger = LayOutPictures(pictures, {s.x * 1.01, s.y * 1.01});
+        const ViewLayout larger = LayOutPictureRows(pictures, {s.x * 1.01, s.y * 1.01}, c.perRow);
         EXPECT_TRUE(larger.width > c.width || larger.height > c.height);
     }
     // 320 x 200 fits 1x exactly into 8 + 320 + 8 by 8 + 20 + 200 + 8.

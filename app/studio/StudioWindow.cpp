@@ -1,0 +1,1001 @@
+#include "app/studio/StudioWindow.h"
+
+#include "app/BestColours.h"
+#include "app/FailureMessages.h"
+#include "app/Main.h"
+#include "app/Settings.h"
+#include "app/ViewWindow.h"
+#include "app/studio/CharsetView.h"
+#include "app/widgets/Dialogs.h"
+#include "app/widgets/PictureBox.h"
+#include "app/widgets/RadioGroup.h"
+#include "app/widgets/TrackBar.h"
+#include "app/widgets/UpDown.h"
+#include "charimage/CellInfo.h"
+#include "load/LoadForm.h"
+#include "palette/PaletteFile.h"
+#include "palette/PaletteForm.h"
+#include "palette/PaletteModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mosaikon {
+
+namespace {
+
+const char* const kCaptions[] = {"Input Picture", "Work Picture", "Output Picture"};
+
+// The dithering methods in the order of DitherMethod.
+const char* const kDitherNames[] = {"None",        "Stevenson-Arce", "Floyd-Steinberg", "Atkinson",
+                                    "Sierra Lite", "Bayer 4 x 4",    "Bayer 8 x 8"};
+
+// The colour matches: the Brightness group's two and the perceptual one.
+struct Match {
+    const char* name;
+    int brightnessIndex;
+};
+const Match kMatches[] = {{"Normal brightness", kBrightnessNormal},
+                          {"Reduced brightness", kBrightnessReduced},
+                          {"Perceptual (OKLab)", kBrightnessPerceptual}};
+constexpr int kNormalMatch = 0;
+constexpr int kReducedMatch = 1;
+
+// The palette choice's entries carry what they stand for.
+constexpr int kPresetVice = 0;
+constexpr int kPresetCcs = 1;
+constexpr int kPresetPepto = 2;
+constexpr int kCustomPalette = 3; // a palette file read, or the main window's own palette
+constexpr int kChooseFile = 4;    // "Palette file...": asks for one
+
+// A run that has not shown its output after this long is marked as being redone.
+constexpr int kRedoMarkDelay = 150;
+
+constexpr int kMinLimit = 8;
+
+int MatchIndexOf(int brightnessIndex) {
+    for (int i = 0; i < static_cast<int>(std::size(kMatches)); ++i)
+        if (kMatches[i].brightnessIndex == brightnessIndex)
+            return i;
+    return kNormalMatch;
+}
+
+QString FiguresText(const std::optional<double>& output, const std::optional<double>& work,
+                    const char* name, int decimals) {
+    if (!output || !work)
+        return QStringLiteral("%1: ...").arg(QLatin1String(name));
+    return QStringLiteral("%1: %2 - work picture: %3")
+        .arg(QLatin1String(name))
+        .arg(*output, 0, 'f', decimals)
+        .arg(*work, 0, 'f', decimals);
+}
+
+bool SamePalette(const Palette& a, const Palette& b) {
+    return a == b;
+}
+
+} // namespace
+
+StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Studio"));
+    runner_ = new StudioRunner(this);
+    connect(runner_, &StudioRunner::OutputReady, this, &StudioWindow::ShowOutput);
+    connect(runner_, &StudioRunner::FiguresReady, this, &StudioWindow::ShowFigures);
+    connect(runner_, &StudioRunner::Progress, this, &StudioWindow::ShowProgress);
+    connect(runner_, &StudioRunner::Failed, this, [this](std::uint64_t) {
+        stale_ = false;
+        redoTimer_->stop();
+        RedoLabel->setText(QStringLiteral("The work picture could not be converted"));
+        RedoLabel->show();
+        RedoProgress->hide();
+    });
+    redoTimer_ = new QTimer(this);
+    redoTimer_->setSingleShot(true);
+    redoTimer_->setInterval(kRedoMarkDelay);
+    connect(redoTimer_, &QTimer::timeout, this, &StudioWindow::ShowRedoing);
+
+    settingUp_ = true;
+    CreateMenus();
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(CreatePanel());
+    splitter->addWidget(CreateView());
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    setCentralWidget(splitter);
+    CreateStatus();
+    settingUp_ = false;
+    UpdatePanelRules();
+    UpdateStatus();
+    UpdateSaveActions();
+
+    qApp->installEventFilter(this);
+    resize(1280, 820);
+    if (const auto kept = StoredPlace(QStringLiteral("windows/studio")))
+        setGeometry(kept->adjusted(0, 0, 0, 0));
+}
+
+StudioWindow::~StudioWindow() {
+    qApp->removeEventFilter(this);
+    // The worker ends at once: the run is stopped, then the thread is waited for.
+    runner_->Cancel();
+    delete runner_;
+    runner_ = nullptr;
+}
+
+void StudioWindow::closeEvent(QCloseEvent* event) {
+    StorePlace(QStringLiteral("windows/studio"), frameGeometry());
+    runner_->Cancel();
+    QMainWindow::closeEvent(event);
+}
+
+// Building the window -------------------------------------------------------------------------
+
+void StudioWindow::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    OpenAction = file->addAction(QStringLiteral("Open picture..."));
+    OpenAction->setShortcut(QKeySequence::Open);
+    file->addSeparator();
+    SavePrgAction = file->addAction(QStringLiteral("Save PRG..."));
+    SavePrgAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveRunnableAction = file->addAction(QStringLiteral("Save runnable PRG..."));
+    ExportAction = file->addAction(QStringLiteral("Export for assembler..."));
+    SavePngAction = file->addAction(QStringLiteral("Save PNG..."));
+    SaveBmpAction = file->addAction(QStringLiteral("Save BMP..."));
+    file->addSeparator();
+    QAction* close = file->addAction(QStringLiteral("Close"));
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+
+    connect(OpenAction, &QAction::triggered, this, [this] {
+        FileDialogOptions options;
+        options.title = QStringLiteral("Load input picture:");
+        options.filter = QString::fromLatin1(PictureFilter());
+        options.fileMustExist = true;
+        options.kind = QStringLiteral("picture");
+        options.pictureFile = pictureFile_;
+        const FileDialogAnswer answer = RunFileDialog(this, options);
+        if (answer.accepted)
+            OpenPicture(answer.fileName);
+    });
+    // Each save holds the logo shown when it was asked for, whatever arrives meanwhile.
+    const auto save = [this](void (*command)(const SaveSubject&)) {
+        return [this, command] {
+            const std::shared_ptr<const RoadResult> shown = shown_;
+            if (!shown)
+                return;
+            command({this, &shown->image, &shown->output, pictureFile_});
+        };
+    };
+    connect(SavePrgAction, &QAction::triggered, this, save(&SavePrgCommand));
+    connect(SaveRunnableAction, &QAction::triggered, this, save(&SaveRunnablePrgCommand));
+    connect(ExportAction, &QAction::triggered, this, save(&ExportForAssemblerCommand));
+    connect(SavePngAction, &QAction::triggered, this, save(&SavePngCommand));
+    connect(SaveBmpAction, &QAction::triggered, this, save(&SaveBmpCommand));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    ZoomInAction = view->addAction(QStringLiteral("Zoom in"));
+    ZoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutAction = view->addAction(QStringLiteral("Zoom out"));
+    ZoomOutAction->setShortcut(QKeySequence::ZoomOut);
+    FitAction = view->addAction(QStringLiteral("Fit"));
+    FitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addSeparator();
+    QAction* before = view->addAction(QStringLiteral("Before: hold B to see the input picture"));
+    before->setEnabled(false);
+    connect(ZoomInAction, &QAction::triggered, this, [this] { Zoom(1); });
+    connect(ZoomOutAction, &QAction::triggered, this, [this] { Zoom(-1); });
+    connect(FitAction, &QAction::triggered, this, [this] { ZoomBox->setCurrentIndex(kFitIndex); });
+}
+
+QWidget* StudioWindow::CreatePanel() {
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    const auto changed = [this] { ChoicesChanged(); };
+
+    // The picture and how it is placed.
+    auto* load = new QGroupBox(QStringLiteral("Picture"), panel);
+    auto* loadLayout = new QFormLayout(load);
+    FitButton = new QRadioButton(QStringLiteral("Fit into 320 x 200"), load);
+    OriginalButton = new QRadioButton(QStringLiteral("Original size"), load);
+    FitButton->setChecked(true);
+    auto* sizeGroup = new QButtonGroup(load);
+    sizeGroup->addButton(FitButton);
+    sizeGroup->addButton(OriginalButton);
+    KeepAspectBox = new QCheckBox(QStringLiteral("Keep aspect ratio"), load);
+    OffsetXBox = new QSpinBox(load);
+    OffsetYBox = new QSpinBox(load);
+    for (QSpinBox* box : {OffsetXBox, OffsetYBox}) {
+        box->setRange(0, 0);
+        box->setKeyboardTracking(false);
+        box->setToolTip(QStringLiteral("Drag the input picture to move it"));
+    }
+    auto* offsets = new QHBoxLayout;
+    offsets->addWidget(OffsetXBox);
+    offsets->addWidget(OffsetYBox);
+    loadLayout->addRow(FitButton);
+    loadLayout->addRow(KeepAspectBox);
+    loadLayout->addRow(OriginalButton);
+    loadLayout->addRow(QStringLiteral("Offset X, Y:"), offsets);
+    connect(sizeGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
+        if (on)
+            ChoicesChanged();
+    });
+    connect(KeepAspectBox, &QCheckBox::toggled, this, changed);
+    connect(OffsetXBox, &QSpinBox::valueChanged, this, changed);
+    connect(OffsetYBox, &QSpinBox::valueChanged, this, changed);
+
+    // The colour match.
+    auto* colours = new QGroupBox(QStringLiteral("Colours"), panel);
+    auto* colourLayout = new QFormLayout(colours);
+    PaletteBox = new QComboBox(colours);
+    PaletteBox->addItem(QStringLiteral("VICE"), kPresetVice);
+    PaletteBox->addItem(QStringLiteral("CCS"), kPresetCcs);
+    PaletteBox->addItem(QStringLiteral("PEPTO"), kPresetPepto);
+    PaletteBox->addItem(QStringLiteral("Palette file..."), kChooseFile);
+    DitherBox = new QComboBox(colours);
+    for (const char* name : kDitherNames)
+        DitherBox->addItem(QString::fromLatin1(name));
+    StrengthSlider = new QSlider(Qt::Horizontal, colours);
+    StrengthSlider->setRange(0, 100);
+    StrengthSlider->setValue(100);
+    StrengthSlider->setPageStep(10);
+    StrengthLabel = new QLabel(QStringLiteral("100 %"), colours);
+    StrengthLabel->setMinimumWidth(
+        StrengthLabel->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 4);
+    auto* strength = new QHBoxLayout;
+    strength->addWidget(StrengthSlider, 1);
+    strength->addWidget(StrengthLabel);
+    MatchBox = new QComboBox(colours);
+    for (const Match& match : kMatches)
+        MatchBox->addItem(QString::fromLatin1(match.name));
+    colourLayout->addRow(QStringLiteral("Palette:"), PaletteBox);
+    colourLayout->addRow(QStringLiteral("Dithering:"), DitherBox);
+    colourLayout->addRow(QStringLiteral("Strength:"), strength);
+    colourLayout->addRow(QStringLiteral("Match:"), MatchBox);
+    connect(PaletteBox, &QComboBox::activated, this, [this](int index) {
+        if (PaletteBox->itemData(index).toInt() == kChooseFile)
+            ChoosePaletteFile();
+        else
+            lastPaletteEntry_ = index;
+        ChoicesChanged();
+    });
+    connect(DitherBox, &QComboBox::currentIndexChanged, this, changed);
+    connect(StrengthSlider, &QSlider::valueChanged, this, [this](int value) {
+        StrengthLabel->setText(QStringLiteral("%1 %").arg(value));
+        ChoicesChanged();
+    });
+    connect(MatchBox, &QComboBox::currentIndexChanged, this, changed);
+
+    // The shared colours.
+    auto* registers = new QGroupBox(QStringLiteral("Shared colours"), panel);
+    auto* registerLayout = new QFormLayout(registers);
+    ProposalButton = new QRadioButton(QStringLiteral("Proposal"), registers);
+    ProposalButton->setToolTip(QStringLiteral("The most used colours of the work picture"));
+    BestButton = new QRadioButton(QStringLiteral("Best"), registers);
+    BestButton->setToolTip(QStringLiteral("Searched for the closest logo"));
+    OwnButton = new QRadioButton(QStringLiteral("Own"), registers);
+    OwnButton->setToolTip(QStringLiteral("Click the colours below"));
+    ProposalButton->setChecked(true);
+    auto* modeGroup = new QButtonGroup(registers);
+    auto* modes = new QHBoxLayout;
+    for (QRadioButton* button : {ProposalButton, BestButton, OwnButton}) {
+        modeGroup->addButton(button);
+        modes->addWidget(button);
+    }
+    registerLayout->addRow(modes);
+    const char* const rowNames[] = {"$D021:", "$D022:", "$D023:"};
+    for (int row = 0; row < 3; ++row) {
+        auto* swatches = new SwatchRow(registers);
+        swatches->SetPalette(VicePreset());
+        RegisterRows[static_cast<std::size_t>(row)] = swatches;
+        registerLayout->addRow(QString::fromLatin1(rowNames[row]), swatches);
+        connect(swatches, &SwatchRow::Picked, this,
+                [this, row](int code) { PickRegister(row, code); });
+    }
+    connect(modeGroup, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
+        if (on)
+            ChoicesChanged();
+    });
+
+    // The charset.
+    auto* charset = new QGroupBox(QStringLiteral("Charset"), panel);
+    auto* charsetLayout = new QFormLayout(charset);
+    ResolutionBox = new QComboBox(charset);
+    ResolutionBox->addItems({QStringLiteral("Multi+hires"), QStringLiteral("Multi only")});
+    LimitBox = new QSpinBox(charset);
+    LimitBox->setRange(kMinLimit, 256);
+    LimitBox->setSingleStep(8);
+    LimitBox->setValue(256);
+    LimitBox->setKeyboardTracking(false);
+    LimitBox->setToolTip(QStringLiteral("Maximal size of C64 charset, in steps of 8"));
+    MethodBox = new QComboBox(charset);
+    MethodBox->addItems({QStringLiteral("Merge similar chars"), QStringLiteral("Cluster")});
+    charsetLayout->addRow(QStringLiteral("Resolution:"), ResolutionBox);
+    charsetLayout->addRow(QStringLiteral("Charset limit:"), LimitBox);
+    charsetLayout->addRow(QStringLiteral("Reduce by:"), MethodBox);
+    connect(ResolutionBox, &QComboBox::currentIndexChanged, this, changed);
+    connect(LimitBox, &QSpinBox::valueChanged, this, [this](int value) {
+        // Whole steps of 8, as the main window's track bar takes them.
+        const int aligned = std::max(kMinLimit, value & ~7);
+        if (aligned != value) {
+            LimitBox->setValue(aligned);
+            return;
+        }
+        ChoicesChanged();
+    });
+    connect(MethodBox, &QComboBox::currentIndexChanged, this, changed);
+
+    column->addWidget(load);
+    column->addWidget(colours);
+    column->addWidget(registers);
+    column->addWidget(charset);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(panel->sizeHint().width() + 24);
+    return scroll;
+}
+
+QWidget* StudioWindow::CreateView() {
+    auto* side = new QWidget;
+    ZoomBox = new QComboBox(side);
+    for (int z = kMinZoom; z <= kMaxZoom; ++z)
+        ZoomBox->addItem(QStringLiteral("%1x").arg(z));
+    ZoomBox->addItem(QStringLiteral("Fit"));
+    ZoomBox->setCurrentIndex(kFitIndex);
+    ZoomBox->setToolTip(QStringLiteral("Ctrl+wheel, Ctrl+plus and Ctrl+minus zoom; Ctrl+0 fits"));
+    PalBox = new QCheckBox(QStringLiteral("PAL pixel shape"), side);
+    PalBox->setToolTip(QStringLiteral("C64 PAL pixels are 0.936 times as wide as high"));
+    GridBox = new QCheckBox(QStringLiteral("Grid of the cells"), side);
+    BeforeButton = new QPushButton(QStringLiteral("Before"), side);
+    BeforeButton->setToolTip(
+        QStringLiteral("Shows the input picture in place of the output picture while held (B)"));
+    BeforeButton->setFocusPolicy(Qt::NoFocus);
+    RedoLabel = new QLabel(side);
+    RedoLabel->hide();
+    RedoProgress = new QProgressBar(side);
+    RedoProgress->setRange(0, 100);
+    RedoProgress->setMaximumWidth(160);
+    RedoProgress->hide();
+
+    auto* controls = new QHBoxLayout;
+    auto* zoomLabel = new QLabel(QStringLiteral("Zoom:"), side);
+    zoomLabel->setBuddy(ZoomBox);
+    controls->addWidget(zoomLabel);
+    controls->addWidget(ZoomBox);
+    controls->addSpacing(12);
+    controls->addWidget(PalBox);
+    controls->addWidget(GridBox);
+    controls->addSpacing(12);
+    controls->addWidget(BeforeButton);
+    controls->addStretch(1);
+    controls->addWidget(RedoLabel);
+    controls->addWidget(RedoProgress);
+
+    Canvas = new ViewCanvas;
+    Scroll = new QScrollArea(side);
+    Scroll->setWidget(Canvas);
+    Scroll->setWidgetResizable(false);
+    Scroll->viewport()->installEventFilter(this);
+    Canvas->installEventFilter(this);
+
+    Charset = new CharsetView;
+    auto* charsetScroll = new QScrollArea(side);
+    charsetScroll->setWidget(Charset);
+    charsetScroll->setWidgetResizable(true);
+    charsetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    charsetScroll->setMinimumHeight(3 * 32 + 4);
+
+    InfoLabel = new QLabel(ViewWindow::IdleText(), side);
+
+    auto* split = new QSplitter(Qt::Vertical, side);
+    split->addWidget(Scroll);
+    split->addWidget(charsetScroll);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    split->setSizes({560, 180});
+    split->setChildrenCollapsible(false);
+
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addLayout(controls);
+    layout->addWidget(split, 1);
+    layout->addWidget(InfoLabel);
+
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] { Relayout(); });
+    connect(PalBox, &QCheckBox::toggled, this, [this] { Relayout(); });
+    connect(GridBox, &QCheckBox::toggled, Canvas, &ViewCanvas::SetGrid);
+    connect(BeforeButton, &QPushButton::pressed, this, [this] { SetBefore(true); });
+    connect(BeforeButton, &QPushButton::released, this, [this] { SetBefore(false); });
+    connect(Canvas, &ViewCanvas::Hovered, this, [this](int slot, int x, int y) {
+        ShowHover(slot < 0 ? std::nullopt : std::optional<ViewHit>(ViewHit{slot, x, y}));
+    });
+    connect(Canvas, &ViewCanvas::Clicked, this, [this](int slot, int x, int y) {
+        if (slot < 0 || !shown_)
+            return;
+        const int cell = CellAtPixel(x, y);
+        if (cell < 0)
+            return;
+        const int code = shown_->image.ScreenCodes[static_cast<std::size_t>(cell)];
+        MarkChar(code == markedChar_ ? -1 : code);
+    });
+    connect(Charset, &CharsetView::Clicked, this, [this](int code) { MarkChar(code); });
+    return side;
+}
+
+void StudioWindow::CreateStatus() {
+    FileStatus = new QLabel(this);
+    CharsetStatus = new QLabel(this);
+    ModesStatus = new QLabel(this);
+    FiguresStatus = new QLabel(this);
+    StructureStatus = new QLabel(this);
+    statusBar()->addWidget(FileStatus, 1);
+    statusBar()->addPermanentWidget(CharsetStatus);
+    statusBar()->addPermanentWidget(ModesStatus);
+    statusBar()->addPermanentWidget(FiguresStatus);
+    statusBar()->addPermanentWidget(StructureStatus);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+// Starting --------------------------------------------------------------------------------------
+
+bool StudioWindow::Begin(const StudioStart& start) {
+    RoadSource source;
+    if (start.picture) {
+        source.picture = start.picture;
+    } else if (!start.pictureFile.isEmpty()) {
+        auto picture = std::make_shared<KitImage>();
+        bool loaded = false;
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            try {
+                loaded = picture->Load(QFile::encodeName(start.pictureFile).toStdString(),
+                                       start.formatHint) &&
+                         picture->IsValid();
+            } catch (const std::exception&) {
+                loaded = false;
+            }
+            QApplication::restoreOverrideCursor();
+        }
+        if (!loaded) {
+            ShowFileFailure(this, QStringLiteral("Can't load selected picture!"),
+                            QStringLiteral("Load error:"));
+            return false;
+        }
+        source.picture = std::move(picture);
+    } else {
+        source.pane = start.pane;
+    }
+
+    settingUp_ = true;
+    source_ = source;
+    pictureFile_ = start.pictureFile;
+    const RoadChoices& c = start.choices;
+    structureWeight_ = c.structureWeight;
+    (c.sizeIndex == kSizeOriginal ? OriginalButton : FitButton)->setChecked(true);
+    KeepAspectBox->setChecked(c.keepAspect);
+    SetOffsetRanges();
+    OffsetXBox->setValue(c.offsetX);
+    OffsetYBox->setValue(c.offsetY);
+    int entry = -1;
+    const Palette* presets[] = {&VicePreset(), &CcsPreset(), &PeptoPreset()};
+    for (int i = 0; i < 3; ++i)
+        if (SamePalette(c.palette, *presets[i]))
+            entry = PaletteBox->findData(i);
+    if (entry < 0)
+        SetCustomPalette(c.palette, start.paletteName.isEmpty()
+                                        ? QStringLiteral("Palette of the main window")
+                                        : start.paletteName);
+    else
+        PaletteBox->setCurrentIndex(entry);
+    lastPaletteEntry_ = PaletteBox->currentIndex();
+    DitherBox->setCurrentIndex(static_cast<int>(c.process.dither));
+    StrengthSlider->setValue(c.process.strength);
+    StrengthLabel->setText(QStringLiteral("%1 %").arg(c.process.strength));
+    savedMatch_ = -1;
+    MatchBox->setCurrentIndex(MatchIndexOf(c.process.brightnessIndex));
+    own_ = c.chosen;
+    switch (c.registerMode) {
+    case RegisterMode::Proposal:
+        ProposalButton->setChecked(true);
+        break;
+    case RegisterMode::Best:
+        BestButton->setChecked(true);
+        break;
+    case RegisterMode::Chosen:
+        OwnButton->setChecked(true);
+        break;
+    }
+    ResolutionBox->setCurrentIndex(c.resolutionIndex == kResolutionMultiOnly ? 1 : 0);
+    LimitBox->setValue(std::clamp(c.maxChars & ~7, kMinLimit, 256));
+    MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
+    settingUp_ = false;
+
+    shown_.reset();
+    figures_ = {};
+    MarkChar(-1);
+    UpdatePanelRules();
+    Relayout();
+    Charset->SetImage(nullptr, nullptr);
+    UpdateStatus();
+    UpdateSaveActions();
+    Rerun();
+    return true;
+}
+
+bool StudioWindow::OpenPicture(const QString& fileName) {
+    StudioStart start;
+    start.pictureFile = fileName;
+    start.choices = Choices();
+    start.paletteName = paletteFile_;
+    return Begin(start);
+}
+
+void StudioWindow::SetOffsetRanges() {
+    const bool placed = source_.picture != nullptr;
+    const OffsetRange x =
+        placed ? OffsetBounds(source_.picture->Width(), Picture::kWidth) : OffsetRange{0, 0};
+    const OffsetRange y =
+        placed ? OffsetBounds(source_.picture->Height(), Picture::kHeight) : OffsetRange{0, 0};
+    OffsetXBox->setRange(x.low, x.high);
+    OffsetYBox->setRange(y.low, y.high);
+}
+
+void StudioWindow::ChoosePaletteFile() {
+    const PaletteFileAnswer answer = AskForPaletteFile(this);
+    if (!answer.palette) {
+        QSignalBlocker block(PaletteBox);
+        PaletteBox->setCurrentIndex(lastPaletteEntry_);
+        return;
+    }
+    SetCustomPalette(*answer.palette, QFileInfo(answer.fileName).fileName());
+    lastPaletteEntry_ = PaletteBox->currentIndex();
+}
+
+void StudioWindow::SetCustomPalette(const Palette& palette, const QString& name) {
+    filePalette_ = palette;
+    paletteFile_ = name;
+    QSignalBlocker block(PaletteBox);
+    const int custom = PaletteBox->findData(kCustomPalette);
+    if (custom >= 0)
+        PaletteBox->setItemText(custom, name);
+    else
+        PaletteBox->insertItem(kCustomPalette, name, kCustomPalette);
+    PaletteBox->setCurrentIndex(PaletteBox->findData(kCustomPalette));
+}
+
+// The choices -----------------------------------------------------------------------------------
+
+RoadChoices StudioWindow::Choices() const {
+    RoadChoices c;
+    c.sizeIndex = OriginalButton->isChecked() ? kSizeOriginal : kSizeFit;
+    c.keepAspect = KeepAspectBox->isChecked();
+    c.offsetX = OffsetXBox->value();
+    c.offsetY = OffsetYBox->value();
+    switch (PaletteBox->currentData().toInt()) {
+    case kPresetCcs:
+        c.palette = CcsPreset();
+        break;
+    case kPresetPepto:
+        c.palette = PeptoPreset();
+        break;
+    case kCustomPalette:
+        c.palette = filePalette_;
+        break;
+    default:
+        c.palette = VicePreset();
+        break;
+    }
+    c.process.dither = static_cast<DitherMethod>(std::max(0, DitherBox->currentIndex()));
+    c.process.strength = StrengthSlider->value();
+    c.process.brightnessIndex =
+        kMatches[std::clamp(MatchBox->currentIndex(), 0, static_cast<int>(std::size(kMatches)) - 1)]
+            .brightnessIndex;
+    c.registerMode = BestButton->isChecked()  ? RegisterMode::Best
+                     : OwnButton->isChecked() ? RegisterMode::Chosen
+                                              : RegisterMode::Proposal;
+    c.chosen = own_;
+    c.resolutionIndex =
+        ResolutionBox->currentIndex() == 1 ? kResolutionMultiOnly : kResolutionMultiHires;
+    c.maxChars = LimitBox->value();
+    c.reduce = true;
+    c.reduceMethod = MethodBox->currentIndex() == 1 ? ReduceMethod::Cluster : ReduceMethod::Merge;
+    c.structureWeight = structureWeight_;
+    return c;
+}
+
+void StudioWindow::ChoicesChanged() {
+    if (settingUp_)
+        return;
+    UpdatePanelRules();
+    Rerun();
+}
+
+void StudioWindow::UpdatePanelRules() {
+    const bool placed = source_.picture != nullptr;
+    const bool original = OriginalButton->isChecked();
+    FitButton->setEnabled(placed);
+    OriginalButton->setEnabled(placed);
+    KeepAspectBox->setEnabled(placed && !original);
+    OffsetXBox->setEnabled(placed && original);
+    OffsetYBox->setEnabled(placed && original);
+    StrengthSlider->setEnabled(DitherBox->currentIndex() != static_cast<int>(DitherMethod::None));
+
+    // Stevenson-Arce spreads the brightness-weighted error: it runs with the reduced
+    // brightness (or the perceptual match), as the main window holds it.
+    auto* model = qobject_cast<QStandardItemModel*>(MatchBox->model());
+    const bool stevensonArce =
+        DitherBox->currentIndex() == static_cast<int>(DitherMethod::StevensonArce);
+    if (model)
+        model->item(kNormalMatch)->setEnabled(!stevensonArce);
+    const bool wasSettingUp = settingUp_;
+    settingUp_ = true;
+    if (stevensonArce && MatchBox->currentIndex() == kNormalMatch) {
+        savedMatch_ = kNormalMatch;
+        MatchBox->setCurrentIndex(kReducedMatch);
+    } else if (!stevensonArce && savedMatch_ >= 0) {
+        if (MatchBox->currentIndex() == kReducedMatch)
+            MatchBox->setCurrentIndex(savedMatch_);
+        savedMatch_ = -1;
+    }
+    settingUp_ = wasSettingUp;
+
+    const Palette palette = Choices().palette;
+    for (SwatchRow* row : RegisterRows)
+        row->SetPalette(palette);
+    if (OwnButton->isChecked()) {
+        RegisterRows[0]->SetChosen(own_.background);
+        RegisterRows[1]->SetChosen(own_.multicolor1);
+        RegisterRows[2]->SetChosen(own_.multicolor2);
+    }
+}
+
+void StudioWindow::PickRegister(int row, int code) {
+    // Picking a colour makes the three shown the user's own, with the picked one changed.
+    if (!OwnButton->isChecked())
+        own_ = {RegisterRows[0]->Chosen(), RegisterRows[1]->Chosen(), RegisterRows[2]->Chosen()};
+    (row == 0 ? own_.background : row == 1 ? own_.multicolor1 : own_.multicolor2) = code;
+    if (!OwnButton->isChecked()) {
+        OwnButton->setChecked(true); // runs the road
+        return;
+    }
+    ChoicesChanged();
+}
+
+void StudioWindow::Rerun() {
+    if (source_.Empty())
+        return;
+    runner_->Request(source_, Choices());
+    stale_ = true;
+    if (!redoTimer_->isActive())
+        redoTimer_->start();
+}
+
+// Results ---------------------------------------------------------------------------------------
+
+void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadResult>& result) {
+    const bool sameCells = shown_ && result->image.CharCount == shown_->image.CharCount &&
+                           result->image.ScreenCodes == shown_->image.ScreenCodes;
+    shown_ = result;
+    stale_ = false;
+    figures_ = {};
+    ++outputsShown_;
+    redoTimer_->stop();
+    RedoLabel->hide();
+    RedoProgress->hide();
+    if (!OwnButton->isChecked()) {
+        RegisterRows[0]->SetChosen(result->registers.background);
+        RegisterRows[1]->SetChosen(result->registers.multicolor1);
+        RegisterRows[2]->SetChosen(result->registers.multicolor2);
+    }
+    Charset->SetImage(&shown_->image, &shown_->output);
+    if (!sameCells)
+        MarkChar(-1);
+    else
+        MarkChar(markedChar_);
+    Relayout();
+    ShowHover(lastHover_);
+    UpdateStatus();
+    UpdateSaveActions();
+    emit OutputShown();
+}
+
+void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
+    figures_ = figures;
+    UpdateStatus();
+}
+
+void StudioWindow::ShowProgress(std::uint64_t, RoadStep step, double done) {
+    RedoLabel->setText(step == RoadStep::Registers ? QStringLiteral("Searching the colours...")
+                                                   : QStringLiteral("Clustering the charset..."));
+    RedoLabel->show();
+    RedoProgress->setValue(static_cast<int>(std::lround(done * 100)));
+    RedoProgress->show();
+    if (!redoTimer_->isActive())
+        ShowRedoing();
+}
+
+void StudioWindow::ShowRedoing() {
+    if (!stale_)
+        return;
+    if (!RedoProgress->isVisible()) {
+        RedoLabel->setText(QStringLiteral("Being redone..."));
+        RedoLabel->show();
+    }
+    Relayout(); // the output's caption says so
+}
+
+void StudioWindow::SetBefore(bool on) {
+    if (on == before_)
+        return;
+    before_ = on;
+    Relayout();
+}
+
+void StudioWindow::Relayout() {
+    std::vector<PictureSize> sizes;
+    std::vector<const Picture*> pictures;
+    std::vector<QString> captions;
+    if (shown_) {
+        const Picture* shown[] = {&shown_->input, &shown_->work,
+                                  before_ ? &shown_->input : &shown_->output};
+        for (int i = 0; i < 3; ++i) {
+            sizes.push_back({shown[i]->width, shown[i]->height});
+            pictures.push_back(shown[i]);
+            captions.push_back(QString::fromLatin1(kCaptions[i]));
+        }
+        if (before_)
+            captions[kOutput] = QStringLiteral("Input Picture (before)");
+        else if (stale_ && !redoTimer_->isActive())
+            captions[kOutput] += QStringLiteral(" - being redone");
+    }
+    const bool fit = ZoomBox->currentIndex() == kFitIndex;
+    const QSize viewport = Scroll->viewport()->size();
+    const int perRow =
+        fit ? FitPerRow(static_cast<int>(sizes.size()), viewport.width(), viewport.height())
+            : static_cast<int>(sizes.size());
+    scale_ =
+        fit ? FitRowsScale(sizes, PalBox->isChecked(), viewport.width(), viewport.height(), perRow)
+            : ZoomScale(ZoomBox->currentIndex() + 1, PalBox->isChecked());
+    layout_ = LayOutPictureRows(sizes, scale_, perRow);
+    Scroll->setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    Scroll->setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    Canvas->SetContent(layout_, pictures, captions);
+    Canvas->resize(fit ? QSize(std::max(layout_.width, viewport.width()),
+                               std::max(layout_.height, viewport.height()))
+                       : QSize(layout_.width, layout_.height));
+}
+
+void StudioWindow::UpdateStatus() {
+    FileStatus->setText(pictureFile_.isEmpty()
+                            ? (source_.Empty() ? QStringLiteral("No picture")
+                                               : QStringLiteral("Input picture of the main window"))
+                            : QFileInfo(pictureFile_).fileName());
+    FileStatus->setToolTip(pictureFile_);
+    if (!shown_) {
+        CharsetStatus->setText(QStringLiteral("Charset: - / %1").arg(LimitBox->value()));
+        ModesStatus->clear();
+        FiguresStatus->clear();
+        StructureStatus->clear();
+        return;
+    }
+    const C64CharImage& image = shown_->image;
+    CharsetStatus->setText(QStringLiteral("Charset: %1 / %2 (%3 before Reduce)")
+                               .arg(image.GetCharCount())
+                               .arg(image.GetMaxChars())
+                               .arg(shown_->charsBefore));
+    ModesStatus->setText(QStringLiteral("Hires: %1 - multicolour: %2")
+                             .arg(image.GetHiresCount())
+                             .arg(image.GetMultiCount()));
+    FiguresStatus->setText(
+        FiguresText(figures_.difference, figures_.workDifference, "Difference", 2));
+    StructureStatus->setText(
+        FiguresText(figures_.structure, figures_.workStructure, "Structure", 4));
+}
+
+void StudioWindow::UpdateSaveActions() {
+    const bool fits = shown_ && shown_->image.GetCharCount() <= shown_->image.GetMaxChars();
+    for (QAction* action : {SavePrgAction, SaveRunnableAction, ExportAction})
+        action->setEnabled(fits);
+    SavePngAction->setEnabled(shown_ != nullptr);
+    SaveBmpAction->setEnabled(shown_ != nullptr);
+}
+
+void StudioWindow::ShowHover(std::optional<ViewHit> hit) {
+    lastHover_ = hit;
+    if (!hit || !shown_ || hit->slot < 0 || hit->slot > kOutput) {
+        InfoLabel->setText(ViewWindow::IdleText());
+        Canvas->SetHoveredCell(-1);
+        Charset->SetLit(-1);
+        return;
+    }
+    const int cell = CellAtPixel(hit->x, hit->y);
+    Canvas->SetHoveredCell(cell);
+    if (cell < 0) {
+        Charset->SetLit(-1);
+        return;
+    }
+    Charset->SetLit(shown_->image.ScreenCodes[static_cast<std::size_t>(cell)]);
+    QString text = QStringLiteral("%1: pixel %2, %3 - ")
+                       .arg(QString::fromLatin1(kCaptions[hit->slot]))
+                       .arg(hit->x)
+                       .arg(hit->y);
+    InfoLabel->setText(text +
+                       QString::fromStdString(CellInfoText(DescribeCell(shown_->image, cell))));
+}
+
+void StudioWindow::MarkChar(int charCode) {
+    if (!shown_ || charCode < 0 || charCode >= shown_->image.GetCharCount())
+        charCode = -1;
+    markedChar_ = charCode;
+    Canvas->SetMarkedCells(charCode < 0 ? std::vector<int>{}
+                                        : CellsWithChar(shown_->image, charCode));
+    Charset->SetMarked(charCode);
+}
+
+void StudioWindow::Zoom(int steps) {
+    int index = ZoomBox->currentIndex();
+    if (index == kFitIndex)
+        index = std::clamp(static_cast<int>(std::lround(scale_.x)) - 1, 0, kMaxZoom - 1) +
+                (steps < 0 ? 1 : 0);
+    ZoomBox->setCurrentIndex(std::clamp(index + steps, 0, kMaxZoom - 1));
+}
+
+bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // B held shows the input picture in place of the output, wherever the focus is in this
+    // window, unless a field takes the letter.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isActiveWindow()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+        if (key->key() == Qt::Key_B && key->modifiers() == Qt::NoModifier && !typing &&
+            !key->isAutoRepeat()) {
+            SetBefore(type == QEvent::KeyPress);
+            return true;
+        }
+    }
+    if (watched == Scroll->viewport()) {
+        if (type == QEvent::Resize && ZoomBox->currentIndex() == kFitIndex)
+            Relayout();
+        if (type == QEvent::Wheel &&
+            (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta != 0)
+                Zoom(delta > 0 ? 1 : -1);
+            return true;
+        }
+    }
+    if (watched == Canvas && source_.picture && OriginalButton->isChecked()) {
+        // Dragging the input picture moves the offset, the picture following the mouse.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            const QPoint at = mouse->position().toPoint();
+            const auto hit = HitTest(layout_, at.x(), at.y());
+            if (hit && hit->slot == kInput) {
+                dragFrom_ = at;
+                dragOffset_ = QPoint(OffsetXBox->value(), OffsetYBox->value());
+            }
+        } else if (type == QEvent::MouseMove && dragFrom_ && (mouse->buttons() & Qt::LeftButton)) {
+            const QPoint moved = mouse->position().toPoint() - *dragFrom_;
+            OffsetXBox->setValue(dragOffset_.x() -
+                                 static_cast<int>(std::lround(moved.x() / scale_.x)));
+            OffsetYBox->setValue(dragOffset_.y() -
+                                 static_cast<int>(std::lround(moved.y() / scale_.y)));
+        } else if (type == QEvent::MouseButtonRelease) {
+            dragFrom_.reset();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The main window's side ------------------------------------------------------------------------
+
+StudioWindow* OpenStudio(TForm1& form) {
+    if (auto* studio = form.findChild<StudioWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        studio->show();
+        studio->raise();
+        studio->activateWindow();
+        return studio;
+    }
+    StudioStart start;
+    RoadChoices& c = start.choices;
+    const auto* load = form.findChild<TForm2*>();
+    if (load) {
+        c.sizeIndex = load->RadioGroup5->ItemIndex() == kSizeOriginal ? kSizeOriginal : kSizeFit;
+        c.keepAspect = load->CheckBox1->isChecked();
+        c.offsetX = load->UpDown1->Position();
+        c.offsetY = load->UpDown2->Position();
+    }
+    // The main window's input picture: the loaded picture with the load dialog's choices
+    // when they still draw it, else the picture itself, as it is.
+    const Picture& input = form.Image1->Bitmap();
+    if (load && (form.Button2->isEnabled() || form.Button3->isEnabled())) {
+        start.pictureFile = load->PictureFileName;
+        if (load->SourceImage && load->SourceImage->IsValid()) {
+            auto picture = std::make_shared<KitImage>(*load->SourceImage);
+            Picture drawn;
+            const int x = c.sizeIndex == kSizeOriginal
+                              ? ClampOffset(c.offsetX, OffsetBounds(picture->Width(), 320))
+                              : 0;
+            const int y = c.sizeIndex == kSizeOriginal
+                              ? ClampOffset(c.offsetY, OffsetBounds(picture->Height(), 200))
+                              : 0;
+            DrawPicture(*picture, drawn, c.sizeIndex, c.keepAspect, x, y);
+            if (drawn.pixels == input.pixels)
+                start.picture = std::move(picture);
+        }
+        if (!start.picture)
+            start.pane = std::make_shared<Picture>(input);
+    }
+    c.palette = form.WorkPalette;
+    c.process.dither = form.RadioGroup4->ItemIndex() == kDitherStevensonArce
+                           ? DitherMethod::StevensonArce
+                           : DitherMethod::None;
+    c.process.brightnessIndex = form.RadioGroup6->ItemIndex();
+    // After Process the register groups hold the colours the user sees (proposed or clicked).
+    if (form.RadioGroup1->isEnabled()) {
+        c.registerMode = RegisterMode::Chosen;
+        c.chosen = {form.RadioGroup1->ItemIndex(), form.RadioGroup2->ItemIndex(),
+                    form.RadioGroup3->ItemIndex()};
+    }
+    c.resolutionIndex = form.RadioGroup5->ItemIndex();
+    c.maxChars = form.TrackBar1->Position();
+    c.reduceMethod = form.Best ? form.Best->LastReduceMethod : ReduceMethod::Merge;
+
+    auto* studio = new StudioWindow(&form);
+    studio->Begin(start);
+    studio->show();
+    studio->raise();
+    studio->activateWindow();
+    return studio;
+}
+
+void AttachStudio(TForm1& form) {
+    const QString text = QStringLiteral("Studio...");
+    const QKeySequence keys(Qt::CTRL | Qt::Key_T);
+    for (PopupMenu* menu : {form.PopupMenu1, form.PopupMenu2}) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut); // shown in the menu; the key is below
+        QObject::connect(action, &QAction::triggered, &form, [&form] { OpenStudio(form); });
+    }
+    auto* shortcut = new QShortcut(keys, &form);
+    QObject::connect(shortcut, &QShortcut::activated, &form, [&form] { OpenStudio(form); });
+}
+
+} // namespace mosaikon

@@ -1,0 +1,200 @@
+// The studio: one window with every choice of the road on a panel, where each change runs
+// the road again off the GUI thread and shows the new logo as soon as it is there. It starts
+// from a picture file (or the main window's input picture) and its own copy of the choices;
+// nothing it does changes the main window. Its saves write exactly the logo it shows.
+#pragma once
+
+#include "app/ExportCommands.h"
+#include "app/studio/StudioRunner.h"
+#include "charimage/ViewGeometry.h"
+#include "road/Road.h"
+
+#include <QMainWindow>
+#include <QPoint>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QTimer;
+
+namespace mosaikon {
+
+class CharsetView;
+class SwatchRow;
+class ViewCanvas;
+
+// Where the studio starts: a picture file and choices (nothing: the defaults), or a picture
+// drawn already.
+struct StudioStart {
+    QString pictureFile;
+    std::shared_ptr<const KitImage> picture; // decoded already; else pictureFile is loaded
+    std::shared_ptr<const Picture> pane;     // when there is no picture to place
+    RoadChoices choices;
+    QString paletteName;          // the palette file the choices' palette came from, if any
+    int formatHint = kFormatNone; // the decoder tried first for pictureFile
+};
+
+class StudioWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The pictures in the view, in this order.
+    enum Shown { kInput = 0, kWork = 1, kOutput = 2 };
+    // Index of "Fit" in the zoom choice (after 1x to 6x).
+    static constexpr int kFitIndex = kMaxZoom;
+    // The entries of the palette choice: the presets, then a palette file.
+    enum PaletteEntry { kVice = 0, kCcs = 1, kPepto = 2, kPaletteFile = 3 };
+
+    explicit StudioWindow(QWidget* parent = nullptr);
+    // Ends a run going on at once.
+    ~StudioWindow() override;
+
+    // Starts again from the picture and choices given; a picture file that cannot be read is
+    // reported in a box and leaves the studio as it was. False then.
+    bool Begin(const StudioStart& start);
+    // Opens a picture file with the studio's choices; false (after the box) when it cannot.
+    bool OpenPicture(const QString& fileName);
+
+    // The choices as the panel holds them.
+    RoadChoices Choices() const;
+    // The logo shown (null before the first), and whether it is out of date: a change has
+    // been made that its run has not answered yet.
+    const RoadResult* Shown() const { return shown_.get(); }
+    bool Stale() const { return stale_; }
+    bool Busy() const { return runner_->Busy(); }
+    const RoadFigures& Figures() const { return figures_; }
+    const QString& PictureFile() const { return pictureFile_; }
+    // The number of outputs shown so far (each new run's output counts once).
+    int OutputsShown() const { return outputsShown_; }
+    StudioRunner* Runner() const { return runner_; }
+
+    // Controls, for the tests and the monkey.
+    QRadioButton* FitButton;
+    QRadioButton* OriginalButton;
+    QCheckBox* KeepAspectBox;
+    QSpinBox* OffsetXBox;
+    QSpinBox* OffsetYBox;
+    QComboBox* PaletteBox;
+    QComboBox* DitherBox;
+    QSlider* StrengthSlider;
+    QLabel* StrengthLabel;
+    QComboBox* MatchBox;
+    QRadioButton* ProposalButton;
+    QRadioButton* BestButton;
+    QRadioButton* OwnButton;
+    std::array<SwatchRow*, 3> RegisterRows{};
+    QComboBox* ResolutionBox;
+    QSpinBox* LimitBox;
+    QComboBox* MethodBox;
+
+    QComboBox* ZoomBox;
+    QCheckBox* PalBox;
+    QCheckBox* GridBox;
+    QPushButton* BeforeButton;
+    QScrollArea* Scroll;
+    ViewCanvas* Canvas;
+    CharsetView* Charset;
+    QLabel* InfoLabel;
+    QLabel* RedoLabel;
+    QProgressBar* RedoProgress;
+
+    QLabel* FileStatus;
+    QLabel* CharsetStatus;
+    QLabel* ModesStatus;
+    QLabel* FiguresStatus;
+    QLabel* StructureStatus;
+
+    QAction* OpenAction;
+    QAction* SavePrgAction;
+    QAction* SaveRunnableAction;
+    QAction* ExportAction;
+    QAction* SavePngAction;
+    QAction* SaveBmpAction;
+    QAction* ZoomInAction;
+    QAction* ZoomOutAction;
+    QAction* FitAction;
+
+    // Shows the input picture in place of the output picture while on.
+    void SetBefore(bool on);
+    bool Before() const { return before_; }
+
+signals:
+    // A new output is shown (the figures may follow).
+    void OutputShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenus();
+    QWidget* CreatePanel();
+    QWidget* CreateView();
+    void CreateStatus();
+
+    // Every change of a choice lands here: the panel's rules, then a new run.
+    void ChoicesChanged();
+    void UpdatePanelRules();
+    void Rerun();
+    void ShowOutput(std::uint64_t id, const std::shared_ptr<const RoadResult>& result);
+    void ShowFigures(std::uint64_t id, const RoadFigures& figures);
+    void ShowProgress(std::uint64_t id, RoadStep step, double done);
+    void ShowRedoing();
+    void Relayout();
+    void UpdateStatus();
+    void UpdateSaveActions();
+    void ShowHover(std::optional<ViewHit> hit);
+    void MarkChar(int charCode);
+    void Zoom(int steps);
+    void PickRegister(int row, int code);
+    void ChoosePaletteFile();
+    // Puts the palette into the palette choice under the name, and chooses it.
+    void SetCustomPalette(const Palette& palette, const QString& name);
+    void SetOffsetRanges();
+    SaveSubject Subject() const;
+
+    StudioRunner* runner_;
+    RoadSource source_;
+    QString pictureFile_;
+    Palette filePalette_{};
+    QString paletteFile_;
+    int lastPaletteEntry_ = kVice;
+    RegisterChoice own_{0, 0, 0};
+    std::shared_ptr<const RoadResult> shown_;
+    RoadFigures figures_;
+    bool stale_ = false;
+    bool before_ = false;
+    bool settingUp_ = false; // controls are being set from code: no runs yet
+    int outputsShown_ = 0;
+    int markedChar_ = -1;
+    int savedMatch_ = -1; // the match chosen before Stevenson-Arce took the reduced one
+    double structureWeight_ = kDefaultStructureWeight;
+    QTimer* redoTimer_;
+    ViewLayout layout_;
+    ViewScale scale_;
+    std::optional<QPoint> dragFrom_;
+    QPoint dragOffset_;
+    std::optional<ViewHit> lastHover_;
+};
+
+// Opens a studio for the main window's state (its input picture and choices), or brings the
+// one it has to the front.
+class TForm1;
+StudioWindow* OpenStudio(TForm1& form);
+// Puts "Studio..." into the work and output pictures' context menus and Ctrl+T on the main
+// window.
+void AttachStudio(TForm1& form);
+
+} // namespace mosaikon
