@@ -158,6 +158,16 @@ TEST(RoadSteps, AChangeRedoesTheStepsItReachesAndNothingElse) {
         {"original", [](RoadChoices& c) { c.sizeIndex = kSizeOriginal; }, {1, 1, 1, 1, 1, 1}},
         {"offset in original", [](RoadChoices& c) { c.offsetX = 80; }, {1, 1, 1, 1, 1, 1}},
         {"palette", [](RoadChoices& c) { c.palette = PeptoPreset(); }, {0, 1, 1, 1, 1, 1}},
+        {"best colours with merge",
+         [](RoadChoices& c) {
+             c.registerMode = RegisterMode::Best;
+             c.reduceMethod = ReduceMethod::Merge;
+         },
+         {0, 0, 1, 1, 1, 1}},
+        // The search weighs structure whatever the reduction.
+        {"weight, best colours",
+         [](RoadChoices& c) { c.structureWeight = kDefaultStructureWeight; },
+         {0, 0, 1, 1, 1, 1}},
     };
     Road road;
     RoadChoices choices = DefaultChoices();
