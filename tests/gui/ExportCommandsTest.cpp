@@ -123,8 +123,6 @@ protected:
             menu->hide();
         return offered;
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(ExportCommandsTest, EachEntryWritesItsFileAfterARealConversion) {
