@@ -900,7 +900,9 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == Canvas && source_.picture && OriginalButton->isChecked()) {
+    const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                            type == QEvent::MouseButtonRelease;
+    if (watched == Canvas && mouseEvent && source_.picture && OriginalButton->isChecked()) {
         // Dragging the input picture moves the offset, the picture following the mouse.
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {

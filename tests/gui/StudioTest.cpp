@@ -26,6 +26,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cmath>
+
 #include <sstream>
 
 namespace mosaikon {
@@ -272,6 +274,23 @@ TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
     EXPECT_EQ(charset->Lit(), 2);
     EXPECT_TRUE(studio->InfoLabel->text().contains("char 2"))
         << studio->InfoLabel->text().toStdString();
+
+    // In "Original" the input picture follows a drag: the offset moves the other way.
+    Click(studio->OriginalButton);
+    Settle();
+    const ViewSlot input = studio->Canvas->Layout().places[StudioWindow::kInput];
+    const QPoint from(input.left + input.width / 2, input.top + input.height / 2);
+    const QPoint to = from - QPoint(40, 24);
+    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, studio->Canvas->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(studio->Canvas, &move);
+    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier, to);
+    const double scale = static_cast<double>(input.width) / 320;
+    EXPECT_EQ(studio->OffsetXBox->value(), static_cast<int>(std::lround(40 / scale)));
+    EXPECT_EQ(studio->OffsetYBox->value(), static_cast<int>(std::lround(24 / scale)));
+    Settle();
+    EXPECT_EQ(studio->Shown()->placement.offsetX, studio->OffsetXBox->value());
 }
 
 TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
