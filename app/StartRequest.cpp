@@ -97,6 +97,9 @@ StartRequest ParseStartRequest(const std::vector<std::string>& args) {
             request.message = parsed.kind == cli::ParseOutcome::Kind::UsageError
                                   ? parsed.message
                                   : "--studio takes a picture and conversion options";
+            // The converter's word for a missing picture names its --logo, no studio option.
+            if (parsed.message.find("--logo") != std::string::npos)
+                request.message = "--studio needs a picture";
             return request;
         }
         if (parsed.options.pictures.size() != 1) {

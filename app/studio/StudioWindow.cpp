@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -459,16 +460,24 @@ QWidget* StudioWindow::CreateView() {
 }
 
 void StudioWindow::CreateStatus() {
-    FileStatus = new QLabel(this);
-    CharsetStatus = new QLabel(this);
-    ModesStatus = new QLabel(this);
-    FiguresStatus = new QLabel(this);
-    StructureStatus = new QLabel(this);
-    statusBar()->addWidget(FileStatus, 1);
-    statusBar()->addPermanentWidget(CharsetStatus);
-    statusBar()->addPermanentWidget(ModesStatus);
-    statusBar()->addPermanentWidget(FiguresStatus);
-    statusBar()->addPermanentWidget(StructureStatus);
+    // Two lines, so that everything stays readable in a narrow window: the picture, the
+    // charset and its cells; the two pairs of figures.
+    auto* status = new QWidget(this);
+    auto* grid = new QGridLayout(status);
+    grid->setContentsMargins(4, 0, 4, 0);
+    grid->setVerticalSpacing(0);
+    FileStatus = new QLabel(status);
+    CharsetStatus = new QLabel(status);
+    ModesStatus = new QLabel(status);
+    FiguresStatus = new QLabel(status);
+    StructureStatus = new QLabel(status);
+    grid->addWidget(FileStatus, 0, 0);
+    grid->addWidget(CharsetStatus, 0, 1);
+    grid->addWidget(ModesStatus, 0, 2);
+    grid->addWidget(FiguresStatus, 1, 0, 1, 2);
+    grid->addWidget(StructureStatus, 1, 2);
+    grid->setColumnStretch(0, 1);
+    statusBar()->addWidget(status, 1);
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -900,7 +909,9 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == Canvas && source_.picture && OriginalButton->isChecked()) {
+    const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                            type == QEvent::MouseButtonRelease;
+    if (watched == Canvas && mouseEvent && source_.picture && OriginalButton->isChecked()) {
         // Dragging the input picture moves the offset, the picture following the mouse.
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {

@@ -2,6 +2,7 @@
 // right click on the output pane, a left click on the entry, Qt's own file dialog filled in
 // by typing, Qt's own message box closed with the keyboard.
 #include "GuiTestSupport.h"
+#include "RealDialogs.h"
 
 #include "app/ExportCommands.h"
 #include "app/LogoCommands.h"
@@ -41,108 +42,13 @@ namespace {
 
 const QString kPhotos = QStringLiteral(MOSAIKON_PHOTOS_DIR);
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<qsizetype>(bytes.size()));
 }
 
-// Runs `action` on the next modal window of type T that `wanted` accepts, as soon as it is
-// up; the watch ends with `owner`. Returns a flag that tells whether it ran.
-template <typename T>
-std::shared_ptr<bool> OnNextModal(
-    QObject& owner, std::function<void(T*)> action,
-    std::function<bool(T*)> wanted = [](T*) { return true; }) {
-    auto ran = std::make_shared<bool>(false);
-    auto* timer = new QTimer(&owner);
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (window != nullptr && wanted(window)) {
-            timer->stop();
-            timer->deleteLater();
-            *ran = true;
-            action(window);
-            if (window->isVisible()) {
-                ADD_FAILURE() << "the dialog was left open";
-                window->close();
-            }
-        } else if (++*ticks > 4000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(1);
-    return ran;
-}
-
-struct Asked {
-    QString title;
-    QStringList filters;
-};
-
-// Fills in Qt's file dialog as a user does: the file type picked with the arrow keys, the
-// file's name typed into the folder, Save (or Open) clicked.
-std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& folder,
-                                       const QString& fileName, int filterIndex, Asked& asked) {
-    return OnNextModal<QFileDialog>(
-        owner, [folder, fileName, filterIndex, &asked](QFileDialog* dialog) {
-            asked = {dialog->windowTitle(), dialog->nameFilters()};
-            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            ASSERT_TRUE(types != nullptr && name != nullptr && buttons != nullptr);
-            QPushButton* save = buttons->button(QDialogButtonBox::Save);
-            if (save == nullptr)
-                save = buttons->button(QDialogButtonBox::Open);
-            ASSERT_NE(save, nullptr);
-            for (int i = 1; i < filterIndex; ++i)
-                QTest::keyClick(types, Qt::Key_Down);
-            EXPECT_EQ(types->currentIndex(), filterIndex - 1);
-
-            // Qt's dialog reads its folder in the background and may not take what is typed
-            // before it is done: type again until Save can be pressed. The names in the
-            // folder that start alike are offered in a list, which Escape puts away.
-            const auto enter = [&](const QString& text) {
-                for (int attempt = 0; attempt < 40; ++attempt) {
-                    name->selectAll();
-                    QTest::keyClicks(name, text);
-                    if (QTest::qWaitFor([save] { return save->isEnabled(); }, 250))
-                        break;
-                }
-                EXPECT_TRUE(save->isEnabled()) << text.toStdString();
-                if (QCompleter* completer = name->completer();
-                    completer != nullptr && completer->popup()->isVisible())
-                    QTest::keyClick(completer->popup(), Qt::Key_Escape);
-                QTest::mouseClick(save, Qt::LeftButton);
-            };
-            const auto inFolder = [dialog, &folder] {
-                return dialog->directory().canonicalPath() == QDir(folder).canonicalPath();
-            };
-            // The user's way to the folder (the "Look in" list) is not what is tested here.
-            dialog->setDirectory(folder);
-            EXPECT_TRUE(QTest::qWaitFor(inFolder, 5000)) << "the folder was not entered";
-            for (int attempt = 0; attempt < 10 && dialog->isVisible(); ++attempt)
-                enter(fileName);
-        });
-}
-
-class ExportCommandsTest : public testing::WindowsTest {
+class ExportCommandsTest : public RealDialogsTest {
 protected:
-    void SetUp() override {
-        WindowsTest::SetUp();
-        // Qt's own file dialog and message box from here on.
-        InstallFileDialogs(nullptr);
-        InstallMessageBoxes(nullptr);
-        files = nullptr;
-        messages = nullptr;
-        ASSERT_TRUE(dir.isValid());
-    }
-
     // Load (the dialog confirmed with Done), Process and Convert with the charset limit.
     void Convert(const char* photo, int maxChars) {
         TForm2* dialog = windows->Form2;
@@ -217,8 +123,6 @@ protected:
             menu->hide();
         return offered;
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(ExportCommandsTest, EachEntryWritesItsFileAfterARealConversion) {

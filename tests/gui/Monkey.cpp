@@ -2,6 +2,8 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
+#include "app/studio/CharsetView.h"
+#include "app/studio/StudioWindow.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
@@ -285,7 +287,7 @@ public:
     const QString& Pick(const QStringList& v) {
         return v[static_cast<qsizetype>(Next(static_cast<std::uint64_t>(v.size())))];
     }
-    FileDialogAnswer Answer(const FileDialogOptions& options);
+    FileDialogAnswer Answer(QWidget* parent, const FileDialogOptions& options);
     void PrintLog() const;
     void Warned(const QString& message) { Fail(QStringLiteral("Qt warns: ") + message); }
 
@@ -296,6 +298,7 @@ private:
     void Fail(const QString& why);
     void Log(const QString& what);
     QString CheckInvariants();
+    QString CheckStudios();
     QString CheckSavedFiles();
     QString CheckJustSaved();
     QString CheckBoxCloses();
@@ -331,6 +334,8 @@ private:
     QString justSaved_;
     SavedKind justSavedKind_ = SavedKind::Prg;
     int justSavedFilter_ = 1;
+    // The character image the save was asked for: the main window's or a studio's.
+    C64CharImage justSavedImage_;
     int closeAttempts_ = 0;
     QPointer<QWidget> boxOnTop_; // the message box on top, and for how many events in a row
     int eventsOnBox_ = 0;
@@ -351,8 +356,8 @@ private:
     std::thread watchdog_;
 };
 
-FileDialogAnswer MonkeyFileDialogs::Execute(QWidget*, const FileDialogOptions& options) {
-    return monkey_.Answer(options);
+FileDialogAnswer MonkeyFileDialogs::Execute(QWidget* parent, const FileDialogOptions& options) {
+    return monkey_.Answer(parent, options);
 }
 
 Monkey::Monkey(const Options& options)
@@ -389,7 +394,7 @@ Monkey::~Monkey() {
         watchdog_.join();
 }
 
-FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
+FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& options) {
     FileDialogAnswer answer;
     if (Chance(10)) {
         Log(QStringLiteral("  file dialog \"%1\": Cancel").arg(options.title));
@@ -435,6 +440,10 @@ FileDialogAnswer Monkey::Answer(const FileDialogOptions& options) {
             justSaved_ = base + QLatin1Char('.') + extension;
             justSavedKind_ = target.kind;
             justSavedFilter_ = answer.filterIndex;
+            // A studio saves the logo it shows; the main window its character image.
+            const auto* studio = parent ? qobject_cast<StudioWindow*>(parent->window()) : nullptr;
+            justSavedImage_ =
+                studio && studio->Shown() ? studio->Shown()->image : *windows_->Form1->CharImage;
         }
     } else {
         const bool palette = options.defaultExtension == QLatin1String("bin");
@@ -592,6 +601,15 @@ QWidget* Monkey::TopWidget() const {
 
 // The main window, or now and then another window of the program that is open beside it.
 QWidget* Monkey::UnblockedWindow() {
+    if (options_.studio && !QApplication::activeModalWidget()) {
+        auto* studio = windows_->Form1->findChild<StudioWindow*>();
+        if (!studio && Chance(25)) {
+            Log(QStringLiteral("Ctrl+T: the studio opens"));
+            studio = OpenStudio(*windows_->Form1);
+        }
+        if (studio && studio->isVisible() && Chance(85))
+            return studio;
+    }
     std::vector<QWidget*> others;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != windows_->Form1 && w->isVisible() && !w->isModal() &&
@@ -774,6 +792,8 @@ void Monkey::Act() {
         top = windows_->Form1;
     const char* name = top->metaObject()->className();
     ++tally_[QStringLiteral("window ") + QString::fromLatin1(name)];
+    if (qobject_cast<StudioWindow*>(top))
+        ++result_.studioEvents;
     if (const auto* box = qobject_cast<QMessageBox*>(top))
         ++tally_[QStringLiteral("box ") + box->text()];
     int roll = static_cast<int>(Next(100));
@@ -852,18 +872,35 @@ void Monkey::Act() {
             Qt::KeyboardModifiers mods;
         };
         static const std::vector<KeyChoice> keys = {
-            {Qt::Key_Return, "\r", Qt::NoModifier},    {Qt::Key_Enter, "\r", Qt::KeypadModifier},
-            {Qt::Key_Escape, "\x1b", Qt::NoModifier},  {Qt::Key_Tab, "\t", Qt::NoModifier},
-            {Qt::Key_Backtab, "", Qt::ShiftModifier},  {Qt::Key_Up, "", Qt::NoModifier},
-            {Qt::Key_Down, "", Qt::NoModifier},        {Qt::Key_Left, "", Qt::NoModifier},
-            {Qt::Key_Right, "", Qt::NoModifier},       {Qt::Key_Home, "", Qt::NoModifier},
-            {Qt::Key_End, "", Qt::NoModifier},         {Qt::Key_PageUp, "", Qt::NoModifier},
-            {Qt::Key_PageDown, "", Qt::NoModifier},    {Qt::Key_Space, " ", Qt::NoModifier},
-            {Qt::Key_Backspace, "\b", Qt::NoModifier}, {Qt::Key_Delete, "", Qt::NoModifier},
-            {Qt::Key_F2, "", Qt::NoModifier},          {Qt::Key_A, "", Qt::ControlModifier},
-            {Qt::Key_V, "", Qt::ControlModifier},      {Qt::Key_1, "1", Qt::NoModifier},
-            {Qt::Key_0, "0", Qt::NoModifier},          {Qt::Key_Minus, "-", Qt::NoModifier},
+            {Qt::Key_Return, "\r", Qt::NoModifier},
+            {Qt::Key_Enter, "\r", Qt::KeypadModifier},
+            {Qt::Key_Escape, "\x1b", Qt::NoModifier},
+            {Qt::Key_Tab, "\t", Qt::NoModifier},
+            {Qt::Key_Backtab, "", Qt::ShiftModifier},
+            {Qt::Key_Up, "", Qt::NoModifier},
+            {Qt::Key_Down, "", Qt::NoModifier},
+            {Qt::Key_Left, "", Qt::NoModifier},
+            {Qt::Key_Right, "", Qt::NoModifier},
+            {Qt::Key_Home, "", Qt::NoModifier},
+            {Qt::Key_End, "", Qt::NoModifier},
+            {Qt::Key_PageUp, "", Qt::NoModifier},
+            {Qt::Key_PageDown, "", Qt::NoModifier},
+            {Qt::Key_Space, " ", Qt::NoModifier},
+            {Qt::Key_Backspace, "\b", Qt::NoModifier},
+            {Qt::Key_Delete, "", Qt::NoModifier},
+            {Qt::Key_F2, "", Qt::NoModifier},
+            {Qt::Key_A, "", Qt::ControlModifier},
+            {Qt::Key_V, "", Qt::ControlModifier},
+            {Qt::Key_1, "1", Qt::NoModifier},
+            {Qt::Key_0, "0", Qt::NoModifier},
+            {Qt::Key_Minus, "-", Qt::NoModifier},
             {Qt::Key_X, "x", Qt::NoModifier},
+            // The studio's keys, and the main window's way to it.
+            {Qt::Key_T, "", Qt::ControlModifier},
+            {Qt::Key_S, "", Qt::ControlModifier},
+            {Qt::Key_B, "b", Qt::NoModifier},
+            {Qt::Key_Plus, "+", Qt::ControlModifier},
+            {Qt::Key_0, "", Qt::ControlModifier},
         };
         const KeyChoice& k = Pick(keys);
         Log(QStringLiteral("%1: key %2%3 (focus %4)")
@@ -957,7 +994,7 @@ QString Monkey::CheckSavedFiles() {
 QString Monkey::CheckJustSaved() {
     const QString path = justSaved_;
     justSaved_.clear();
-    C64CharImage& image = *windows_->Form1->CharImage;
+    C64CharImage& image = justSavedImage_;
     switch (justSavedKind_) {
     case SavedKind::Prg:
         if (ReadAll(path) != FromBytes(image.BuildPrgImage()))
@@ -1065,6 +1102,8 @@ QString Monkey::CheckInvariants() {
     if (depth_ == 0 && !windows_->Form3->isVisible() &&
         windows_->Form3->EditPalette != w.WorkPalette)
         return QStringLiteral("the palette dialog's copy differs from the working palette");
+    if (const QString fault = CheckStudios(); !fault.isEmpty())
+        return fault;
     if (savedSomething_) {
         savedSomething_ = false;
         // A save that failed shows its message and writes nothing.
@@ -1075,6 +1114,40 @@ QString Monkey::CheckInvariants() {
         }
         justSaved_.clear();
         return CheckSavedFiles();
+    }
+    return {};
+}
+
+// What every studio shows holds together: the charset fits its limit and the grid shows it;
+// once its last change is answered, the logo is that of the panel's choices.
+QString Monkey::CheckStudios() {
+    for (const StudioWindow* studio : windows_->Form1->findChildren<StudioWindow*>()) {
+        const RoadResult* shown = studio->Shown();
+        if (!shown)
+            continue;
+        const C64CharImage& image = shown->image;
+        if (image.GetCharCount() > image.GetMaxChars() || image.GetCharCount() < 1)
+            return QStringLiteral("the studio shows %1 characters for a limit of %2")
+                .arg(image.GetCharCount())
+                .arg(image.GetMaxChars());
+        if (studio->Charset->CharCount() != image.GetCharCount())
+            return QStringLiteral("the studio's charset grid has %1 characters, the logo %2")
+                .arg(studio->Charset->CharCount())
+                .arg(image.GetCharCount());
+        if (studio->Stale() || studio->Busy())
+            continue;
+        const RoadChoices choices = studio->Choices();
+        if (image.GetMaxChars() != choices.maxChars)
+            return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2")
+                .arg(image.GetMaxChars())
+                .arg(choices.maxChars);
+        if (choices.registerMode == RegisterMode::Chosen &&
+            (shown->registers.background != choices.chosen.background ||
+             shown->registers.multicolor1 != choices.chosen.multicolor1 ||
+             shown->registers.multicolor2 != choices.chosen.multicolor2))
+            return QStringLiteral("the studio shows other shared colours than the chosen ones");
+        if (choices.maxChars % 8 != 0 || choices.maxChars < 8 || choices.maxChars > 256)
+            return QStringLiteral("the studio's limit is %1").arg(choices.maxChars);
     }
     return {};
 }

@@ -19,6 +19,9 @@ struct Options {
     bool heavyFiles = false;
     // Keep away from the palette grid (no clicks into it, no keys while it has the focus).
     bool avoidGrid = false;
+    // Mostly the studio: opened as Ctrl+T opens it whenever none is open, and the window on
+    // top most of the time.
+    bool studio = false;
     int watchdogSeconds = 120;
     QString photosDir;
     QString hostileDir;
@@ -26,6 +29,7 @@ struct Options {
 
 struct Result {
     long long events = 0;
+    long long studioEvents = 0; // with a studio as the window acted on
     bool ok = true;
     QString fault;
 };

@@ -1,5 +1,5 @@
 // The monkey as a program: gui_monkey [--events N] [--seconds S] [--seed N] [--heavy]
-// [--no-grid] [--watchdog S]. Without --seed it takes a fresh one. It prints the seed
+// [--no-grid] [--studio] [--watchdog S]. Without --seed it takes a fresh one. It prints the seed
 // first (so that a crash can be replayed) and the number of events at the end; the exit
 // status is 0 when nothing broke, 1 on a fault, 2 on a usage error.
 #include "Monkey.h"
@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc && ParseNumber(argv[i + 1], value);
         if (arg == "--heavy") {
             options.heavyFiles = true;
+        } else if (arg == "--studio") {
+            options.studio = true;
         } else if (arg == "--no-grid") {
             options.avoidGrid = true;
         } else if (arg == "--seed" && i + 1 < argc) {
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: gui_monkey [--events N] [--seconds S] [--seed N] [--heavy] "
-                         "[--no-grid] [--watchdog S]\n");
+                         "[--no-grid] [--studio] [--watchdog S]\n");
             return 2;
         }
     }
@@ -80,8 +82,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     const monkey::Result result = monkey::Run(options);
-    std::printf("monkey: %lld events, seed %llu: %s\n", result.events,
-                static_cast<unsigned long long>(options.seed),
+    std::printf("monkey: %lld events (%lld on the studio), seed %llu: %s\n", result.events,
+                result.studioEvents, static_cast<unsigned long long>(options.seed),
                 result.ok ? "nothing broke" : qPrintable(QStringLiteral("FAULT: ") + result.fault));
     return result.ok ? 0 : 1;
 }

@@ -17,4 +17,12 @@ for want in "Usage: mosaikon" "-h, --help" "--version" "mosaikon-cli"; do
     grep -qF -- "$want" <<<"$help" || { echo "FAIL: --help lacks '$want':"; echo "$help"; exit 1; }
 done
 [ "$("$program" -h 2>&1)" = "$help" ] || { echo "FAIL: -h differs from --help"; exit 1; }
-echo "mosaikon answers --help and --version without a display"
+# A command line it cannot take is told on the console, also without a display.
+for args in "--studio" "--studio a.png --prg x.prg" "a.png b.png" "--frobnicate"; do
+    # shellcheck disable=SC2086
+    err=$("$program" $args 2>&1 >/dev/null)
+    status=$?
+    [ "$status" -eq 2 ] || { echo "FAIL: '$args' exited with $status: $err"; exit 1; }
+    grep -qF "Usage: mosaikon" <<<"$err" || { echo "FAIL: '$args' printed '$err'"; exit 1; }
+done
+echo "mosaikon answers --help, --version and usage errors without a display"

@@ -1,0 +1,417 @@
+// The studio driven through its real widgets: a change shows the new logo without any button,
+// a run overtaken by a newer change never shows, its saves write the converter's files for the
+// same options, and it starts from (and leaves alone) the main window.
+#include "GuiTestSupport.h"
+#include "RealBoxes.h"
+#include "RealDialogs.h"
+
+#include "app/StartRequest.h"
+#include "app/ViewWindow.h"
+#include "app/studio/CharsetView.h"
+#include "app/studio/StudioWindow.h"
+#include "app/widgets/PictureBox.h"
+#include "app/widgets/RadioGroup.h"
+#include "charimage/CellInfo.h"
+#include "cli/Converter.h"
+#include "palette/PaletteModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cmath>
+
+#include <sstream>
+
+namespace mosaikon {
+namespace {
+
+const QString kPhotos = QStringLiteral(MOSAIKON_PHOTOS_DIR);
+
+// A click on a radio button's circle, where a user clicks.
+void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+}
+
+class StudioTest : public RealDialogsTest {
+protected:
+    void TearDown() override {
+        delete studio.data();
+        RealDialogsTest::TearDown();
+    }
+
+    // A studio on the photograph with the converter's options.
+    void Open(const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"--studio"};
+        args.insert(args.end(), options.begin(), options.end());
+        const StartRequest request = ParseStartRequest(args);
+        ASSERT_EQ(request.kind, StartRequest::Kind::Studio) << request.message;
+        bool paletteFailure = true;
+        const StudioStart start = StudioStartFor(request, paletteFailure);
+        EXPECT_FALSE(paletteFailure);
+        studio = new StudioWindow(form1);
+        studio->show();
+        ASSERT_TRUE(studio->Begin(start));
+        Settle();
+    }
+
+    // Waits until the studio shows the output of its latest change, with its figures.
+    void Settle() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 60000));
+    }
+
+    // The converter's files for the same options.
+    QByteArray ConverterFile(std::vector<std::string> options, const char* flag, const char* name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        options.push_back(flag);
+        options.push_back(path.toStdString());
+        options.push_back("--quiet");
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli(options, out, err), cli::kExitOk) << err.str();
+        return ReadAll(path);
+    }
+
+    QPointer<StudioWindow> studio;
+};
+
+TEST_F(StudioTest, AChangeShowsTheNewOutputWithoutAnyButton) {
+    const std::string photo = (kPhotos + "/coffee.png").toStdString();
+    Open({photo});
+    EXPECT_EQ(studio->windowTitle(), "Studio");
+    EXPECT_EQ(studio->FileStatus->text(), "coffee.png");
+    const std::vector<std::uint32_t> before = studio->Shown()->output.pixels;
+    const int shown = studio->OutputsShown();
+    EXPECT_TRUE(studio->CharsetStatus->text().startsWith("Charset: "))
+        << studio->CharsetStatus->text().toStdString();
+
+    // A user picks Atkinson in the dithering list with the keyboard, and types a new limit.
+    studio->DitherBox->setFocus();
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    EXPECT_EQ(studio->DitherBox->currentText(), "Atkinson");
+    studio->LimitBox->setFocus();
+    studio->LimitBox->selectAll();
+    QTest::keyClicks(studio->LimitBox, "160");
+    QTest::keyClick(studio->LimitBox, Qt::Key_Return);
+    Settle();
+    EXPECT_GT(studio->OutputsShown(), shown);
+    EXPECT_NE(studio->Shown()->output.pixels, before);
+
+    // What it shows is the road's logo for the panel's choices, figures included.
+    const RoadChoices choices = studio->Choices();
+    EXPECT_EQ(choices.process.dither, DitherMethod::Atkinson);
+    EXPECT_EQ(choices.maxChars, 160);
+    auto picture = std::make_shared<KitImage>();
+    ASSERT_TRUE(picture->Load(photo, 0));
+    Road road;
+    ASSERT_TRUE(road.Run({picture, nullptr}, choices));
+    EXPECT_EQ(studio->Shown()->output.pixels, road.Result().output.pixels);
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 160);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio->Figures().difference.has_value(); }));
+    EXPECT_EQ(studio->Figures().difference, road.Result().figures.difference);
+    EXPECT_EQ(studio->Figures().structure, road.Result().figures.structure);
+    EXPECT_TRUE(studio->FiguresStatus->text().startsWith("Difference: "));
+    EXPECT_TRUE(studio->StructureStatus->text().startsWith("Structure: "));
+    EXPECT_EQ(studio->CharsetStatus->text(), QStringLiteral("Charset: %1 / 160 (%2 before Reduce)")
+                                                 .arg(road.Result().image.GetCharCount())
+                                                 .arg(road.Result().charsBefore));
+
+    // A colour clicked in the $D022 row makes the shared colours the user's own.
+    const QPoint swatch = studio->RegisterRows[1]->SwatchCentre(15);
+    QTest::mouseClick(studio->RegisterRows[1], Qt::LeftButton, Qt::NoModifier, swatch);
+    EXPECT_TRUE(studio->OwnButton->isChecked());
+    Settle();
+    EXPECT_EQ(studio->Shown()->registers.multicolor1, 15);
+    EXPECT_EQ(studio->Shown()->registers.background, road.Result().registers.background);
+}
+
+TEST_F(StudioTest, ARunOvertakenByANewerChangeNeverShows) {
+    Open({(kPhotos + "/chelsea.png").toStdString(), "--max-chars", "128", "--reduce-method",
+          "cluster"});
+    const int shown = studio->OutputsShown();
+    std::vector<std::shared_ptr<const RoadResult>> seen;
+    QObject::connect(studio->Runner(), &StudioRunner::OutputReady, studio,
+                     [&seen](std::uint64_t, std::shared_ptr<const RoadResult> result) {
+                         seen.push_back(std::move(result));
+                     });
+
+    // The search for the best colours starts, shows its progress, and is overtaken.
+    Click(studio->BestButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio->RedoProgress->isVisible(); }, 30000));
+    EXPECT_TRUE(studio->Stale());
+    EXPECT_TRUE(studio->RedoLabel->isVisible());
+    Click(studio->ProposalButton);
+    Settle();
+    EXPECT_EQ(studio->OutputsShown(), shown + 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(studio->Shown()->search.has_value());
+    EXPECT_EQ(studio->Shown()->registers.background, studio->Shown()->proposal.background);
+    EXPECT_FALSE(studio->RedoProgress->isVisible());
+
+    // Many changes at once: only the last one's logo is shown.
+    for (int limit : {136, 144, 152, 160, 168})
+        studio->LimitBox->setValue(limit);
+    Settle();
+    EXPECT_EQ(studio->OutputsShown(), shown + 2);
+    EXPECT_EQ(studio->Shown()->image.GetMaxChars(), 168);
+}
+
+TEST_F(StudioTest, ClosingDuringASearchEndsItAtOnce) {
+    Open(
+        {(kPhotos + "/ihc.png").toStdString(), "--max-chars", "128", "--reduce-method", "cluster"});
+    Click(studio->BestButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio->RedoProgress->isVisible(); }, 30000));
+    studio->close(); // the window goes with its worker
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio.isNull(); }, 5000));
+}
+
+TEST_F(StudioTest, SavesWriteTheConvertersFilesForTheSameOptions) {
+    const std::vector<std::string> options = {(kPhotos + "/rocket.jpg").toStdString(),
+                                              "--keep-aspect",
+                                              "--dither",
+                                              "bayer4",
+                                              "--dither-strength",
+                                              "70",
+                                              "--max-chars",
+                                              "192",
+                                              "--reduce-method",
+                                              "cluster",
+                                              "--registers",
+                                              "0,11,12"};
+    Open(options);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+
+    // Ctrl+S while the studio is active: Save PRG, the name proposed from the picture's.
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.prg"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    EXPECT_EQ(asked.title, "Save C64 picture:");
+    EXPECT_EQ(ReadAll(dir.filePath("logo.prg")), ConverterFile(options, "--prg", "cli.prg"));
+
+    const struct {
+        QAction* action;
+        const char* file;
+        int filter;
+        const char* flag;
+    } saves[] = {// Names that begin differently: the dialog offers no completion.
+                 {studio->SaveBmpAction, "picture.bmp", 1, "--bmp"},
+                 {studio->SavePngAction, "zoomed.png", 1, "--png"},
+                 {studio->SaveRunnableAction, "show.prg", 1, "--runnable-prg"},
+                 {studio->ExportAction, "source.s", 1, "--asm"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.file);
+        ran = AnswerFileDialog(*studio, dir.path(), QString::fromLatin1(save.file), save.filter,
+                               asked);
+        save.action->trigger();
+        ASSERT_TRUE(*ran);
+        EXPECT_EQ(ReadAll(dir.filePath(QString::fromLatin1(save.file))),
+                  ConverterFile(options, save.flag, "cli.out"));
+    }
+}
+
+TEST_F(StudioTest, APictureThatCannotBeReadIsToldAndChangesNothing) {
+    Open({(kPhotos + "/coffee.png").toStdString()});
+    const std::vector<std::uint32_t> output = studio->Shown()->output.pixels;
+    const QString broken = testing::WriteFileIn(dir, "broken.png", QByteArray("\x89PNG\r\n", 6));
+    testing::BoxAnswerer boxes(testing::CloseBy::Click);
+    EXPECT_FALSE(studio->OpenPicture(broken));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].Line(), "Can't load selected picture! / Load error:");
+    EXPECT_FALSE(boxes.seen[0].reason.isEmpty());
+    EXPECT_EQ(studio->PictureFile(), kPhotos + "/coffee.png");
+    EXPECT_EQ(studio->Shown()->output.pixels, output);
+}
+
+TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128"});
+    studio->resize(700, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    QTest::qWait(50);
+    const ViewLayout& wide = studio->Canvas->Layout();
+    ASSERT_EQ(wide.places.size(), 3u);
+    EXPECT_GT(wide.places[2].top, wide.places[0].top) << "taller than wide: two rows";
+    studio->resize(1400, 700);
+    QTest::qWait(50);
+    EXPECT_EQ(studio->Canvas->Layout().places[2].top, studio->Canvas->Layout().places[0].top);
+
+    // Ctrl+plus leaves Fit for a whole-number zoom; Ctrl+0 fits again.
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    QTest::keyClick(studio, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NE(studio->ZoomBox->currentIndex(), StudioWindow::kFitIndex);
+    QTest::keyClick(studio, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(studio->ZoomBox->currentIndex(), StudioWindow::kFitIndex);
+
+    // B held shows the input picture in the output's place.
+    QTest::keyPress(studio, Qt::Key_B);
+    EXPECT_TRUE(studio->Before());
+    QTest::keyRelease(studio, Qt::Key_B);
+    EXPECT_FALSE(studio->Before());
+
+    // A click on a character marks its cells; hovering a cell lights its character.
+    CharsetView* charset = studio->Charset;
+    ASSERT_GT(charset->CharCount(), 3);
+    QTest::mouseClick(charset, Qt::LeftButton, Qt::NoModifier, charset->TileRect(2).center());
+    EXPECT_EQ(charset->Marked(), 2);
+    const std::vector<int> cells = CellsWithChar(studio->Shown()->image, 2);
+    EXPECT_EQ(static_cast<int>(cells.size()), charset->Uses(2));
+    const ViewSlot& output = studio->Canvas->Layout().places[StudioWindow::kOutput];
+    const int cell = cells.front();
+    const QPoint inCell(output.left + ToView((cell % 40) * 8 + 3, 320, output.width),
+                        output.top + ToView((cell / 40) * 8 + 3, 200, output.height));
+    QTest::mouseMove(studio->Canvas, inCell);
+    EXPECT_EQ(charset->Lit(), 2);
+    EXPECT_TRUE(studio->InfoLabel->text().contains("char 2"))
+        << studio->InfoLabel->text().toStdString();
+
+    // In "Original" the input picture follows a drag: the offset moves the other way.
+    Click(studio->OriginalButton);
+    Settle();
+    const ViewSlot input = studio->Canvas->Layout().places[StudioWindow::kInput];
+    const QPoint from(input.left + input.width / 2, input.top + input.height / 2);
+    const QPoint to = from - QPoint(40, 24);
+    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, studio->Canvas->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(studio->Canvas, &move);
+    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier, to);
+    const double scale = static_cast<double>(input.width) / 320;
+    EXPECT_EQ(studio->OffsetXBox->value(), static_cast<int>(std::lround(40 / scale)));
+    EXPECT_EQ(studio->OffsetYBox->value(), static_cast<int>(std::lround(24 / scale)));
+    Settle();
+    EXPECT_EQ(studio->Shown()->placement.offsetX, studio->OffsetXBox->value());
+}
+
+TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
+    TForm2* load = windows->Form2;
+    const auto done = testing::WhenShown(load, [load] { load->Button2->click(); });
+    form1->LoadPictureFile(kPhotos + "/astronaut.png", 4);
+    ASSERT_TRUE(*done);
+    QTest::mouseClick(form1->Button2, Qt::LeftButton);
+    form1->RadioGroup1->SetItemIndex(6);
+    const std::vector<std::uint32_t> input = form1->Image1->Bitmap().pixels;
+    const std::vector<std::uint32_t> work = form1->Image2->Bitmap().pixels;
+
+    form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+    QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
+    studio = form1->findChild<StudioWindow*>();
+    ASSERT_FALSE(studio.isNull());
+    Settle();
+    EXPECT_EQ(studio->Shown()->input.pixels, input);
+    EXPECT_TRUE(studio->OwnButton->isChecked());
+    EXPECT_EQ(studio->Shown()->registers.background, 6);
+    EXPECT_EQ(studio->FileStatus->text(), "astronaut.png");
+
+    // The studio's own changes stay there.
+    studio->DitherBox->setCurrentIndex(static_cast<int>(DitherMethod::FloydSteinberg));
+    studio->OriginalButton->click();
+    Settle();
+    EXPECT_EQ(form1->Image1->Bitmap().pixels, input);
+    EXPECT_EQ(form1->Image2->Bitmap().pixels, work);
+    EXPECT_EQ(form1->RadioGroup4->ItemIndex(), kDitherNone);
+    EXPECT_EQ(form1->RadioGroup1->ItemIndex(), 6);
+
+    // Ctrl+T again brings the same studio up.
+    form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
+    QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
+}
+
+TEST(StudioStart, TheCommandLineAsksForWindowsAPictureOrTheStudio) {
+    using Kind = StartRequest::Kind;
+    const struct {
+        std::vector<std::string> args;
+        Kind kind;
+        const char* picture;
+        const char* message; // part of it
+    } cases[] = {
+        {{}, Kind::Windows, "", ""},
+        {{"-platform", "offscreen"}, Kind::Windows, "", ""},
+        {{"a.png"}, Kind::Picture, "a.png", ""},
+        {{"-style", "Fusion", "a.png", "--reverse"}, Kind::Picture, "a.png", ""},
+        {{"a.png", "b.png"}, Kind::UsageError, "", "one picture"},
+        {{"--frobnicate"}, Kind::UsageError, "", "unknown option --frobnicate"},
+        {{"--studio", "a.png", "--dither", "atkinson", "--max-chars", "136"},
+         Kind::Studio,
+         "a.png",
+         ""},
+        {{"--dither", "bayer8", "--studio", "a.png"}, Kind::Studio, "a.png", ""},
+        {{"--studio"}, Kind::UsageError, "", "needs a picture"},
+        {{"--studio", "a.png", "b.png"}, Kind::UsageError, "", "one picture"},
+        {{"--studio", "a.png", "--prg", "x.prg"}, Kind::UsageError, "", "--prg is not one"},
+        {{"--studio", "a.png", "--no-reduce"}, Kind::UsageError, "", "--no-reduce"},
+        {{"--studio", "a.png", "--dither", "sideways"}, Kind::UsageError, "", "--dither"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& arg : c.args)
+            joined += arg + " ";
+        SCOPED_TRACE(joined);
+        const StartRequest request = ParseStartRequest(c.args);
+        EXPECT_EQ(request.kind, c.kind) << request.message;
+        EXPECT_EQ(request.picture, c.picture);
+        EXPECT_NE(request.message.find(c.message), std::string::npos) << request.message;
+    }
+
+    // The options become the studio's choices.
+    const StartRequest request = ParseStartRequest({"--studio",
+                                                    "a.png",
+                                                    "--size",
+                                                    "original",
+                                                    "--offset",
+                                                    "10,20",
+                                                    "--palette",
+                                                    "pepto",
+                                                    "--dither",
+                                                    "atkinson",
+                                                    "--dither-strength",
+                                                    "40",
+                                                    "--brightness",
+                                                    "perceptual",
+                                                    "--registers",
+                                                    "best",
+                                                    "--resolution",
+                                                    "multi-only",
+                                                    "--max-chars",
+                                                    "136",
+                                                    "--reduce-method",
+                                                    "cluster"});
+    ASSERT_EQ(request.kind, StartRequest::Kind::Studio) << request.message;
+    bool paletteFailure = true;
+    const StudioStart start = StudioStartFor(request, paletteFailure);
+    EXPECT_FALSE(paletteFailure);
+    const RoadChoices& c = start.choices;
+    EXPECT_EQ(start.pictureFile, "a.png");
+    EXPECT_EQ(c.sizeIndex, kSizeOriginal);
+    EXPECT_EQ(c.offsetX, 10);
+    EXPECT_EQ(c.offsetY, 20);
+    EXPECT_EQ(c.palette, PeptoPreset());
+    EXPECT_EQ(c.process.dither, DitherMethod::Atkinson);
+    EXPECT_EQ(c.process.strength, 40);
+    EXPECT_EQ(c.process.brightnessIndex, kBrightnessPerceptual);
+    EXPECT_EQ(c.registerMode, RegisterMode::Best);
+    EXPECT_EQ(c.resolutionIndex, kResolutionMultiOnly);
+    EXPECT_EQ(c.maxChars, 136);
+    EXPECT_EQ(c.reduceMethod, ReduceMethod::Cluster);
+
+    const StartRequest missing =
+        ParseStartRequest({"--studio", "a.png", "--palette", "/nonexistent/palette.bin"});
+    StudioStartFor(missing, paletteFailure);
+    EXPECT_TRUE(paletteFailure);
+}
+
+} // namespace
+} // namespace mosaikon
