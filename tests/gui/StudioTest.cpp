@@ -138,22 +138,24 @@ TEST_F(StudioTest, AChangeShowsTheNewOutputWithoutAnyButton) {
 TEST_F(StudioTest, ARunOvertakenByANewerChangeNeverShows) {
     Open({(kPhotos + "/chelsea.png").toStdString(), "--max-chars", "128", "--reduce-method",
           "cluster"});
-    const int shown = studio->OutputsShown();
     std::vector<std::shared_ptr<const RoadResult>> seen;
-    QObject::connect(studio->Runner(), &StudioRunner::OutputReady, studio,
-                     [&seen](std::uint64_t, std::shared_ptr<const RoadResult> result) {
-                         seen.push_back(std::move(result));
-                     });
+    const auto record = [&seen](std::uint64_t, std::shared_ptr<const RoadResult> result) {
+        seen.push_back(std::move(result));
+    };
 
-    // The search for the best colours starts, shows its progress, and is overtaken.
+    // The search for the best colours starts, shows its progress over the last logo, and is
+    // overtaken: from then on only the newer change's logo comes, never the search's.
     Click(studio->BestButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return studio->RedoProgress->isVisible(); }, 30000));
     EXPECT_TRUE(studio->Stale());
     EXPECT_TRUE(studio->RedoLabel->isVisible());
+    const int shown = studio->OutputsShown();
     Click(studio->ProposalButton);
+    QObject::connect(studio->Runner(), &StudioRunner::OutputReady, studio, record);
     Settle();
     EXPECT_EQ(studio->OutputsShown(), shown + 1);
     ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen.front()->search.has_value());
     EXPECT_FALSE(studio->Shown()->search.has_value());
     EXPECT_EQ(studio->Shown()->registers.background, studio->Shown()->proposal.background);
     EXPECT_FALSE(studio->RedoProgress->isVisible());
