@@ -95,8 +95,12 @@ KitImage StartPicture() {
 }
 
 // Runs body in a child process and returns what it wrote, how it ended and its peak
-// resident memory. A child that is still running after `watchdogSeconds` is stopped: a
-// load that blocks (on a pipe, say) ends as a failed test instead of a hanging one.
+// resident memory. A child that has used `watchdogSeconds` of processor time is stopped (a
+// load that runs away), and so is one still running after kBlockedSeconds (a load that
+// blocks, on a pipe say): both end as a failed test instead of a hanging one. Processor time,
+// not the clock, bounds the work, so that a machine busy with other things does not fail a
+// load that is merely slow to get its turn.
+constexpr unsigned kBlockedSeconds = 560; // below the test's own time-out of 600 s
 struct ChildRun {
     std::string output;
     std::string trouble;
@@ -117,7 +121,9 @@ ChildRun RunInChild(const std::function<std::string()>& body, unsigned watchdogS
     }
     if (child == 0) {
         ::close(pipeFds[0]);
-        ::alarm(watchdogSeconds);
+        const rlimit cpu{watchdogSeconds, watchdogSeconds + 10};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::alarm(std::max(watchdogSeconds, kBlockedSeconds));
         const std::string out = body();
         const char* p = out.data();
         std::size_t left = out.size();
@@ -147,7 +153,9 @@ ChildRun RunInChild(const std::function<std::string()>& body, unsigned watchdogS
     }
     run.peakKb = usage.ru_maxrss;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-        run.trouble = "still running after " + std::to_string(watchdogSeconds) + " s: blocked";
+        run.trouble = "still running after " + std::to_string(kBlockedSeconds) + " s: blocked";
+    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        run.trouble = "used " + std::to_string(watchdogSeconds) + " s of processor time";
     else if (WIFSIGNALED(status))
         run.trouble = "ended with signal " + std::to_string(WTERMSIG(status));
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
