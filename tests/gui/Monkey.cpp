@@ -68,6 +68,9 @@ namespace mosaikon::monkey {
 
 namespace {
 
+// Events between two reports of how far a run has come.
+constexpr long long kProgressEvents = 10000;
+
 // ---- The workflow states --------------------------------------------------------------------
 
 // One bit per control of the workflow, in the order of the transition table, then the two
@@ -649,6 +652,11 @@ void Monkey::Step() {
     // inside the dialog's loop, as a user's next click would.
     QTimer::singleShot(0, this, [this] { Step(); });
     ++events_;
+    // A long run tells how far it has come.
+    if (events_ % kProgressEvents == 0) {
+        std::printf("monkey: %lld events (%lld on the studio)\n", events_, result_.studioEvents);
+        std::fflush(stdout);
+    }
     ++depth_;
     Act();
     --depth_;
