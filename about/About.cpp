@@ -4,6 +4,7 @@
 #include "app/widgets/Fonts.h"
 #include "app/widgets/ModalRun.h"
 #include "app/widgets/Placement.h"
+#include "app/widgets/ResourceImages.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -39,7 +40,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProgramIcon = new QLabel(this);
     ProgramIcon->setGeometry(13, 14, 65, 61);
     ProgramIcon->setScaledContents(true);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/mosaikon/mosaikon.png")));
+    ProgramIcon->setPixmap(
+        QPixmap::fromImage(ResourceImage(QStringLiteral(":/mosaikon/mosaikon.png"))));
     ProductName = MakeLabel(QStringLiteral("MOSAIKON"), this, 88, 14, 104, 20,
                             UiFont(16, {.bold = true}, kFamily));
     Version =

@@ -16,21 +16,23 @@ static void InitResources() {
 
 namespace mosaikon {
 
-AppWindows::AppWindows() {
+AppWindows::AppWindows()
+    : AboutBox([this] { return new TAboutBox(Form1); }), Form2([this] {
+          auto* dialog = new TForm2(Form1);
+          dialog->PreparePane();
+          return dialog;
+      }),
+      Form3([this] {
+          auto* dialog = new TForm3(Form1);
+          Form1->NameColours(*dialog);
+          return dialog;
+      }) {
     InitResources();
     Form1 = new TForm1(*this);
     InstallShortcuts(*Form1);
     // Where the main window was in the last run, if that is still on a screen.
     if (const auto kept = StoredPlace(QStringLiteral("windows/main")))
         Form1->move(kept->topLeft());
-    try {
-        AboutBox = new TAboutBox(Form1);
-        Form2 = new TForm2(Form1);
-        Form3 = new TForm3(Form1);
-    } catch (...) {
-        delete Form1;
-        throw;
-    }
 }
 
 AppWindows::~AppWindows() {

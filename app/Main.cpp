@@ -17,6 +17,7 @@
 #include "app/widgets/ModalRun.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
+#include "app/widgets/ResourceImages.h"
 #include "app/widgets/StatusBar.h"
 #include "app/widgets/StringGrid.h"
 #include "app/widgets/TrackBar.h"
@@ -174,7 +175,7 @@ void TForm1::CreateControls() {
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(QIcon(QStringLiteral(":/mosaikon/about.png")));
+    SpeedButton1->setIcon(ResourceIcon(QStringLiteral(":/mosaikon/about.png")));
     SpeedButton1->setIconSize(QSize(16, 16));
     SpeedButton1->setToolTip(QStringLiteral("About..."));
     SpeedButton1->setGeometry(701, 286, 31, 25);
@@ -275,18 +276,26 @@ void TForm1::FormShow() {
     Image1->PrepareBlank();
     Image2->PrepareBlank();
     Image3->PrepareBlank();
-    windows_.Form2->PreparePane();
+    // A dialog not made yet gets its blank pane and colour names when it is made.
+    if (windows_.Form2.Made())
+        windows_.Form2->PreparePane();
     SavedBrightness = RadioGroup6->ItemIndex();
-    TForm3& paletteDialog = *windows_.Form3;
+    if (windows_.Form3.Made()) {
+        NameColours(*windows_.Form3);
+        WorkPalette = windows_.Form3->EditPalette;
+    } else {
+        WorkPalette = TForm3::StartPalette();
+    }
+    UpdateSwatches();
+}
+
+void TForm1::NameColours(TForm3& dialog) const {
     for (int i = 0; i < 16; ++i) {
-        paletteDialog.StringGrid1->SetCell(
+        dialog.StringGrid1->SetCell(
             0, i,
             QString::number(i, 16).toUpper() + QStringLiteral(" : ") +
                 QString::fromStdString(ColorNames[static_cast<std::size_t>(i)]));
-        WorkPalette[static_cast<std::size_t>(i)] =
-            paletteDialog.EditPalette[static_cast<std::size_t>(i)];
     }
-    UpdateSwatches();
 }
 
 void TForm1::FormDestroy() {

@@ -23,6 +23,7 @@ class QToolButton;
 namespace mosaikon {
 
 class AppWindows;
+class TForm3;
 class BestColours;
 class Bevel;
 class Clipboard;
@@ -109,6 +110,8 @@ public:
 
     void FormCreate();
     void FormShow();
+    // Writes the colour names into the palette dialog's first column.
+    void NameColours(TForm3& dialog) const;
     void FormDestroy();
 
     void Button1Click(); // Load

@@ -118,8 +118,12 @@ void TForm3::FormCreate() {
     VicePalette = VicePreset();
     CcsPalette = CcsPreset();
     PeptoPalette = PeptoPreset();
-    EditPalette = VicePalette;
+    EditPalette = StartPalette();
     ShowPalette();
+}
+
+const Palette& TForm3::StartPalette() {
+    return VicePreset();
 }
 
 int TForm3::ShowModal() {

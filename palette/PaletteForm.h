@@ -54,6 +54,9 @@ public:
     Palette PeptoPalette{};
     Palette EditPalette{};
 
+    // The palette the dialog starts with.
+    static const Palette& StartPalette();
+
     // Runs FormShow, then shows the dialog modally; QDialog::Accepted for "Ok".
     int ShowModal();
 

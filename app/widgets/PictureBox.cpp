@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace mosaikon {
 
 void PopupMenu::mouseReleaseEvent(QMouseEvent* event) {
@@ -39,7 +41,13 @@ void PictureBox::SetBitmap(const Picture& picture) {
 }
 
 void PictureBox::PrepareBlank() {
-    bitmap_ = Picture(width(), height(), 0xFFFFFFu);
+    // The bitmap's own memory is whitened when it has the pane's size already (as it has
+    // at start), which spares the start a fresh allocation.
+    if (bitmap_.width == width() && bitmap_.height == height() &&
+        bitmap_.pixels.size() == static_cast<std::size_t>(width()) * height())
+        std::fill(bitmap_.pixels.begin(), bitmap_.pixels.end(), 0xFFFFFFu);
+    else
+        bitmap_ = Picture(width(), height(), 0xFFFFFFu);
     update();
 }
 

@@ -28,17 +28,31 @@ namespace {
 
 using MainWindowTest = WindowsTest;
 
-TEST_F(MainWindowTest, WindowsExistInOrderAndOnlyTheMainWindowShows) {
-    ASSERT_NE(windows->AboutBox, nullptr);
-    ASSERT_NE(windows->Form2, nullptr);
-    ASSERT_NE(windows->Form3, nullptr);
+TEST_F(MainWindowTest, OnlyTheMainWindowIsMadeAtStartTheDialogsOnFirstUse) {
     EXPECT_TRUE(form1->isVisible());
-    EXPECT_FALSE(windows->AboutBox->isVisible());
-    EXPECT_FALSE(windows->Form2->isVisible());
-    EXPECT_FALSE(windows->Form3->isVisible());
     EXPECT_EQ(form1->windowTitle(), "MOSAIKON converter");
     EXPECT_EQ(form1->size(), QSize(740, 545));
     EXPECT_EQ(form1->minimumSize(), form1->maximumSize()) << "fixed size";
+    EXPECT_FALSE(windows->AboutBox.Made());
+    EXPECT_FALSE(windows->Form2.Made());
+    EXPECT_FALSE(windows->Form3.Made());
+    EXPECT_EQ(form1->WorkPalette, VicePreset());
+
+    // Made late, each is hidden, a child of the main window, and as the main window's
+    // start would have left it.
+    TForm3* palette = windows->Form3;
+    TForm2* load = windows->Form2;
+    TAboutBox* about = windows->AboutBox;
+    for (QWidget* dialog : {static_cast<QWidget*>(palette), static_cast<QWidget*>(load),
+                            static_cast<QWidget*>(about)}) {
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->parentWidget(), form1);
+    }
+    EXPECT_EQ(palette->EditPalette, form1->WorkPalette);
+    EXPECT_EQ(palette->StringGrid1->Cell(0, 0), "0 : Black");
+    EXPECT_EQ(palette->StringGrid1->Cell(0, 15), "F : L.grey");
+    EXPECT_EQ(load->Image1->Bitmap(), Picture(320, 200, 0xFFFFFFu));
+    EXPECT_EQ(windows->Form3.get(), palette) << "made once";
 }
 
 TEST_F(MainWindowTest, ControlsSitWhereTheTablesPutThem) {

@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/widgets/Application.h"
 #include "app/widgets/Fonts.h"
+#include "app/widgets/ResourceImages.h"
 
 #include <QEvent>
 #include <QFile>
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     RegisterTahomaFallback();
     AppWindows windows;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
+    QApplication::setWindowIcon(ResourceIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
     FirstPaint probe;
     windows.Form1->installEventFilter(&probe);
     windows.Form1->show();

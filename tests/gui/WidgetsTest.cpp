@@ -1,9 +1,10 @@
 // The widget layer under the windows: number texts, file-dialog filters, radio groups,
-// up-down controls, swatches, the string grid and the status bar.
+// up-down controls, swatches, the string grid, the status bar and the program's own pictures.
 #include "Typing.h"
 #include "app/widgets/ColorLists.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/RadioGroup.h"
+#include "app/widgets/ResourceImages.h"
 #include "app/widgets/StatusBar.h"
 #include "app/widgets/StringGrid.h"
 #include "app/widgets/TextConversion.h"
@@ -20,6 +21,11 @@
 
 #include <climits>
 #include <optional>
+
+// The icons are compiled into the windows' static library.
+static void InitResources() {
+    Q_INIT_RESOURCE(mosaikon);
+}
 
 namespace mosaikon {
 namespace {
@@ -218,6 +224,20 @@ TEST(StringGridTest, EveryKeystrokeIsStoredAndReported) {
 
     grid.EditCell(0, 2); // the fixed column cannot be edited
     EXPECT_FALSE(grid.item(2, 0)->flags() & Qt::ItemIsEditable);
+}
+
+TEST(ResourceImageTest, TheProgramsPicturesAsQtReadsThem) {
+    InitResources();
+    for (const char* path : {":/mosaikon/about.png", ":/mosaikon/mosaikon.png"}) {
+        SCOPED_TRACE(path);
+        const QImage ours = ResourceImage(QString::fromLatin1(path));
+        const QImage qts = QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(qts.isNull());
+        EXPECT_EQ(ours, qts);
+        EXPECT_FALSE(ResourceIcon(QString::fromLatin1(path)).isNull());
+    }
+    EXPECT_TRUE(ResourceImage(QStringLiteral(":/mosaikon/none.png")).isNull());
+    EXPECT_TRUE(ResourceIcon(QStringLiteral(":/mosaikon/none.png")).isNull());
 }
 
 } // namespace
