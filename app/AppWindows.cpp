@@ -4,9 +4,11 @@
 #include "app/Main.h"
 #include "app/Settings.h"
 #include "app/Shortcuts.h"
+#include "app/widgets/ResourceImages.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
 
+#include <QApplication>
 #include <QtGlobal>
 
 // The icon and pictures are compiled into this library; a static library must register them.
@@ -28,6 +30,7 @@ AppWindows::AppWindows()
           return dialog;
       }) {
     InitResources();
+    QApplication::setWindowIcon(ResourceIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
     Form1 = new TForm1(*this);
     InstallShortcuts(*Form1);
     // Where the main window was in the last run, if that is still on a screen.

@@ -36,8 +36,9 @@ private:
 
 class AppWindows {
 public:
-    // Makes TForm1 (which runs its FormCreate). The three modal windows are children of the
-    // main window (centred on it, destroyed with it), made hidden when first used.
+    // Sets the program's icon and makes TForm1 (which runs its FormCreate). The three modal windows
+    // are children of the main window (centred on it, destroyed with it), made hidden when first
+    // used.
     AppWindows();
     ~AppWindows();
     AppWindows(const AppWindows&) = delete;

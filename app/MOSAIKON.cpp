@@ -7,9 +7,7 @@
 #include "app/StartRequest.h"
 #include "app/widgets/Application.h"
 #include "app/widgets/Fonts.h"
-#include "app/widgets/ResourceImages.h"
 
-#include <QIcon>
 #include <QString>
 #include <QTimer>
 
@@ -35,7 +33,6 @@ int main(int argc, char** argv) {
         QApplication::setStyle(QStringLiteral("Fusion"));
         RegisterTahomaFallback();
         AppWindows windows;
-        QApplication::setWindowIcon(ResourceIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
         windows.Form1->show();
         // What the command line asks for, once the main window is up.
         QTimer::singleShot(0, windows.Form1, [&windows, &request] {

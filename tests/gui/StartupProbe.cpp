@@ -5,11 +5,9 @@
 #include "app/Main.h"
 #include "app/widgets/Application.h"
 #include "app/widgets/Fonts.h"
-#include "app/widgets/ResourceImages.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -52,7 +50,6 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     RegisterTahomaFallback();
     AppWindows windows;
-    QApplication::setWindowIcon(ResourceIcon(QStringLiteral(":/mosaikon/mosaikon.png")));
     FirstPaint probe;
     windows.Form1->installEventFilter(&probe);
     windows.Form1->show();
