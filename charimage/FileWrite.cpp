@@ -155,7 +155,38 @@ bool CheckTarget(const std::string& path, std::string& target, bool& exists, str
     return !exists || MayReplace(target, st, why);
 }
 
+// The file a save to path lands in, as a device and inode pair plus a name: for an existing
+// file the name is empty; for one still to be made the pair is its folder's.
+struct Landing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+    bool operator==(const Landing&) const = default;
+};
+
+bool LandingOf(const std::string& path, Landing& landing) {
+    std::string target;
+    bool exists = false;
+    struct stat st {};
+    if (path.empty() || !ResolveTarget(path, target, exists, st))
+        return false;
+    if (!exists) {
+        if (::stat(FolderOf(target).c_str(), &st) != 0)
+            return false;
+        const auto slash = target.find_last_of('/');
+        landing.name = slash == std::string::npos ? target : target.substr(slash + 1);
+    }
+    landing.device = st.st_dev;
+    landing.inode = st.st_ino;
+    return true;
+}
+
 } // namespace
+
+bool NamesOneFile(const std::string& a, const std::string& b) {
+    Landing first, second;
+    return LandingOf(a, first) && LandingOf(b, second) && first == second;
+}
 
 bool CanWriteWholeFile(const std::string& path) {
     ClearFileFailure();

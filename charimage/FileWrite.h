@@ -47,4 +47,10 @@ struct WholeFile {
 // any of them is not written.
 bool WriteWholeFiles(const std::vector<WholeFile>& files);
 
+// Whether a save to a and a save to b would land in one file: symbolic links are followed
+// as WriteWholeFile follows them, an existing file is known by its device and inode (so
+// hard links and folders reached through links count as one), and a file still to be made
+// by its folder and name. False when either path is empty or its links cannot be followed.
+bool NamesOneFile(const std::string& a, const std::string& b);
+
 } // namespace mosaikon

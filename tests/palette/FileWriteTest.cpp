@@ -107,5 +107,32 @@ TEST_F(FileWriteTest, ShortWriteOnAFullDeviceIsAFailure) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+TEST_F(FileWriteTest, NamesOneFileSeesThroughLinksAndFolders) {
+    const auto real = dir / "real";
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, dir / "alias");
+    std::ofstream(real / "picture.png") << "x";
+    fs::create_symlink(real / "picture.png", dir / "link.png");
+    fs::create_hard_link(real / "picture.png", dir / "hard.png");
+    const std::string d = dir.string();
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {d + "/real/picture.png", d + "/alias/picture.png", true},
+        {d + "/real/picture.png", d + "/link.png", true},
+        {d + "/real/picture.png", d + "/hard.png", true},
+        {d + "/real/./picture.png", d + "/real/../real/picture.png", true},
+        {d + "/real/new.out", d + "/alias/new.out", true}, // not made yet
+        {d + "/real/new.out", d + "/real/new.bmp", false},
+        {d + "/real/picture.png", d + "/real/new.out", false},
+        {d + "/missing/a", d + "/missing/a", false}, // folder not there
+        {"", d + "/real/picture.png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesOneFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 } // namespace
 } // namespace mosaikon
