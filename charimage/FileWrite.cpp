@@ -188,6 +188,14 @@ bool NamesOneFile(const std::string& a, const std::string& b) {
     return LandingOf(a, first) && LandingOf(b, second) && first == second;
 }
 
+std::optional<std::string> SaveLandingKey(const std::string& path) {
+    Landing landing;
+    if (!LandingOf(path, landing))
+        return std::nullopt;
+    return std::to_string(landing.device) + ':' + std::to_string(landing.inode) + ':' +
+           landing.name;
+}
+
 bool CanWriteWholeFile(const std::string& path) {
     ClearFileFailure();
     std::string target;

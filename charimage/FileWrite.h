@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,11 @@ bool WriteWholeFiles(const std::vector<WholeFile>& files);
 // hard links and folders reached through links count as one), and a file still to be made
 // by its folder and name. False when either path is empty or its links cannot be followed.
 bool NamesOneFile(const std::string& a, const std::string& b);
+
+// The file a save to path lands in, as NamesOneFile tells them apart: two paths land in one
+// file exactly when both have a key and the keys are equal. For many paths at once, where
+// comparing every pair would not end in time. Nothing when the path is empty or its links
+// cannot be followed.
+std::optional<std::string> SaveLandingKey(const std::string& path);
 
 } // namespace mosaikon

@@ -130,8 +130,13 @@ TEST_F(FileWriteTest, NamesOneFileSeesThroughLinksAndFolders) {
         {d + "/missing/a", d + "/missing/a", false}, // folder not there
         {"", d + "/real/picture.png", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(NamesOneFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+        // The keys for many paths at once tell the same.
+        const auto keyA = SaveLandingKey(c.a);
+        const auto keyB = SaveLandingKey(c.b);
+        EXPECT_EQ(keyA && keyB && *keyA == *keyB, c.same) << c.a << " / " << c.b;
+    }
 }
 
 } // namespace
