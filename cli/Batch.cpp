@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include "charimage/Exports.h"
+#include "charimage/FileWrite.h"
 #include "charimage/ToolchainExports.h"
 #include "cli/Converter.h"
 
@@ -69,13 +70,23 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-// The file a name stands for, as far as can be told without asking the file system.
+// The file a save to name lands in: through links, hard links and linked folders where the
+// file or its folder is there, else the name made absolute and normal (a save into a folder
+// not yet made fails anyway, but two of them still name one file).
 std::string FileKey(const std::string& name) {
+    if (const auto landing = SaveLandingKey(name))
+        return "=" + *landing;
     std::error_code ec;
     std::filesystem::path path = std::filesystem::absolute(name, ec);
     if (ec)
         path = name;
-    return path.lexically_normal().string();
+    return "~" + path.lexically_normal().string();
+}
+
+// Names that {name} may not stand for: they would make the path leave its folder, or name
+// the folder itself.
+bool LeavesTheFolder(const std::string& name) {
+    return name.empty() || name == "." || name == "..";
 }
 
 std::string Quoted(const std::string& text) {
@@ -97,15 +108,30 @@ CliOptions OptionsForPicture(const CliOptions& options, const std::string& pictu
 
 std::string CheckOutputNames(const CliOptions& options) {
     const std::vector<std::string>& pictures = options.pictures;
-    if (pictures.size() <= 1)
-        return {};
+    bool holdsName = false;
     for (const OutputOption& output : OutputOptions()) {
         const auto& file = options.*(output.file);
-        if (file && file->find(kNamePlaceholder) == std::string::npos)
+        if (!file)
+            continue;
+        const bool holds = file->find(kNamePlaceholder) != std::string::npos;
+        if (!holds && pictures.size() > 1)
             return std::string(output.flag) + " must hold " + kNamePlaceholder +
                    " when more than one picture is given";
+        holdsName = holdsName || holds;
     }
-    std::map<std::string, std::size_t> writers; // file -> the picture that writes it
+    if (holdsName)
+        for (const std::string& picture : pictures)
+            if (const std::string name = PictureName(picture); LeavesTheFolder(name))
+                return std::string(kNamePlaceholder) + " of the picture " + Quoted(picture) +
+                       " would be " + Quoted(name) + ", which names no file of its own";
+
+    // Every file of the run by where it lands, with the picture and the option writing it.
+    struct Writer {
+        std::size_t picture;
+        const char* flag;
+        std::string file;
+    };
+    std::map<std::string, Writer> writers;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const CliOptions one = OptionsForPicture(options, pictures[i]);
         for (const OutputOption& output : OutputOptions()) {
@@ -113,18 +139,37 @@ std::string CheckOutputNames(const CliOptions& options) {
             if (!file)
                 continue;
             for (const std::string& written : output.written(*file)) {
-                const auto [at, added] = writers.emplace(FileKey(written), i);
-                if (!added && at->second != i)
-                    return Quoted(pictures[at->second]) + " and " + Quoted(pictures[i]) +
+                if (written.empty())
+                    continue; // fails to save with its own reason
+                const auto [at, added] =
+                    writers.emplace(FileKey(written), Writer{i, output.flag, written});
+                if (added)
+                    continue;
+                const Writer& first = at->second;
+                if (first.picture != i)
+                    return Quoted(pictures[first.picture]) + " and " + Quoted(pictures[i]) +
                            " would both write " + Quoted(written);
+                if (first.file == written)
+                    return std::string(first.flag) + " and " + output.flag + " both write " +
+                           Quoted(written);
+                return std::string(first.flag) + " " + Quoted(first.file) + " and " + output.flag +
+                       " " + Quoted(written) + " are one file";
             }
         }
     }
+    if (writers.empty())
+        return {};
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const auto writer = writers.find(FileKey(pictures[i]));
-        if (writer != writers.end() && writer->second != i)
-            return Quoted(pictures[writer->second]) + " would write over the picture " +
+        if (writer == writers.end())
+            continue;
+        const Writer& w = writer->second;
+        if (w.picture != i)
+            return Quoted(pictures[w.picture]) + " would write over the picture " +
                    Quoted(pictures[i]);
+        return std::string(w.flag) + " " + Quoted(w.file) + " would write over the " +
+               (options.logo ? "logo it reads" : "picture it converts") +
+               (w.file == pictures[i] ? std::string() : ", " + Quoted(pictures[i]));
     }
     return {};
 }

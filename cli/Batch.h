@@ -31,9 +31,12 @@ std::string PictureName(const std::string& picture);
 // The options of one picture's conversion: that picture, and {name} in every output replaced.
 CliOptions OptionsForPicture(const CliOptions& options, const std::string& picture);
 
-// With more than one picture, every output given must hold {name}, and no two pictures may
-// write the same file (or write over another picture of the run). Looks at the names only,
-// reads no file. Returns the reason for refusing, or "" when the names are fine.
+// The output names of a run: with more than one picture every output given must hold
+// {name}, and no picture's {name} may be empty, "." or "..". No two outputs may land in one
+// file (after {name}, the raw and C suffixes, links, hard links and linked folders), whether
+// of one picture or of two, and no output may land on a picture of the run (or the logo read
+// back). Looks where the names lead, reads and writes no file. Returns the reason for
+// refusing, or "" when the names are fine.
 std::string CheckOutputNames(const CliOptions& options);
 
 // The progress line: a bar, pictures done of total, time elapsed and the estimated rest.
