@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 namespace mosaikon::cli {
@@ -60,9 +61,10 @@ const Choices<int> kBrightnesses = {{"normal", kBrightnessNormal},
 
 constexpr const char* kBestRegisters = "best";
 
-// --registers: "best", or three colour codes A,B,C in plain decimal, each 0-15.
-std::optional<RegisterChoice> ParseRegisterCodes(const std::string& text, std::string& error) {
-    std::vector<int> codes;
+// Whole decimal numbers with commas between them ("10,20"); nothing, with the reason in
+// error, when a part is not one or lies beyond what an int holds.
+std::optional<std::vector<int>> ParseDecimalList(const std::string& text, std::string& error) {
+    std::vector<int> numbers;
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = text.find(',', from);
@@ -70,21 +72,50 @@ std::optional<RegisterChoice> ParseRegisterCodes(const std::string& text, std::s
         error = NormaliseDecimal(part);
         if (!error.empty())
             return std::nullopt;
-        if (part.size() > 2 || std::stoi(part) < 0 || std::stoi(part) > 15) {
-            error = "colour code " + part + " not in 0-15";
+        if (part.size() > 11 || std::stoll(part) < std::numeric_limits<int>::min() ||
+            std::stoll(part) > std::numeric_limits<int>::max()) {
+            error = "'" + part + "' is too large a number";
             return std::nullopt;
         }
-        codes.push_back(std::stoi(part));
+        numbers.push_back(std::stoi(part));
         if (comma == std::string::npos)
-            break;
+            return numbers;
         from = comma + 1;
     }
-    if (codes.size() != 3) {
-        error = "--registers takes three colour codes A,B,C or best";
+}
+
+// --registers: "best", or three colour codes A,B,C in plain decimal, each 0-15.
+std::optional<RegisterChoice> ParseRegisterCodes(const std::string& text, std::string& error) {
+    const auto codes = ParseDecimalList(text, error);
+    if (!codes)
+        return std::nullopt;
+    if (codes->size() != 3) {
+        error = "'" + text +
+                "' is not of the form --registers A,B,C (three colour codes 0-15) "
+                "or best";
         return std::nullopt;
     }
-    return RegisterChoice{codes[0], codes[1], codes[2]};
+    for (const int code : *codes)
+        if (code < 0 || code > 15) {
+            error = "colour code " + std::to_string(code) + " not in 0-15";
+            return std::nullopt;
+        }
+    return RegisterChoice{(*codes)[0], (*codes)[1], (*codes)[2]};
 }
+
+// --offset X,Y: one argument, so that "--offset 10 pic.png" is told as a wrong offset, not
+// taken as the two numbers "10" and "pic.png".
+std::optional<std::pair<int, int>> ParseOffset(const std::string& text, std::string& error) {
+    const auto numbers = ParseDecimalList(text, error);
+    if (!numbers || numbers->size() != 2) {
+        error = "'" + text +
+                "' is not of the form --offset X,Y (two whole decimal numbers, a comma between "
+                "them)";
+        return std::nullopt;
+    }
+    return std::pair{(*numbers)[0], (*numbers)[1]};
+}
+
 const Choices<int> kResolutions = {{"multi-hires", kResolutionMultiHires},
                                    {"multi-only", kResolutionMultiOnly}};
 
@@ -108,7 +139,7 @@ struct RawOptions {
     std::string format = "auto";
     std::string size = "fit";
     bool keepAspect = false;
-    std::vector<int> offset; // X, Y
+    std::string offset; // X,Y
     std::string palette = "vice";
     std::string dither = "none";
     int ditherStrength = 100;
@@ -181,15 +212,19 @@ struct Parser {
         offset = app.add_option("--offset", raw.offset,
                                 "With --size original: the window's top-left corner in the "
                                 "picture, brought within the picture")
-                     ->delimiter(',')
-                     ->expected(2)
-                     ->allow_extra_args(false)
-                     ->option_text("X,Y")
-                     ->transform(kDecimal);
+                     ->type_name("X,Y")
+                     ->check(CLI::Validator(
+                         [](std::string& text) {
+                             std::string error;
+                             ParseOffset(text, error);
+                             return error;
+                         },
+                         "", "OFFSET"));
 
         app.add_option("--palette", raw.palette,
-                       "vice, ccs, pepto, or a 64-byte palette file (red, green, blue, 0 for "
-                       "each colour code); write ./NAME for a file named like a preset")
+                       "vice, ccs, pepto (in any case), or a 64-byte palette file (red, green, "
+                       "blue, 0 for each colour code); write ./NAME for a file named like a "
+                       "preset")
             ->type_name("NAME|FILE")
             ->capture_default_str();
         app.add_option("--dither", raw.dither,
@@ -232,7 +267,7 @@ struct Parser {
             ->check(CLI::IsMember(NamesOf(kResolutions)))
             ->capture_default_str();
         app.add_option("--max-chars", raw.maxChars,
-                       "Maximal charset size, 128-256, rounded down to a multiple of 8")
+                       "Maximal charset size, 8-256, rounded down to a multiple of 8")
             ->type_name("N")
             ->transform(kDecimal)
             ->check(CLI::Range(kMinChars, kMaxChars))
@@ -321,11 +356,15 @@ struct Parser {
 } // namespace
 
 std::optional<Palette> PresetByName(const std::string& name) {
-    if (name == "vice")
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    if (lower == "vice")
         return VicePreset();
-    if (name == "ccs")
+    if (lower == "ccs")
         return CcsPreset();
-    if (name == "pepto")
+    if (lower == "pepto")
         return PeptoPreset();
     return std::nullopt;
 }
@@ -402,8 +441,10 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
                 outcome.message = "--offset needs --size original";
                 return outcome;
             }
-            o.offsetX = raw.offset[0];
-            o.offsetY = raw.offset[1];
+            std::string error;
+            const auto offset = ParseOffset(raw.offset, error);
+            o.offsetX = offset ? offset->first : 0;
+            o.offsetY = offset ? offset->second : 0;
         }
         if (o.keepAspect && o.sizeIndex != kSizeFit) {
             outcome.message = "--keep-aspect needs --size fit";

@@ -24,7 +24,7 @@ constexpr int kExitUsage = 2;
 
 constexpr int kMaxJobs = 1024;
 
-constexpr int kMinChars = 128;
+constexpr int kMinChars = 8; // the studio's lowest limit; the track bar's is 128
 constexpr int kMaxChars = 256;
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 8;
@@ -49,7 +49,7 @@ struct CliOptions {
     std::optional<RegisterChoice> registers; // --registers, else the proposal from the counts
     bool bestRegisters = false;              // --registers best: found by search
     int resolutionIndex = kResolutionMultiHires;
-    int maxChars = kMaxChars; // a multiple of 8 within 128-256
+    int maxChars = kMaxChars; // a multiple of 8 within 8-256
     bool noReduce = false;
     ReduceMethod reduceMethod = ReduceMethod::Merge; // --reduce-method
     double structureWeight =
@@ -87,7 +87,8 @@ std::string UsageText();
 // The line that follows a usage error: how the program is called, and where to read more.
 std::string UsageLine();
 
-// The palette presets by option name, or nothing when the name is not a preset.
+// The palette presets by option name in any case ("vice", "VICE"), or nothing when the
+// name is not a preset.
 std::optional<Palette> PresetByName(const std::string& name);
 
 } // namespace mosaikon::cli

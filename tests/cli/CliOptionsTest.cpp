@@ -3,6 +3,7 @@
 #include "cli/Converter.h"
 
 #include "CliTestSupport.h"
+#include "palette/PaletteModel.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,8 @@ const GoodCase kGoodCases[] = {
      {"--size", "original", "--offset", "10,20", "p"},
      [](const CliOptions& o) {
          EXPECT_EQ(o.sizeIndex, kSizeOriginal);
+         EXPECT_EQ(o.offsetX, 10);
+         EXPECT_EQ(o.offsetY, 20);
          EXPECT_EQ(o.offsetX, 10);
          EXPECT_EQ(o.offsetY, 20);
      }},
@@ -180,6 +183,13 @@ const GoodCase kGoodCases[] = {
     {"MaxChars256",
      {"--max-chars", "256", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 256); }},
+    {"MaxChars64",
+     {"--max-chars", "64", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 64); }},
+    {"MaxChars8", {"--max-chars", "8", "p"}, [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 8); }},
+    {"MaxChars127",
+     {"--max-chars", "127", "p"},
+     [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 120); }},
     {"MaxCharsDecimal",
      {"--max-chars", "0200", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.maxChars, 200); }},
@@ -238,6 +248,12 @@ const GoodCase kGoodCases[] = {
     {"PalettePreset",
      {"--palette", "pepto", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.palette, "pepto"); }},
+    {"OffsetNegativeAndLeadingZero",
+     {"--size=original", "--offset=-007,040", "p"},
+     [](const CliOptions& o) {
+         EXPECT_EQ(o.offsetX, -7);
+         EXPECT_EQ(o.offsetY, 40);
+     }},
     {"PaletteFile",
      {"--palette", "my.bin", "p"},
      [](const CliOptions& o) { EXPECT_EQ(o.palette, "my.bin"); }},
@@ -319,7 +335,8 @@ const BadCase kBadCases[] = {
     {"UnknownShortOption", {"-x", "a.png"}},
     {"MaxCharsJunk", {"--max-chars", "12x", "a.png"}},
     {"MaxCharsHex", {"--max-chars", "0x80", "a.png"}},
-    {"MaxCharsBelow", {"--max-chars", "127", "a.png"}},
+    {"MaxCharsBelow", {"--max-chars", "7", "a.png"}},
+    {"MaxCharsZero", {"--max-chars", "0", "a.png"}},
     {"MaxCharsAbove", {"--max-chars", "257", "a.png"}},
     {"MaxCharsNegative", {"--max-chars=-128", "a.png"}},
     {"MaxCharsEmpty", {"--max-chars=", "a.png"}},
@@ -356,6 +373,9 @@ const BadCase kBadCases[] = {
     {"OffsetOneValue", {"--size", "original", "--offset", "3", "a.png"}},
     {"OffsetFraction", {"--size", "original", "--offset", "1.5,2", "a.png"}},
     {"OffsetWithFit", {"--offset", "1,2", "a.png"}},
+    {"OffsetThreeValues", {"--size", "original", "--offset", "1,2,3", "a.png"}},
+    {"OffsetTooLarge", {"--size", "original", "--offset", "1,99999999999", "a.png"}},
+    {"OffsetEmptyPart", {"--size", "original", "--offset", ",2", "a.png"}},
     {"KeepAspectWithOriginal", {"--size", "original", "--keep-aspect", "a.png"}},
     {"RepeatedOption", {"--size", "fit", "--size", "original", "a.png"}},
     {"ScaleZero", {"--png", "o.png", "--scale", "0", "a.png"}},
@@ -368,6 +388,39 @@ const BadCase kBadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cli, BadOptions, ::testing::ValuesIn(kBadCases),
                          testing::CaseName<BadCase>);
+
+// A value the option cannot take is told with the option and the form it needs, also when
+// the picture was taken for the value.
+TEST(CliMessages, NameTheOptionAndTheFormItNeeds) {
+    const std::pair<Args, const char*> cases[] = {
+        {{"--size", "original", "--offset", "10", "pic.png"},
+         "--offset: '10' is not of the form --offset X,Y"},
+        {{"--offset", "10", "pic.png"}, "--offset: '10' is not of the form --offset X,Y"},
+        {{"--size", "original", "--offset", "a,b", "pic.png"},
+         "--offset: 'a,b' is not of the form --offset X,Y"},
+        {{"--registers", "1,2", "pic.png"},
+         "--registers: '1,2' is not of the form --registers A,B,C"},
+        {{"--registers", "1,2,16", "pic.png"}, "--registers: colour code 16 not in 0-15"},
+        {{"--max-chars", "pic.png"}, "--max-chars: 'pic.png' is not a whole decimal number"},
+        {{"--max-chars", "4", "pic.png"}, "--max-chars: Value 4 not in range 8 to 256"},
+    };
+    for (const auto& [args, message] : cases) {
+        const ParseOutcome parsed = ParseCommandLine(args);
+        EXPECT_EQ(parsed.kind, ParseOutcome::Kind::UsageError) << message;
+        EXPECT_NE(parsed.message.find(message), std::string::npos) << parsed.message;
+    }
+}
+
+// The presets in any case; anything else is a palette file's name.
+TEST(CliPalette, PresetsByNameInAnyCase) {
+    const std::pair<const char*, std::optional<Palette>> cases[] = {
+        {"vice", VicePreset()},      {"VICE", VicePreset()},   {"Ccs", CcsPreset()},
+        {"pepto", PeptoPreset()},    {"PePtO", PeptoPreset()}, {"./pepto", std::nullopt},
+        {"pepto.bin", std::nullopt}, {"pept", std::nullopt},   {"", std::nullopt},
+    };
+    for (const auto& [name, palette] : cases)
+        EXPECT_EQ(PresetByName(name), palette) << name;
+}
 
 TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {
     std::ostringstream out, err;

@@ -241,6 +241,18 @@ const RoadCase kRoadCases[] = {
          r.registers = RegisterChoice{0, 11, 12};
          r.maxChars = 248;
      })},
+    // Below the track bar's 128: the studio's limits, 8-256.
+    {"SixtyFourChars", "coffee.png", {"--max-chars", "64"}, With([](Road& r) { r.maxChars = 64; })},
+    {"EightCharsCluster",
+     "clock_motion.png",
+     {"--max-chars", "15", "--reduce-method", "cluster"},
+     With([](Road& r) {
+         r.maxChars = 8;
+         r.reduceMethod = ReduceMethod::Cluster;
+     })},
+    {"PresetInCapitals", "coffee.png", {"--palette", "PEPTO"}, With([](Road& r) {
+         r.palette = PeptoPreset();
+     })},
     {"PaletteFile", "chelsea.png", {}, Road{}},
     {"ReduceMethodCluster",
      "chelsea.png",

@@ -222,6 +222,25 @@ TEST_F(StudioTest, SavesWriteTheConvertersFilesForTheSameOptions) {
     }
 }
 
+// The converter takes the studio's limits: 64 characters from the command line stand in the
+// limit box, the logo fits them, and Save PRG writes the converter's file.
+TEST_F(StudioTest, StartsAtALimitBelowTheTrackBarsAndSavesTheConvertersPrg) {
+    const std::vector<std::string> options = {(kPhotos + "/coffee.png").toStdString(),
+                                              "--max-chars", "64"};
+    Open(options);
+    EXPECT_EQ(studio->LimitBox->value(), 64);
+    EXPECT_EQ(studio->Choices().maxChars, 64);
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 64);
+    EXPECT_TRUE(studio->CharsetStatus->text().contains(QStringLiteral(" / 64 ")))
+        << studio->CharsetStatus->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.prg"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    EXPECT_EQ(ReadAll(dir.filePath("logo.prg")), ConverterFile(options, "--prg", "cli.prg"));
+}
+
 TEST_F(StudioTest, APictureThatCannotBeReadIsToldAndChangesNothing) {
     Open({(kPhotos + "/coffee.png").toStdString()});
     const std::vector<std::uint32_t> output = studio->Shown()->output.pixels;
@@ -351,6 +370,9 @@ TEST(StudioStart, TheCommandLineAsksForWindowsAPictureOrTheStudio) {
          "a.png",
          ""},
         {{"--dither", "bayer8", "--studio", "a.png"}, Kind::Studio, "a.png", ""},
+        {{"--studio", "a.png", "--max-chars", "64"}, Kind::Studio, "a.png", ""},
+        {{"--studio", "a.png", "--max-chars", "4"}, Kind::UsageError, "", "--max-chars"},
+        {{"--studio", "a.png", "--palette", "CCS"}, Kind::Studio, "a.png", ""},
         {{"--studio"}, Kind::UsageError, "", "needs a picture"},
         {{"--studio", "a.png", "b.png"}, Kind::UsageError, "", "one picture"},
         {{"--studio", "a.png", "--prg", "x.prg"}, Kind::UsageError, "", "--prg is not one"},
