@@ -1,5 +1,5 @@
 // What the program keeps between runs, in QSettings' standard place for the user
-// (~/.config/mosaikon/mosaikon.conf on Linux): the folder last used for each kind of file,
+// (~/.config/mosaikon/mosaikon.ini on Linux): the folder last used for each kind of file,
 // the places of the main and view windows, and the view window's choices. A missing,
 // unreadable or broken file gives the defaults; every value read is checked before it is used.
 // Also what a run keeps for its file dialogs: the loaded picture's name, from which saved

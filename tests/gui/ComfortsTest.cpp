@@ -84,6 +84,8 @@ TEST_F(ComfortsTest, SettingsSurviveARestart) {
 
 TEST_F(ComfortsTest, BrokenUnreadableOrMissingSettingsAreIgnored) {
     const QString file = AppSettings().fileName();
+    // The file the README names.
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/mosaikon/mosaikon.ini"))) << file.toStdString();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     const QByteArray broken[] = {
         QByteArray("\xff\x01[[[folders\n=\n\x89PNG garbage\n[view]\nzoom=-7\nzoom=99\n"
