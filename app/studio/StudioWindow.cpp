@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/ViewKeys.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
@@ -888,16 +889,19 @@ void StudioWindow::Zoom(int steps) {
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // B held shows the input picture in place of the output, wherever the focus is in this
-    // window, unless a field takes the letter.
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isActiveWindow()) {
+    // window (an open list of it included), unless a field takes the letter as typed text.
+    // Its repeats while held are the view's too: none reaches the control with the focus.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && InputWindow(watched) == this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
-        if (key->key() == Qt::Key_B && key->modifiers() == Qt::NoModifier && !typing &&
-            !key->isAutoRepeat()) {
-            SetBefore(type == QEvent::KeyPress);
+        if (IsBeforeKey(*key) && !TakesTypedText(QApplication::focusWidget(), *key)) {
+            if (!key->isAutoRepeat())
+                SetBefore(type == QEvent::KeyPress);
             return true;
         }
     }
+    // Letting go of B outside the window (it lost the keyboard meanwhile) ends Before too.
+    if (watched == this && type == QEvent::WindowDeactivate && !BeforeButton->isDown())
+        SetBefore(false);
     if (watched == Scroll->viewport()) {
         if (type == QEvent::Resize && ZoomBox->currentIndex() == kFitIndex)
             Relayout();

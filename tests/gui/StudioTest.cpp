@@ -4,21 +4,28 @@
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "WindowInput.h"
 
 #include "app/StartRequest.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioWindow.h"
+#include "app/studio/ViewKeys.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -38,6 +45,57 @@ const QString kPhotos = QStringLiteral(MOSAIKON_PHOTOS_DIR);
 // A click on a radio button's circle, where a user clicks.
 void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+}
+
+// What a control holds, as a user would read it off the panel.
+QString StateText(const QWidget* control) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return QStringLiteral("item %1").arg(combo->currentIndex());
+    if (const auto* box = qobject_cast<const QSpinBox*>(control))
+        return QStringLiteral("number %1, text %2").arg(box->value()).arg(box->text());
+    if (const auto* slider = qobject_cast<const QAbstractSlider*>(control))
+        return QStringLiteral("at %1").arg(slider->value());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (const auto* row = qobject_cast<const SwatchRow*>(control))
+        return QStringLiteral("colour %1").arg(row->Chosen());
+    return QStringLiteral("?");
+}
+
+std::string StateOf(const QWidget* control) {
+    return StateText(control).toStdString();
+}
+
+// The choices a run is made with, to tell whether a key changed any of them.
+std::string Summary(const RoadChoices& c) {
+    QString palette;
+    for (const TColor colour : c.palette)
+        palette += QString::number(colour, 16) + QLatin1Char(' ');
+    return QStringLiteral("size %1 aspect %2 offset %3,%4 palette %5dither %6 strength %7 "
+                          "match %8 registers %9 own %10,%11,%12 resolution %13 limit %14 "
+                          "method %15")
+        .arg(c.sizeIndex)
+        .arg(c.keepAspect)
+        .arg(c.offsetX)
+        .arg(c.offsetY)
+        .arg(palette)
+        .arg(static_cast<int>(c.process.dither))
+        .arg(c.process.strength)
+        .arg(c.process.brightnessIndex)
+        .arg(static_cast<int>(c.registerMode))
+        .arg(c.chosen.background)
+        .arg(c.chosen.multicolor1)
+        .arg(c.chosen.multicolor2)
+        .arg(c.resolutionIndex)
+        .arg(c.maxChars)
+        .arg(static_cast<int>(c.reduceMethod))
+        .toStdString();
+}
+
+// A key pressed and released as the window system delivers it to the studio's window.
+void Press(QWidget* window, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    qt_handleKeyEvent(window->windowHandle(), QEvent::KeyPress, key, mods, text, false, 1);
+    qt_handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, key, mods, text, false, 1);
 }
 
 class StudioTest : public RealDialogsTest {
@@ -78,6 +136,51 @@ protected:
         std::ostringstream err;
         EXPECT_EQ(cli::RunCli(options, out, err), cli::kExitOk) << err.str();
         return ReadAll(path);
+    }
+
+    // Holds B down as a keyboard does: the press, the repeats while it is held (each a
+    // release and a press marked as repeated), the release. Before shows all the while.
+    void HoldB(int repeats) {
+        QWindow* window = studio->windowHandle();
+        const QString b = QStringLiteral("b");
+        qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, b, false, 1);
+        EXPECT_TRUE(studio->Before());
+        for (int i = 0; i < repeats; ++i) {
+            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, b, true, 1);
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, b, true, 1);
+            EXPECT_TRUE(studio->Before()) << "repeat " << i;
+        }
+        qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, b, false, 1);
+        EXPECT_FALSE(studio->Before());
+    }
+
+    // With the focus on the control, B held and the zoom keys act on the view and leave the
+    // control, the choices and the logo alone.
+    void ExpectViewKeysPass(QWidget* control) {
+        ASSERT_TRUE(control->isEnabled());
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        const std::string state = StateOf(control);
+        const std::string choices = Summary(studio->Choices());
+        const int shown = studio->OutputsShown();
+
+        HoldB(6);
+        EXPECT_EQ(StateOf(control), state);
+
+        if (control != studio->ZoomBox) {
+            Press(studio, Qt::Key_Plus, Qt::ControlModifier, QStringLiteral("+"));
+            EXPECT_NE(studio->ZoomBox->currentIndex(), StudioWindow::kFitIndex);
+            const int zoomed = studio->ZoomBox->currentIndex();
+            Press(studio, Qt::Key_Minus, Qt::ControlModifier, QStringLiteral("-"));
+            EXPECT_EQ(studio->ZoomBox->currentIndex(), std::max(0, zoomed - 1));
+            Press(studio, Qt::Key_0, Qt::ControlModifier, QStringLiteral("0"));
+            EXPECT_EQ(studio->ZoomBox->currentIndex(), StudioWindow::kFitIndex);
+            EXPECT_EQ(StateOf(control), state);
+        }
+        EXPECT_TRUE(control->hasFocus());
+        EXPECT_EQ(Summary(studio->Choices()), choices);
+        EXPECT_FALSE(studio->Stale()) << "no new run";
+        EXPECT_EQ(studio->OutputsShown(), shown);
     }
 
     QPointer<StudioWindow> studio;
@@ -235,6 +338,81 @@ TEST_F(StudioTest, APictureThatCannotBeReadIsToldAndChangesNothing) {
     EXPECT_EQ(studio->Shown()->output.pixels, output);
 }
 
+TEST_F(StudioTest, TheViewsKeysActWhereverTheFocusIsAndNeverReachAControl) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128", "--dither",
+          "floyd-steinberg"});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+
+    // Every kind of control on the panel and above the view.
+    const struct {
+        const char* name;
+        QWidget* control;
+    } controls[] = {{"fit", studio->FitButton},
+                    {"keep aspect", studio->KeepAspectBox},
+                    {"palette", studio->PaletteBox},
+                    {"dithering", studio->DitherBox},
+                    {"strength", studio->StrengthSlider},
+                    {"match", studio->MatchBox},
+                    {"proposal", studio->ProposalButton},
+                    {"$D021", studio->RegisterRows[0]},
+                    {"resolution", studio->ResolutionBox},
+                    {"limit", studio->LimitBox},
+                    {"reduction", studio->MethodBox},
+                    {"zoom", studio->ZoomBox},
+                    {"pal shape", studio->PalBox},
+                    {"grid", studio->GridBox}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        ExpectViewKeysPass(c.control);
+    }
+
+    // Stevenson-Arce chosen on the dithering list with the keyboard, as a user does.
+    studio->DitherBox->setFocus(Qt::MouseFocusReason);
+    Press(studio, Qt::Key_Up, Qt::NoModifier, QString());
+    EXPECT_EQ(studio->DitherBox->currentText().toStdString(), "Stevenson-Arce");
+    Settle();
+    {
+        SCOPED_TRACE("dithering at Stevenson-Arce");
+        ExpectViewKeysPass(studio->DitherBox);
+    }
+
+    // With the dithering list open, B is the view's there too; Escape closes the list.
+    Press(studio, Qt::Key_F4, Qt::NoModifier, QString());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    const int row = studio->DitherBox->view()->currentIndex().row();
+    HoldB(3);
+    EXPECT_EQ(studio->DitherBox->view()->currentIndex().row(), row);
+    Press(studio, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(studio->DitherBox->currentText().toStdString(), "Stevenson-Arce");
+    EXPECT_FALSE(studio->Stale());
+    studio->activateWindow(); // back to the studio, as after any popup
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+
+    // The offsets, once the picture is placed at its own size.
+    Click(studio->OriginalButton);
+    Settle();
+    for (QWidget* control : {static_cast<QWidget*>(studio->OriginalButton),
+                             static_cast<QWidget*>(studio->OffsetXBox)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        ExpectViewKeysPass(control);
+    }
+
+    // A number box being edited still takes its digits, B or not in between.
+    studio->LimitBox->setFocus(Qt::MouseFocusReason);
+    Press(studio, Qt::Key_A, Qt::ControlModifier, QString());
+    Press(studio, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    HoldB(2);
+    Press(studio, Qt::Key_6, Qt::NoModifier, QStringLiteral("6"));
+    Press(studio, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+    EXPECT_EQ(studio->LimitBox->text().toStdString(), "160");
+    Press(studio, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(studio->LimitBox->value(), 160);
+    Settle();
+    EXPECT_EQ(studio->Shown()->image.GetMaxChars(), 160);
+}
+
 TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
     Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128"});
     studio->resize(700, 1000);
@@ -330,6 +508,63 @@ TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
+}
+
+TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {
+    QLineEdit edit;
+    QLineEdit readOnly;
+    readOnly.setReadOnly(true);
+    QSpinBox decimal;
+    QSpinBox hexadecimal;
+    hexadecimal.setDisplayIntegerBase(16);
+    QComboBox list;
+    QComboBox editable;
+    editable.setEditable(true);
+    QPlainTextEdit text;
+    QCheckBox box;
+    const QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    const QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    const struct {
+        const char* name;
+        const QWidget* focus;
+        bool takesB;
+        bool takesOne;
+    } cases[] = {{"text field", &edit, true, true},
+                 {"read-only field", &readOnly, false, false},
+                 {"number box", &decimal, false, true},
+                 {"its line edit", decimal.findChild<QLineEdit*>(), false, true},
+                 {"hexadecimal number box", &hexadecimal, true, true},
+                 {"list", &list, false, false},
+                 {"editable list", &editable, true, true},
+                 {"text", &text, true, true},
+                 {"check box", &box, false, false},
+                 {"no focus", nullptr, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TakesTypedText(c.focus, b), c.takesB);
+        EXPECT_EQ(TakesTypedText(c.focus, one), c.takesOne);
+    }
+
+    // Only a plain B is the view's; the keypad's bit does not count.
+    const struct {
+        Qt::KeyboardModifiers mods;
+        int key;
+        bool before;
+    } keys[] = {{Qt::NoModifier, Qt::Key_B, true},     {Qt::KeypadModifier, Qt::Key_B, true},
+                {Qt::ShiftModifier, Qt::Key_B, false}, {Qt::ControlModifier, Qt::Key_B, false},
+                {Qt::AltModifier, Qt::Key_B, false},   {Qt::NoModifier, Qt::Key_V, false}};
+    for (const auto& k : keys)
+        EXPECT_EQ(IsBeforeKey(QKeyEvent(QEvent::KeyRelease, k.key, k.mods)), k.before)
+            << k.key << " " << k.mods;
+
+    // A popup's input belongs to the window it was opened from.
+    QWidget window;
+    auto* popup = new QWidget(&window, Qt::Popup);
+    auto* inPopup = new QWidget(popup);
+    EXPECT_EQ(InputWindow(inPopup), &window);
+    EXPECT_EQ(InputWindow(&window), &window);
+    QObject plain;
+    EXPECT_EQ(InputWindow(&plain), nullptr);
 }
 
 TEST(StudioStart, TheCommandLineAsksForWindowsAPictureOrTheStudio) {
