@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -384,6 +385,9 @@ QWidget* StudioWindow::CreateView() {
     PalBox = new QCheckBox(QStringLiteral("PAL pixel shape"), side);
     PalBox->setToolTip(QStringLiteral("C64 PAL pixels are 0.936 times as wide as high"));
     GridBox = new QCheckBox(QStringLiteral("Grid of the cells"), side);
+    OutputOnlyBox = new QCheckBox(QStringLiteral("Output only"), side);
+    OutputOnlyBox->setToolTip(
+        QStringLiteral("Shows the output picture alone, as large as it fits"));
     BeforeButton = new QPushButton(QStringLiteral("Before"), side);
     BeforeButton->setToolTip(
         QStringLiteral("Shows the input picture in place of the output picture while held (B)"));
@@ -403,6 +407,7 @@ QWidget* StudioWindow::CreateView() {
     controls->addSpacing(12);
     controls->addWidget(PalBox);
     controls->addWidget(GridBox);
+    controls->addWidget(OutputOnlyBox);
     controls->addSpacing(12);
     controls->addWidget(BeforeButton);
     controls->addStretch(1);
@@ -439,8 +444,16 @@ QWidget* StudioWindow::CreateView() {
     layout->addWidget(split, 1);
     layout->addWidget(InfoLabel);
 
-    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] { Relayout(); });
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] {
+        const std::optional<QPoint> anchor = zoomAnchor_;
+        zoomAnchor_.reset();
+        Relayout(anchor);
+    });
     connect(PalBox, &QCheckBox::toggled, this, [this] { Relayout(); });
+    connect(OutputOnlyBox, &QCheckBox::toggled, this, [this] {
+        ShowHover(std::nullopt);
+        Relayout();
+    });
     connect(GridBox, &QCheckBox::toggled, Canvas, &ViewCanvas::SetGrid);
     connect(BeforeButton, &QPushButton::pressed, this, [this] { SetBefore(true); });
     connect(BeforeButton, &QPushButton::released, this, [this] { SetBefore(false); });
@@ -777,38 +790,54 @@ void StudioWindow::SetBefore(bool on) {
     Relayout();
 }
 
-void StudioWindow::Relayout() {
+void StudioWindow::Relayout(std::optional<QPoint> anchor) {
+    // The content's point at the anchor, before the layout changes.
+    const QSize viewport = Scroll->viewport()->size();
+    const QPoint at = anchor.value_or(QPoint(viewport.width() / 2, viewport.height() / 2));
+    const QPoint scrolled(Scroll->horizontalScrollBar()->value(),
+                          Scroll->verticalScrollBar()->value());
+    const ViewAnchor kept = AnchorAt(layout_, at.x() + scrolled.x(), at.y() + scrolled.y());
+
+    shownPictures_ = OutputOnlyBox->isChecked() ? std::vector<int>{kOutput}
+                                                : std::vector<int>{kInput, kWork, kOutput};
     std::vector<PictureSize> sizes;
     std::vector<const Picture*> pictures;
     std::vector<QString> captions;
     if (shown_) {
         const Picture* shown[] = {&shown_->input, &shown_->work,
                                   before_ ? &shown_->input : &shown_->output};
-        for (int i = 0; i < 3; ++i) {
+        for (const int i : shownPictures_) {
             sizes.push_back({shown[i]->width, shown[i]->height});
             pictures.push_back(shown[i]);
-            captions.push_back(QString::fromLatin1(kCaptions[i]));
+            QString caption = QString::fromLatin1(kCaptions[i]);
+            if (i == kOutput && before_)
+                caption = QStringLiteral("Input Picture (before)");
+            else if (i == kOutput && stale_ && !redoTimer_->isActive())
+                caption += QStringLiteral(" - being redone");
+            captions.push_back(caption);
         }
-        if (before_)
-            captions[kOutput] = QStringLiteral("Input Picture (before)");
-        else if (stale_ && !redoTimer_->isActive())
-            captions[kOutput] += QStringLiteral(" - being redone");
     }
+    // Fit takes the rows that show the pictures largest in the view, and a zoom keeps them:
+    // the output, alone in the grid's lower row, stays in the middle however large.
     const bool fit = ZoomBox->currentIndex() == kFitIndex;
-    const QSize viewport = Scroll->viewport()->size();
-    const int perRow =
-        fit ? FitPerRow(static_cast<int>(sizes.size()), viewport.width(), viewport.height())
-            : static_cast<int>(sizes.size());
-    scale_ =
-        fit ? FitRowsScale(sizes, PalBox->isChecked(), viewport.width(), viewport.height(), perRow)
-            : ZoomScale(ZoomBox->currentIndex() + 1, PalBox->isChecked());
-    layout_ = LayOutPictureRows(sizes, scale_, perRow);
+    const FittedView fitted =
+        ChooseFit(sizes, PalBox->isChecked(), viewport.width(), viewport.height());
+    perRow_ = fitted.perRow;
+    scale_ = fit ? fitted.scale : ZoomScale(ZoomBox->currentIndex() + 1, PalBox->isChecked());
+    // Centred where it is smaller than the view; a larger one scrolls.
+    layout_ = CentreLayout(LayOutPictureRows(sizes, scale_, perRow_), viewport.width(),
+                           viewport.height());
     Scroll->setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     Scroll->setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     Canvas->SetContent(layout_, pictures, captions);
-    Canvas->resize(fit ? QSize(std::max(layout_.width, viewport.width()),
-                               std::max(layout_.height, viewport.height()))
-                       : QSize(layout_.width, layout_.height));
+    Canvas->resize(layout_.width, layout_.height);
+
+    const ViewPoint point = AnchorPoint(layout_, kept);
+    const QSize room = Scroll->viewport()->size();
+    Scroll->horizontalScrollBar()->setValue(
+        ScrollFor(point.x, at.x(), layout_.width, room.width()));
+    Scroll->verticalScrollBar()->setValue(
+        ScrollFor(point.y, at.y(), layout_.height, room.height()));
 }
 
 void StudioWindow::UpdateStatus() {
@@ -848,7 +877,7 @@ void StudioWindow::UpdateSaveActions() {
 
 void StudioWindow::ShowHover(std::optional<ViewHit> hit) {
     lastHover_ = hit;
-    if (!hit || !shown_ || hit->slot < 0 || hit->slot > kOutput) {
+    if (!hit || !shown_ || hit->slot < 0 || hit->slot >= static_cast<int>(shownPictures_.size())) {
         InfoLabel->setText(ViewWindow::IdleText());
         Canvas->SetHoveredCell(-1);
         Charset->SetLit(-1);
@@ -862,7 +891,8 @@ void StudioWindow::ShowHover(std::optional<ViewHit> hit) {
     }
     Charset->SetLit(shown_->image.ScreenCodes[static_cast<std::size_t>(cell)]);
     QString text = QStringLiteral("%1: pixel %2, %3 - ")
-                       .arg(QString::fromLatin1(kCaptions[hit->slot]))
+                       .arg(QString::fromLatin1(
+                           kCaptions[shownPictures_[static_cast<std::size_t>(hit->slot)]]))
                        .arg(hit->x)
                        .arg(hit->y);
     InfoLabel->setText(text +
@@ -878,12 +908,14 @@ void StudioWindow::MarkChar(int charCode) {
     Charset->SetMarked(charCode);
 }
 
-void StudioWindow::Zoom(int steps) {
+void StudioWindow::Zoom(int steps, std::optional<QPoint> anchor) {
+    zoomAnchor_ = anchor;
     int index = ZoomBox->currentIndex();
     if (index == kFitIndex)
         index = std::clamp(static_cast<int>(std::lround(scale_.x)) - 1, 0, kMaxZoom - 1) +
                 (steps < 0 ? 1 : 0);
     ZoomBox->setCurrentIndex(std::clamp(index + steps, 0, kMaxZoom - 1));
+    zoomAnchor_.reset(); // no change of zoom: none to anchor
 }
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -903,13 +935,14 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && type == QEvent::WindowDeactivate && !BeforeButton->isDown())
         SetBefore(false);
     if (watched == Scroll->viewport()) {
-        if (type == QEvent::Resize && ZoomBox->currentIndex() == kFitIndex)
+        if (type == QEvent::Resize)
             Relayout();
         if (type == QEvent::Wheel &&
             (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta != 0)
-                Zoom(delta > 0 ? 1 : -1);
+                Zoom(delta > 0 ? 1 : -1,
+                     static_cast<QWheelEvent*>(event)->position().toPoint()); // under the mouse
             return true;
         }
     }
@@ -921,7 +954,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             const QPoint at = mouse->position().toPoint();
             const auto hit = HitTest(layout_, at.x(), at.y());
-            if (hit && hit->slot == kInput) {
+            if (hit && shownPictures_[static_cast<std::size_t>(hit->slot)] == kInput) {
                 dragFrom_ = at;
                 dragOffset_ = QPoint(OffsetXBox->value(), OffsetYBox->value());
             }

@@ -30,8 +30,10 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -471,6 +473,126 @@ TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
     EXPECT_EQ(studio->OffsetYBox->value(), static_cast<int>(std::lround(24 / scale)));
     Settle();
     EXPECT_EQ(studio->Shown()->placement.offsetX, studio->OffsetXBox->value());
+}
+
+TEST_F(StudioTest, FitUsesTheViewOutputOnlyAndAZoomedViewIsCentred) {
+    Open({(kPhotos + "/chelsea.png").toStdString(), "--max-chars", "128"});
+    studio->resize(1280, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    QTest::qWait(50);
+    QWidget* viewport = studio->Scroll->viewport();
+    const auto expectCentred = [&](const ViewLayout& layout) {
+        ASSERT_FALSE(layout.places.empty());
+        int left = layout.width, right = 0, top = layout.height, bottom = 0;
+        for (const ViewSlot& slot : layout.places) {
+            left = std::min(left, slot.left);
+            right = std::max(right, slot.left + slot.width);
+            top = std::min(top, slot.captionTop);
+            bottom = std::max(bottom, slot.top + slot.height);
+        }
+        EXPECT_EQ(layout.width, viewport->width());
+        EXPECT_EQ(layout.height, viewport->height());
+        EXPECT_NEAR(left, viewport->width() - right, 1);
+        EXPECT_NEAR(top, viewport->height() - bottom, 1);
+    };
+
+    // In a 1280 x 800 studio the three pictures take a 2 x 2 grid, larger than in one row
+    // (which gave 270 x 168 each), the output under the middle of the two above it.
+    {
+        const ViewLayout& layout = studio->Canvas->Layout();
+        ASSERT_EQ(layout.places.size(), 3u);
+        EXPECT_EQ(studio->PerRow(), 2);
+        EXPECT_EQ(layout.places[1].top, layout.places[0].top);
+        EXPECT_GT(layout.places[2].top, layout.places[0].top);
+        const int oneRow = LayOutPictures(std::vector<PictureSize>(3),
+                                          FitScale(std::vector<PictureSize>(3), false,
+                                                   viewport->width(), viewport->height()))
+                               .places[0]
+                               .width;
+        EXPECT_GT(layout.places[0].width, oneRow * 5 / 4);
+        EXPECT_NEAR(layout.places[2].left + layout.places[2].width / 2, viewport->width() / 2, 1);
+        expectCentred(layout);
+    }
+    // Wide and low: one row.
+    studio->resize(1600, 420);
+    QTest::qWait(50);
+    EXPECT_EQ(studio->PerRow(), 3);
+    EXPECT_EQ(studio->Canvas->Layout().places[2].top, studio->Canvas->Layout().places[0].top);
+    expectCentred(studio->Canvas->Layout());
+    studio->resize(1280, 800);
+    QTest::qWait(50);
+
+    // Output only: the output alone, as large as the view takes it, and what the mouse is
+    // over is the output.
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    ASSERT_TRUE(studio->OutputOnlyBox->isChecked());
+    EXPECT_EQ(studio->ShownPictures(), std::vector<int>{StudioWindow::kOutput});
+    const ViewLayout& alone = studio->Canvas->Layout();
+    ASSERT_EQ(alone.places.size(), 1u);
+    EXPECT_GT(alone.places[0].width, 2 * 320);
+    expectCentred(alone);
+    const QPoint middle(alone.places[0].left + alone.places[0].width / 2,
+                        alone.places[0].top + alone.places[0].height / 2);
+    QTest::mouseMove(studio->Canvas, middle);
+    EXPECT_TRUE(studio->InfoLabel->text().startsWith("Output Picture: pixel 160, 100"))
+        << studio->InfoLabel->text().toStdString();
+
+    // At 2x it stands in the middle of the view, with nothing to scroll.
+    studio->ZoomBox->setCurrentIndex(1);
+    const ViewLayout& twice = studio->Canvas->Layout();
+    ASSERT_EQ(twice.places.size(), 1u);
+    EXPECT_EQ(twice.places[0].width, 640);
+    expectCentred(twice);
+    EXPECT_FALSE(studio->Scroll->horizontalScrollBar()->isVisible());
+
+    // All three zoomed keep the grid and scroll; Ctrl+wheel over the output keeps its pixel
+    // under the mouse as far as the scrolling reaches.
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    studio->ZoomBox->setCurrentIndex(StudioWindow::kFitIndex);
+    QScrollBar* across = studio->Scroll->horizontalScrollBar();
+    QScrollBar* down = studio->Scroll->verticalScrollBar();
+    const struct {
+        const char* where;
+        double x, y; // on the output, 0-1
+    } points[] = {{"the output's middle", 0.5, 0.5},
+                  {"its upper left", 0.2, 0.25},
+                  {"its lower right", 0.9, 0.8}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.where);
+        studio->ZoomBox->setCurrentIndex(StudioWindow::kFitIndex);
+        const ViewSlot output = studio->Canvas->Layout().places[StudioWindow::kOutput];
+        const QPoint mouse(output.left + static_cast<int>(output.width * p.x),
+                           output.top + static_cast<int>(output.height * p.y));
+        const std::optional<ViewHit> under =
+            HitTest(studio->Canvas->Layout(), mouse.x(), mouse.y());
+        ASSERT_TRUE(under.has_value());
+        for (int step = 0; step < 2; ++step) { // to 2x, then 3x
+            QWheelEvent wheel(QPointF(mouse), QPointF(viewport->mapToGlobal(mouse)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        ASSERT_EQ(studio->ZoomBox->currentIndex(), 2);
+        EXPECT_EQ(studio->PerRow(), 2);
+        EXPECT_GT(across->maximum(), 0);
+        EXPECT_GT(down->maximum(), 0);
+        const QPoint content = mouse + QPoint(across->value(), down->value());
+        const std::optional<ViewHit> still =
+            HitTest(studio->Canvas->Layout(), content.x(), content.y());
+        ASSERT_TRUE(still.has_value());
+        EXPECT_EQ(still->slot, StudioWindow::kOutput);
+        // Where the scrolling stops short, the view stands at that end.
+        if (across->value() > 0 && across->value() < across->maximum())
+            EXPECT_NEAR(still->x, under->x, 1);
+        else
+            EXPECT_TRUE(across->value() == 0 ? still->x >= under->x : still->x <= under->x);
+        if (down->value() > 0 && down->value() < down->maximum())
+            EXPECT_NEAR(still->y, under->y, 1);
+        else
+            EXPECT_TRUE(down->value() == 0 ? still->y >= under->y : still->y <= under->y);
+    }
 }
 
 TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
