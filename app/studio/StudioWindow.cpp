@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -422,17 +423,18 @@ QWidget* StudioWindow::CreateView() {
     Canvas->installEventFilter(this);
 
     Charset = new CharsetView;
-    auto* charsetScroll = new QScrollArea(side);
-    charsetScroll->setWidget(Charset);
-    charsetScroll->setWidgetResizable(true);
-    charsetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    charsetScroll->setMinimumHeight(3 * 32 + 4);
+    CharsetScroll = new QScrollArea(side);
+    CharsetScroll->setWidget(Charset);
+    CharsetScroll->setWidgetResizable(true);
+    CharsetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CharsetScroll->setMinimumHeight(3 * 32 + 4);
+    CharsetScroll->viewport()->installEventFilter(this); // the grid grows with its room
 
     InfoLabel = new QLabel(ViewWindow::IdleText(), side);
 
     auto* split = new QSplitter(Qt::Vertical, side);
     split->addWidget(Scroll);
-    split->addWidget(charsetScroll);
+    split->addWidget(CharsetScroll);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     split->setSizes({560, 180});
@@ -574,7 +576,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     MarkChar(-1);
     UpdatePanelRules();
     Relayout();
-    Charset->SetImage(nullptr, nullptr);
+    Charset->SetImage(nullptr, nullptr, 0);
     UpdateStatus();
     UpdateSaveActions();
     Rerun();
@@ -746,7 +748,9 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
         RegisterRows[1]->SetChosen(result->registers.multicolor1);
         RegisterRows[2]->SetChosen(result->registers.multicolor2);
     }
-    Charset->SetImage(&shown_->image, &shown_->output);
+    // The logo shown answers the latest change: its palette is the panel's.
+    Charset->SetImage(&shown_->image, &shown_->output,
+                      Choices().palette[static_cast<std::size_t>(result->registers.background)]);
     if (!sameCells)
         MarkChar(-1);
     else
@@ -934,6 +938,8 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     // Letting go of B outside the window (it lost the keyboard meanwhile) ends Before too.
     if (watched == this && type == QEvent::WindowDeactivate && !BeforeButton->isDown())
         SetBefore(false);
+    if (watched == CharsetScroll->viewport() && type == QEvent::Resize)
+        Charset->SetRoom(static_cast<QResizeEvent*>(event)->size().height());
     if (watched == Scroll->viewport()) {
         if (type == QEvent::Resize)
             Relayout();

@@ -107,6 +107,7 @@ public:
     QScrollArea* Scroll;
     ViewCanvas* Canvas;
     CharsetView* Charset;
+    QScrollArea* CharsetScroll;
     QLabel* InfoLabel;
     QLabel* RedoLabel;
     QProgressBar* RedoProgress;

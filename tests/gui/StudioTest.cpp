@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -592,6 +593,85 @@ TEST_F(StudioTest, FitUsesTheViewOutputOnlyAndAZoomedViewIsCentred) {
             EXPECT_NEAR(still->y, under->y, 1);
         else
             EXPECT_TRUE(down->value() == 0 ? still->y >= under->y : still->y <= under->y);
+    }
+}
+
+TEST_F(StudioTest, TheCharsetGridShowsEveryCharacterOnTheBackgroundColour) {
+    // A picture white on the left, black on the right: the top-left cell an all-white
+    // character (which the black cells may share with another colour).
+    QImage halves(320, 200, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 160; ++x)
+            halves.setPixel(x, y, qRgb(255, 255, 255));
+    const QString picture = dir.filePath(QStringLiteral("halves.png"));
+    ASSERT_TRUE(halves.save(picture));
+
+    const struct {
+        const char* background;
+        const char* registers;
+        int code;
+    } cases[] = {{"black", "0,11,12", 0}, {"blue", "6,11,12", 6}, {"white", "1,11,12", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.background);
+        delete studio.data();
+        Open({picture.toStdString(), "--registers", c.registers});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+        CharsetView* charset = studio->Charset;
+        ASSERT_GE(charset->CharCount(), 1);
+        const TColor vice = VicePreset()[static_cast<std::size_t>(c.code)];
+        const QColor background(static_cast<int>(vice & 0xFF), static_cast<int>((vice >> 8) & 0xFF),
+                                static_cast<int>((vice >> 16) & 0xFF)); // $00BBGGRR
+        const QImage grab = charset->grab().toImage();
+        const CharsetGrid grid = charset->Grid();
+        EXPECT_GE(grid.zoom, 2);
+        const int white = studio->Shown()->image.ScreenCodes[0]; // the top-left cell's
+        const CharsetGrid::Box character = grid.Character(white);
+        const CharsetGrid::Box tile = grid.Tile(white);
+        EXPECT_EQ(character.width, 8 * grid.zoom);
+        // The character's pixels white, the room around it the background colour.
+        for (const QPoint at :
+             {QPoint(character.left, character.top),
+              QPoint(character.left + character.width - 1, character.top + character.height - 1),
+              QPoint(character.left + character.width / 2, character.top + character.height / 2)})
+            EXPECT_EQ(grab.pixelColor(at), QColor(Qt::white)) << at.x() << ", " << at.y();
+        EXPECT_EQ(grab.pixelColor(tile.left, tile.top), background);
+        EXPECT_EQ(grab.pixelColor(character.left - 1, character.top), background);
+        // A thin line around the tile, unlike both.
+        const QColor line = grab.pixelColor(tile.left - 1, tile.top + tile.height / 2);
+        EXPECT_NE(line, background);
+        EXPECT_NE(line, QColor(Qt::white));
+        EXPECT_EQ(grab.pixelColor(tile.left + tile.width, tile.top + tile.height / 2), line);
+    }
+}
+
+TEST_F(StudioTest, TheCharsetGridGrowsWithItsPanel) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128"});
+    studio->resize(1280, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    auto* split = qobject_cast<QSplitter*>(studio->CharsetScroll->parentWidget());
+    ASSERT_NE(split, nullptr);
+    ASSERT_GT(studio->Charset->CharCount(), 64);
+    int last = 0;
+    for (const int room : {110, 260, 520}) {
+        SCOPED_TRACE(room);
+        const int total = split->sizes()[0] + split->sizes()[1];
+        split->setSizes({total - room, room});
+        QTest::qWait(20);
+        const CharsetGrid grid = studio->Charset->Grid();
+        EXPECT_GE(grid.zoom, 2);
+        EXPECT_GT(grid.zoom, last) << "larger with more room";
+        // Every character in sight once the grid grows past 2x.
+        if (grid.zoom > 2) {
+            EXPECT_LE(grid.Height(), studio->CharsetScroll->viewport()->height());
+        }
+        last = grid.zoom;
+        // A click on a character's tile marks that character.
+        const QPoint on = studio->Charset->TileRect(5).center();
+        QTest::mouseClick(studio->Charset, Qt::LeftButton, Qt::NoModifier, on);
+        EXPECT_EQ(studio->Charset->Marked(), 5);
+        QTest::mouseClick(studio->Charset, Qt::LeftButton, Qt::NoModifier, on);
+        EXPECT_EQ(studio->Charset->Marked(), -1);
     }
 }
 
