@@ -823,25 +823,28 @@ void StudioWindow::Relayout(std::optional<QPoint> anchor) {
     }
     // Fit takes the rows that show the pictures largest in the view, and a zoom keeps them:
     // the output, alone in the grid's lower row, stays in the middle however large.
+    // The arrangement is chosen for the room with no scroll bars, so that one coming or going
+    // never changes it.
     const bool fit = ZoomBox->currentIndex() == kFitIndex;
-    const FittedView fitted =
-        ChooseFit(sizes, PalBox->isChecked(), viewport.width(), viewport.height());
+    const QSize room = Scroll->contentsRect().size();
+    const FittedView fitted = ChooseFit(sizes, PalBox->isChecked(), room.width(), room.height());
     perRow_ = fitted.perRow;
     scale_ = fit ? fitted.scale : ZoomScale(ZoomBox->currentIndex() + 1, PalBox->isChecked());
     // Centred where it is smaller than the view; a larger one scrolls.
-    layout_ = CentreLayout(LayOutPictureRows(sizes, scale_, perRow_), viewport.width(),
-                           viewport.height());
+    const QSize around = fit ? room : viewport; // Fit has no scroll bars
+    layout_ =
+        CentreLayout(LayOutPictureRows(sizes, scale_, perRow_), around.width(), around.height());
     Scroll->setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     Scroll->setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     Canvas->SetContent(layout_, pictures, captions);
     Canvas->resize(layout_.width, layout_.height);
 
     const ViewPoint point = AnchorPoint(layout_, kept);
-    const QSize room = Scroll->viewport()->size();
+    const QSize shown = Scroll->viewport()->size();
     Scroll->horizontalScrollBar()->setValue(
-        ScrollFor(point.x, at.x(), layout_.width, room.width()));
+        ScrollFor(point.x, at.x(), layout_.width, shown.width()));
     Scroll->verticalScrollBar()->setValue(
-        ScrollFor(point.y, at.y(), layout_.height, room.height()));
+        ScrollFor(point.y, at.y(), layout_.height, shown.height()));
 }
 
 void StudioWindow::UpdateStatus() {
