@@ -32,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -932,10 +931,15 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     // Its repeats while held are the view's too: none reaches the control with the focus.
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && InputWindow(watched) == this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (IsBeforeKey(*key) && !TakesTypedText(QApplication::focusWidget(), *key)) {
-            if (!key->isAutoRepeat())
-                SetBefore(type == QEvent::KeyPress);
-            return true;
+        if (IsBeforeKey(*key)) {
+            const bool typed = TakesTypedText(QApplication::focusWidget(), *key);
+            // Let go in a field that took the focus meanwhile, B still ends Before.
+            if (type == QEvent::KeyPress && !key->isAutoRepeat() && !typed)
+                SetBefore(true);
+            else if (type == QEvent::KeyRelease && !key->isAutoRepeat() && !BeforeButton->isDown())
+                SetBefore(false);
+            if (!typed)
+                return true;
         }
     }
     // Letting go of B outside the window (it lost the keyboard meanwhile) ends Before too.

@@ -414,6 +414,17 @@ TEST_F(StudioTest, TheViewsKeysActWhereverTheFocusIsAndNeverReachAControl) {
     EXPECT_EQ(studio->LimitBox->value(), 160);
     Settle();
     EXPECT_EQ(studio->Shown()->image.GetMaxChars(), 160);
+
+    // B held while another window takes the keyboard: its release goes there, and Before ends
+    // all the same.
+    qt_handleKeyEvent(studio->windowHandle(), QEvent::KeyPress, Qt::Key_B, Qt::NoModifier,
+                      QStringLiteral("b"), false, 1);
+    EXPECT_TRUE(studio->Before());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(studio->Before());
 }
 
 TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
