@@ -1,6 +1,7 @@
-// Where the pictures of the view window go: whole-number zoom or fitted to the window,
-// optionally stretched to the pixel shape of a PAL C64, side by side in one row, and which
-// picture pixel lies under a point of the view.
+// Where the pictures of the view window and the studio go: whole-number zoom or fitted to the
+// window, optionally stretched to the pixel shape of a PAL C64, side by side in one row (or,
+// in the studio, in the rows that show them largest, centred), which picture pixel lies under
+// a point of the view, and which point a zoom keeps in place.
 #pragma once
 
 #include "palette/Color.h"
