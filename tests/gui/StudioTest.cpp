@@ -546,6 +546,8 @@ TEST_F(StudioTest, FitUsesTheViewOutputOnlyAndAZoomedViewIsCentred) {
     expectCentred(alone);
     const QPoint middle(alone.places[0].left + alone.places[0].width / 2,
                         alone.places[0].top + alone.places[0].height / 2);
+    // From elsewhere first: a move to where the mouse already is would be no move.
+    QTest::mouseMove(studio->Canvas, middle - QPoint(40, 30));
     QTest::mouseMove(studio->Canvas, middle);
     EXPECT_TRUE(studio->InfoLabel->text().startsWith("Output Picture: pixel 160, 100"))
         << studio->InfoLabel->text().toStdString();
