@@ -415,6 +415,23 @@ TEST_F(StudioTest, TheViewsKeysActWhereverTheFocusIsAndNeverReachAControl) {
     Settle();
     EXPECT_EQ(studio->Shown()->image.GetMaxChars(), 160);
 
+    // A text field (one put into the studio here) types the letter; B let go there, after
+    // it took the focus while B was held, ends Before all the same.
+    auto* field = new QLineEdit(studio);
+    field->show();
+    studio->DitherBox->setFocus(Qt::MouseFocusReason);
+    qt_handleKeyEvent(studio->windowHandle(), QEvent::KeyPress, Qt::Key_B, Qt::NoModifier,
+                      QStringLiteral("b"), false, 1);
+    EXPECT_TRUE(studio->Before());
+    field->setFocus(Qt::MouseFocusReason);
+    qt_handleKeyEvent(studio->windowHandle(), QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier,
+                      QStringLiteral("b"), false, 1);
+    EXPECT_FALSE(studio->Before());
+    Press(studio, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(field->text().toStdString(), "b");
+    EXPECT_FALSE(studio->Before());
+    delete field;
+
     // B held while another window takes the keyboard: its release goes there, and Before ends
     // all the same.
     qt_handleKeyEvent(studio->windowHandle(), QEvent::KeyPress, Qt::Key_B, Qt::NoModifier,
