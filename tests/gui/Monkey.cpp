@@ -1,4 +1,5 @@
 #include "Monkey.h"
+#include "WindowInput.h"
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
@@ -49,17 +50,6 @@
 #include <thread>
 #include <unordered_set>
 #include <vector>
-
-// Qt's own entry points for input as the window system delivers it (exported for its tests):
-// the event goes to the window, which routes it to the widget under the pointer or with the
-// focus, and a window blocked by a modal dialog ignores it.
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
-QT_END_NAMESPACE
 
 // Present in sanitizer builds: a function called when the sanitizer ends the process.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
@@ -312,7 +302,9 @@ private:
     QWidget* RandomChild(QWidget* top);
     QPoint RandomPointIn(QWidget* widget);
     void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type);
-    void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text);
+    // A key pressed and released; held, it repeats `repeats` times in between.
+    void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text,
+             int repeats = 0);
     void TypeText(QWidget* top, const QString& text);
     void Drop(const QString& fileName);
 
@@ -741,11 +733,17 @@ void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Typ
                         static_cast<int>(timestamp_ & 0x3FFFFFFF));
 }
 
-void Monkey::Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text) {
+void Monkey::Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text,
+                 int repeats) {
     QPointer<QWindow> window = top->windowHandle();
     if (!window || !window->isVisible())
         return;
     qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, false, 1);
+    for (int i = 0; i < repeats && window && window->isVisible(); ++i) {
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, true, 1);
+        if (window && window->isVisible())
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, true, 1);
+    }
     // The press may have closed the window (Escape, Enter on a default button).
     if (window && window->isVisible())
         qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, false, 1);
@@ -917,7 +915,9 @@ void Monkey::Act() {
                      top->focusWidget()
                          ? QString::fromLatin1(top->focusWidget()->metaObject()->className())
                          : QStringLiteral("none")));
-        Key(top, k.key, k.mods, QString::fromLatin1(k.text));
+        // B is held at times, as a user looking at the input does: the key repeats.
+        const int repeats = k.key == Qt::Key_B && Chance(50) ? 1 + static_cast<int>(Next(5)) : 0;
+        Key(top, k.key, k.mods, QString::fromLatin1(k.text), repeats);
     } else if (roll < 95) {
         static const QString alphabet = QStringLiteral("0123456789012345-+.,e xazQ");
         static const QStringList words = {QStringLiteral("256"),  QStringLiteral("255"),
