@@ -78,6 +78,10 @@ void LogoCommands::ShowLogo(std::unique_ptr<C64CharImage> image) {
     opened_ = true;
     DrawCharImage(*form_.CharImage, form_.Image3->Bitmap(), form_.WorkPalette);
     form_.Image3->repaint();
+    // The register columns show the logo's shared colours, as they show a conversion's.
+    form_.RadioGroup1->SetItemIndex(form_.CharImage->BackgroundColor);
+    form_.RadioGroup2->SetItemIndex(form_.CharImage->Multicolor1);
+    form_.RadioGroup3->SetItemIndex(form_.CharImage->Multicolor2);
 
     const bool fits = form_.CharImage->Fits();
     form_.Button4->setEnabled(fits);

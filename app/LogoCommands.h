@@ -28,7 +28,8 @@ public:
     void OpenLogoClick();
     // The image becomes the window's character image, drawn into the output picture with
     // the working palette. The commands are enabled as after Convert: Save PRG when the
-    // charset fits the track bar's limit, Reduce (merging) when it does not.
+    // charset fits the track bar's limit, Reduce (merging) when it does not. The register
+    // columns select the logo's $D021-$D023; nothing else is run.
     void ShowLogo(std::unique_ptr<C64CharImage> image);
 
     // Whether the output picture is a logo opened from a file rather than the conversion of
