@@ -21,7 +21,7 @@ namespace mosaikon {
 LogoCommands::LogoCommands(TForm1& form)
     : QObject(&form), form_(form), earlyMenu_(new QMenu(&form)) {
     OpenLogo = form.PopupMenu2->addAction(QStringLiteral("Open logo..."));
-    OpenLogo->setToolTip(QStringLiteral("Open a logo saved as C64 PRG"));
+    OpenLogo->setToolTip(QStringLiteral("Open a logo saved as C64 PRG or CharPad project"));
     earlyMenu_->addAction(OpenLogo);
     connect(OpenLogo, &QAction::triggered, this, [this] { OpenLogoClick(); });
     // Pressed comes before the click that runs Reduce, clicked after it.
@@ -57,7 +57,7 @@ bool LogoCommands::eventFilter(QObject* watched, QEvent* event) {
 void LogoCommands::OpenLogoClick() {
     FileDialogOptions options;
     options.title = QStringLiteral("Open logo:");
-    options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*");
+    options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|CharPad project|*.ctm|All files|*.*");
     options.fileMustExist = true;
     const FileDialogAnswer answer = RunFileDialog(&form_, options);
     if (!answer.accepted)

@@ -108,8 +108,10 @@ protected:
     }
 
     // Opens the logo through the output picture's menu, whichever of its two menus opens.
-    std::shared_ptr<bool> OpenLogo(QObject& watchers, const char* name, Asked& asked) {
-        auto ran = AnswerFileDialog(watchers, dir.path(), QString::fromLatin1(name), 1, asked);
+    std::shared_ptr<bool> OpenLogo(QObject& watchers, const char* name, Asked& asked,
+                                   int fileType = 1) {
+        auto ran =
+            AnswerFileDialog(watchers, dir.path(), QString::fromLatin1(name), fileType, asked);
         QMenu* menu = RightClickOutput();
         EXPECT_NE(menu, nullptr);
         if (menu != nullptr) {
@@ -130,6 +132,15 @@ protected:
         for (int row = 0; row < form1->ListBox1->Count(); ++row)
             rows << form1->ListBox1->Text(row);
         return rows;
+    }
+
+    // The next message box, an error, closed with Return; its caption and text go to shown.
+    static std::shared_ptr<bool> CloseNextBox(QObject& watchers, QString& shown) {
+        return OnNextModal<QMessageBox>(watchers, [&shown](QMessageBox* box) {
+            shown = box->windowTitle() + " / " + box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
     }
 
     // Whether "Reduce (cluster)" would be offered, as the menu's opening decides.
@@ -364,19 +375,12 @@ TEST_F(ExportCommandsTest, OpenLogoOverAConversion) {
     EXPECT_TRUE(ClusterOffered());
     const int chars = form1->CharImage->GetCharCount();
     const Picture output = form1->Image3->Bitmap();
-    QFile bad(Path("bad.prg"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("abc");
-    bad.close();
+    testing::WriteFileIn(dir, "bad.prg", "abc");
 
     QObject watchers;
     Asked asked;
     QString shown;
-    const auto boxed = OnNextModal<QMessageBox>(watchers, [&shown](QMessageBox* box) {
-        shown = box->windowTitle() + " / " + box->text();
-        EXPECT_EQ(box->icon(), QMessageBox::Critical);
-        QTest::keyClick(box, Qt::Key_Return);
-    });
+    const auto boxed = CloseNextBox(watchers, shown);
     auto ran = OpenLogo(watchers, "bad.prg", asked);
     ASSERT_TRUE(*ran);
     EXPECT_TRUE(*boxed);
@@ -409,6 +413,47 @@ TEST_F(ExportCommandsTest, OpenLogoOverAConversion) {
     EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
     EXPECT_TRUE(ClusterOffered());
     EXPECT_FALSE(form1->Image3->toolTip().isEmpty()); // the figures are back
+}
+
+// A CharPad project opens as the logo it holds, chosen under its own file type; one the
+// screen cannot show is refused with its reason in the real message box, and nothing changes.
+TEST_F(ExportCommandsTest, OpenLogoReadsACharPadProject) {
+    Convert("coffee.png", 256);
+    C64CharImage logo;
+    logo.SetRegisters(2, 7, 9);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        const std::uint8_t c[8] = {static_cast<std::uint8_t>(cell % 220), 0x80, 1, 2, 3, 4, 5, 6};
+        logo.AddCell(static_cast<std::uint8_t>((cell * 3) % 16), c, cell);
+    }
+    testing::WriteFileIn(dir, "logo.ctm", AsBytes(CharPadProjectBytes(logo)));
+    testing::WriteFileIn(dir, "later.ctm", QByteArray("CTM\x09\0\0\0", 7));
+
+    QObject watchers;
+    Asked asked;
+    QString shown;
+    const auto boxed = CloseNextBox(watchers, shown);
+    const std::array<std::uint8_t, kPrgFileSize> before = form1->CharImage->BuildPrgImage();
+    const Registers registers = ShownRegisters();
+    auto ran = OpenLogo(watchers, "later.ctm", asked, 2);
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(*boxed);
+    EXPECT_EQ(asked.filters,
+              QStringList({"C64 PRG (*.prg *.bin)", "CharPad project (*.ctm)", "All files (*)"}));
+    EXPECT_EQ(shown, "Load error: / Can't load logo! The project has file version 9; versions "
+                     "5, 6 and 7 are read.");
+    EXPECT_EQ(form1->CharImage->BuildPrgImage(), before);
+    EXPECT_EQ(ShownRegisters(), registers);
+    EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
+
+    ran = OpenLogo(watchers, "logo.ctm", asked, 2);
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(form1->Logos->ShowsOpenedLogo());
+    EXPECT_EQ(form1->CharImage->BuildPrgImage(), logo.BuildPrgImage());
+    EXPECT_EQ(ShownRegisters(), (Registers{2, 7, 9}));
+    Picture expected;
+    DrawCharImage(logo, expected, form1->WorkPalette);
+    EXPECT_EQ(form1->Image3->Bitmap(), expected);
+    EXPECT_EQ(form1->StatusBar1->PanelText(1).toStdString(), CharsetSizeText(logo));
 }
 
 } // namespace
