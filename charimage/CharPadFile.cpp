@@ -16,6 +16,8 @@ constexpr int kCharColour = 2;
 constexpr int kHires = 0;
 constexpr int kMulticolour = 1;
 constexpr int kExtendedColour = 2;
+constexpr int kHiresBitmap = 3;
+constexpr int kMulticolourBitmap = 4;
 
 LogoReadResult Refused(std::string why) {
     return {nullptr, std::move(why)};
@@ -85,7 +87,7 @@ unsigned Word(const std::uint8_t* at, std::size_t index) {
 struct Project {
     unsigned version = 0;
     std::array<unsigned, 3> registers{}; // $D021, $D022, $D023
-    unsigned charColour = 0;             // of a project coloured as one
+    unsigned charColour = 0;             // of a project coloured as one (colour RAM)
     unsigned colouring = kGlobalColour;
     unsigned mode = kHires;
     std::size_t charCount = 0;
@@ -118,21 +120,25 @@ std::string ReadVersion5(Reader& in, Project& p) {
     p.tileCount = tiles + 1;
     if (!in.Bytes(8 * p.charCount, p.chars) || !in.Bytes(p.charCount, p.attributes))
         return kEndsEarly;
-    const std::size_t tileCells = std::size_t{p.tileWidth} * p.tileHeight;
-    if (!p.expanded && !in.Bytes(2 * p.tileCount * tileCells, p.tileData))
-        return kEndsEarly;
-    if (p.colouring == kTileColour && !in.Bytes(p.tileCount, p.tileColours))
-        return kEndsEarly;
-    if (!in.Bytes(2 * std::size_t{p.mapWidth} * p.mapHeight, p.map))
-        return kEndsEarly;
+    // Without the tile system the tile fields mean nothing, and no tile data follows.
     if (!p.tiles) {
         p.expanded = false;
         p.tileWidth = p.tileHeight = 1;
+    } else {
+        const std::size_t tileCells = std::size_t{p.tileWidth} * p.tileHeight;
+        if (!p.expanded && !in.Bytes(2 * p.tileCount * tileCells, p.tileData))
+            return kEndsEarly;
+        if (p.colouring == kTileColour && !in.Bytes(p.tileCount, p.tileColours))
+            return kEndsEarly;
     }
+    if (!in.Bytes(2 * std::size_t{p.mapWidth} * p.mapHeight, p.map))
+        return kEndsEarly;
     return {};
 }
 
-// Versions 6 and 7: a short header, then blocks, each behind its marker.
+// Versions 6 to 9: a short header, then blocks, each behind its marker. From version 8 on
+// the block after the characters holds only their materials, and a block of its own their
+// colours (when they are coloured per character).
 std::string ReadBlocks(Reader& in, Project& p) {
     std::string why;
     unsigned chars = 0;
@@ -147,6 +153,12 @@ std::string ReadBlocks(Reader& in, Project& p) {
         return why;
     if (!in.Bytes(p.charCount, p.attributes))
         return kEndsEarly;
+    if (p.version >= 8 && p.colouring == kCharColour) {
+        if (!in.Marker(why))
+            return why;
+        if (!in.Bytes(p.charCount, p.attributes))
+            return kEndsEarly;
+    }
     if (p.tiles) {
         unsigned tiles = 0;
         if (!in.Marker(why))
@@ -205,13 +217,31 @@ std::string ReadProject(const std::uint8_t* data, std::size_t size, Project& p) 
             !in.Byte(p.mode) || !in.Byte(flags))
             return kEndsEarly;
         p.tiles = (flags & 1u) != 0;
-        if (p.mode == kExtendedColour)
+        if (p.mode != kHires && p.mode != kMulticolour)
             return {}; // refused below, with the reason
+        return ReadBlocks(in, p);
+    }
+    case 8:
+    case 82: // what a prototype of version 8 wrote
+    case 9: {
+        unsigned flags = 0, extended = 0, low = 0, high = 0;
+        const std::uint8_t* grid = nullptr; // version 9: the editor's grid, 5 bytes
+        if (!in.Byte(p.mode) || !in.Byte(p.colouring) || !in.Byte(flags) ||
+            (p.version == 9 && !in.Bytes(5, grid)) || !in.Byte(p.registers[0]) ||
+            !in.Byte(p.registers[1]) || !in.Byte(p.registers[2]) || !in.Byte(extended) ||
+            !in.Byte(p.charColour) || !in.Byte(low) || !in.Byte(high))
+            return kEndsEarly;
+        if (p.version == 82)
+            p.version = 8;
+        p.tiles = (flags & 1u) != 0;
+        // The bitmap modes keep more colours per character and tile: refused below.
+        if (p.mode != kHires && p.mode != kMulticolour)
+            return {};
         return ReadBlocks(in, p);
     }
     default:
         return "The project has file version " + std::to_string(p.version) +
-               "; versions 5, 6 and 7 are read.";
+               "; versions 5 to 9 are read.";
     }
 }
 
@@ -236,9 +266,11 @@ LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
     if (p.mode == kExtendedColour)
         return Refused("The project is in extended colour mode, which the logo's screen does "
                        "not show.");
+    if (p.mode == kHiresBitmap || p.mode == kMulticolourBitmap)
+        return Refused("The project is in bitmap mode, not a character mode.");
     if (p.mode != kHires && p.mode != kMulticolour)
         return Refused("The project's display mode " + std::to_string(p.mode) +
-                       " is no character mode.");
+                       " is none of CharPad's.");
     if (p.colouring > kCharColour)
         return Refused("The project's colouring " + std::to_string(p.colouring) +
                        " is none of CharPad's.");

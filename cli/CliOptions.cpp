@@ -163,7 +163,7 @@ struct Parser {
                        "extension");
         logo = app.add_option("--logo", raw.logo,
                               "In place of a picture: a logo saved before (the 4074-byte C64 "
-                              "program file, or a CharPad project of version 5 to 7 with a map "
+                              "program file, or a CharPad project of version 5 to 9 with a map "
                               "of up to 40 x 25 cells), read back to make the other outputs "
                               "from it")
                    ->type_name("PRG|CTM");

@@ -1,5 +1,5 @@
 // Reading CharPad projects back: every project `--ctm` writes gives back the data file it was
-// written from; projects of the file versions 5, 6 and 7, with tiles or without, in each
+// written from; projects of the file versions 5 to 9, with tiles or without, in each
 // colouring, show on the screen what their map shows; and a project that a C64 screen cannot
 // show, or that does not add up, is refused with its reason.
 #include "LogoCases.h"
@@ -104,28 +104,39 @@ Bytes Encode(const Project& p) {
         Word(out, static_cast<unsigned>(p.mapHeight));
         charData();
         out.insert(out.end(), p.colours.begin(), p.colours.end());
-        if (!p.expanded) {
-            if (tiled)
+        if (tiled) {
+            if (!p.expanded)
                 for (unsigned c : p.tiles)
                     Word(out, c);
-            else
-                Word(out, 0); // the one tile of a project without tiles
+            if (p.colouring == 1)
+                out.insert(out.end(), p.tileColours.begin(), p.tileColours.end());
         }
-        if (p.colouring == 1)
-            out.insert(out.end(), p.tileColours.begin(), p.tileColours.end());
         mapData();
         return out;
     }
-    colours();
-    if (p.version == 7)
-        out.push_back(0); // $D024
-    out.push_back(static_cast<std::uint8_t>(p.charColour));
-    out.push_back(static_cast<std::uint8_t>(p.colouring));
-    if (p.version == 7) {
+    const bool late = p.version >= 8; // 8, 82 or 9
+    if (late) {
         out.push_back(static_cast<std::uint8_t>(p.mode));
+        out.push_back(static_cast<std::uint8_t>(p.colouring));
         out.push_back(tiled ? 1 : 0);
+        if (p.version == 9)
+            out.insert(out.end(), {20, 0, 12, 0, 0x80}); // the editor's grid
+        colours();
+        out.push_back(0); // $D024
+        out.push_back(static_cast<std::uint8_t>(p.charColour));
+        out.insert(out.end(), {1, 2}); // screen RAM colours, for the bitmap modes
     } else {
-        out.push_back(static_cast<std::uint8_t>((p.mode == 1 ? 1 : 0) | (tiled ? 2 : 0)));
+        colours();
+        if (p.version == 7)
+            out.push_back(0); // $D024
+        out.push_back(static_cast<std::uint8_t>(p.charColour));
+        out.push_back(static_cast<std::uint8_t>(p.colouring));
+        if (p.version == 7) {
+            out.push_back(static_cast<std::uint8_t>(p.mode));
+            out.push_back(tiled ? 1 : 0);
+        } else {
+            out.push_back(static_cast<std::uint8_t>((p.mode == 1 ? 1 : 0) | (tiled ? 2 : 0)));
+        }
     }
     std::uint8_t block = 0xB0;
     const auto marker = [&] {
@@ -136,7 +147,15 @@ Bytes Encode(const Project& p) {
     Word(out, static_cast<unsigned>(p.chars.size() - 1));
     charData();
     marker();
-    out.insert(out.end(), p.colours.begin(), p.colours.end());
+    if (late) { // the materials, then (per character) the colours in a block of their own
+        out.insert(out.end(), p.chars.size(), 0x03);
+        if (p.colouring == 2) {
+            marker();
+            out.insert(out.end(), p.colours.begin(), p.colours.end());
+        }
+    } else {
+        out.insert(out.end(), p.colours.begin(), p.colours.end());
+    }
     if (tiled) {
         marker();
         Word(out, static_cast<unsigned>(p.TileCount() - 1));
@@ -273,6 +292,12 @@ TEST(CharPadFile, ProjectsShowWhatTheirMapShows) {
         {"version 5 multicolour", Plain(5, 1)},
         {"version 7 hires", Plain(7, 0)},
         {"version 5 hires", Plain(5, 0)},
+        {"version 9 multicolour", Plain(9, 1)},
+        {"version 9 hires", Plain(9, 0)},
+        {"version 8 multicolour", Plain(8, 1)},
+        {"version 8 by its prototype's number", Plain(82, 1)},
+        {"version 9 tiles coloured per tile", Tiled(9, 1, false)},
+        {"version 8 tiles coloured per char", Tiled(8, 2, false)},
         {"version 7 tiles coloured per tile", Tiled(7, 1, false)},
         {"version 6 tiles coloured per char", Tiled(6, 2, false)},
         {"version 5 tiles", Tiled(5, 1, false)},
@@ -337,11 +362,35 @@ TEST(CharPadFile, RefusesWhatTheScreenCannotShowAndSaysWhy) {
     };
     const Case cases[] = {
         {"version 4", [](Project& p) { p.version = 4; },
-         "The project has file version 4; versions 5, 6 and 7 are read."},
-        {"version 8", [](Project& p) { p.version = 8; },
-         "The project has file version 8; versions 5, 6 and 7 are read."},
+         "The project has file version 4; versions 5 to 9 are read."},
+        {"version 10", [](Project& p) { p.version = 10; },
+         "The project has file version 10; versions 5 to 9 are read."},
         {"extended colour", [](Project& p) { p.mode = 2; },
          "The project is in extended colour mode, which the logo's screen does not show."},
+        {"version 9 extended colour",
+         [](Project& p) {
+             p.version = 9;
+             p.mode = 2;
+         },
+         "The project is in extended colour mode, which the logo's screen does not show."},
+        {"version 9 multicolour bitmap",
+         [](Project& p) {
+             p.version = 9;
+             p.mode = 4;
+         },
+         "The project is in bitmap mode, not a character mode."},
+        {"version 8 hires bitmap",
+         [](Project& p) {
+             p.version = 8;
+             p.mode = 3;
+         },
+         "The project is in bitmap mode, not a character mode."},
+        {"display mode 5",
+         [](Project& p) {
+             p.version = 9;
+             p.mode = 5;
+         },
+         "The project's display mode 5 is none of CharPad's."},
         {"wider than the screen",
          [](Project& p) {
              p.mapWidth = 41;
@@ -404,6 +453,10 @@ TEST(CharPadFile, RefusesWhatTheScreenCannotShowAndSaysWhy) {
     marked[10] = 0xDB; // the characters' marker
     EXPECT_EQ(ReadCharPadProject(marked.data(), marked.size()).error,
               "A block of the project does not begin with its marker.");
+    Bytes marked9 = Encode(Plain(9, 1));
+    marked9[20] = 0xDB; // the characters' marker, after the 19 bytes of the header
+    EXPECT_EQ(ReadCharPadProject(marked9.data(), marked9.size()).error,
+              "A block of the project does not begin with its marker.");
     const Bytes notProject = {'C', 'T', 'X', 7};
     EXPECT_EQ(ReadCharPadProject(notProject.data(), notProject.size()).error,
               "The file is no CharPad project.");
@@ -411,8 +464,10 @@ TEST(CharPadFile, RefusesWhatTheScreenCannotShowAndSaysWhy) {
 
 // Every project cut short is refused, whichever block it ends in.
 TEST(CharPadFile, EveryPrefixIsRefused) {
-    const Project projects[] = {Plain(7, 1),        Plain(6, 0),        Plain(5, 1),
-                                Tiled(7, 1, false), Tiled(6, 2, false), Tiled(5, 2, true)};
+    const Project projects[] = {Plain(7, 1),        Plain(6, 0),       Plain(5, 1),
+                                Plain(9, 1),        Plain(8, 0),       Tiled(7, 1, false),
+                                Tiled(6, 2, false), Tiled(5, 2, true), Tiled(9, 2, false),
+                                Tiled(8, 1, false), Tiled(5, 1, false)};
     for (const Project& p : projects) {
         SCOPED_TRACE(p.version);
         const Bytes bytes = Encode(p);

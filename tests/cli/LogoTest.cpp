@@ -126,7 +126,7 @@ TEST(Logo, FileThatIsNoLogoStopsTheRunWithItsReason) {
     badColour[1] = 0x3C;
     badColour[2 + 5] = 0x1F;
     testing::WriteBytes(dir / "colour.prg", badColour);
-    testing::WriteBytes(dir / "later.ctm", {'C', 'T', 'M', 9, 0, 0, 0});
+    testing::WriteBytes(dir / "later.ctm", {'C', 'T', 'M', 10, 0, 0, 0});
     testing::WriteBytes(dir / "short.ctm", {'C', 'T', 'M', 7, 0, 0, 0});
     const struct {
         std::string file;
@@ -137,7 +137,7 @@ TEST(Logo, FileThatIsNoLogoStopsTheRunWithItsReason) {
         {dir / "colour.prg",
          "The colour RAM value of cell 5 (column 5, row 0) is 31; colour codes are 0-15."},
         {dir / "missing.prg", "The file cannot be opened."},
-        {dir / "later.ctm", "The project has file version 9; versions 5, 6 and 7 are read."},
+        {dir / "later.ctm", "The project has file version 10; versions 5 to 9 are read."},
         {dir / "short.ctm", "The project ends before its data does."},
     };
     for (const auto& c : cases) {

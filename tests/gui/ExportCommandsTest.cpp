@@ -426,7 +426,7 @@ TEST_F(ExportCommandsTest, OpenLogoReadsACharPadProject) {
         logo.AddCell(static_cast<std::uint8_t>((cell * 3) % 16), c, cell);
     }
     testing::WriteFileIn(dir, "logo.ctm", AsBytes(CharPadProjectBytes(logo)));
-    testing::WriteFileIn(dir, "later.ctm", QByteArray("CTM\x09\0\0\0", 7));
+    testing::WriteFileIn(dir, "later.ctm", QByteArray("CTM\x0a\0\0\0", 7));
 
     QObject watchers;
     Asked asked;
@@ -439,8 +439,8 @@ TEST_F(ExportCommandsTest, OpenLogoReadsACharPadProject) {
     EXPECT_TRUE(*boxed);
     EXPECT_EQ(asked.filters,
               QStringList({"C64 PRG (*.prg *.bin)", "CharPad project (*.ctm)", "All files (*)"}));
-    EXPECT_EQ(shown, "Load error: / Can't load logo! The project has file version 9; versions "
-                     "5, 6 and 7 are read.");
+    EXPECT_EQ(shown, "Load error: / Can't load logo! The project has file version 10; versions "
+                     "5 to 9 are read.");
     EXPECT_EQ(form1->CharImage->BuildPrgImage(), before);
     EXPECT_EQ(ShownRegisters(), registers);
     EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
