@@ -194,8 +194,10 @@ struct Parser {
                        "extension");
         logo = app.add_option("--logo", raw.logo,
                               "In place of a picture: a logo saved before (the 4074-byte C64 "
-                              "program file), read back to make the other outputs from it")
-                   ->type_name("PRG");
+                              "program file, or a CharPad project of version 5 to 9 with a map "
+                              "of up to 40 x 25 cells), read back to make the other outputs "
+                              "from it")
+                   ->type_name("PRG|CTM");
 
         app.add_option("--format", raw.format,
                        "Decoder tried first; any other format is still detected from the "

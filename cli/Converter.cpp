@@ -157,6 +157,9 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         Failure(err, o.picture, kCantLoadPicture);
         return kExitFileError;
     }
+    // A picture the decoder had to fill in goes on, but not without a word, quiet or not.
+    if (source.cutOff)
+        err << o.picture << ": Warning: " << kCutOffText << '\n';
     const bool verbose = !o.quiet;
     if (verbose) {
         out << "Width: " << source.width << "\nHeight: " << source.height << '\n';

@@ -250,6 +250,7 @@ DecodeOutcome DecodeInOrderExcept(const std::uint8_t* data, std::size_t size, in
         if (decoder == skipped)
             return DecodeOutcome::Failed;
         (void)TakeDecoderNote();
+        (void)TakeFilledIn();
         DecodeOutcome outcome = DecodeOutcome::Failed;
         if (decoder == DecodeJpeg && jpegSink != nullptr)
             outcome = TryStreaming(data, size, *jpegSink) ? DecodeOutcome::Streamed
@@ -257,6 +258,7 @@ DecodeOutcome DecodeInOrderExcept(const std::uint8_t* data, std::size_t size, in
         else
             outcome = TryDecoder(decoder, data, size, out) ? DecodeOutcome::Decoded
                                                            : DecodeOutcome::Failed;
+        out.cutOff = TakeFilledIn() && outcome != DecodeOutcome::Failed;
         const FileFailure note = TakeDecoderNote();
         if (outcome == DecodeOutcome::Failed && HasSignature(decoder) &&
             note.kind != FileFailure::Kind::None && why.kind == FileFailure::Kind::NotAPicture)
@@ -310,14 +312,17 @@ DecodeOutcome DecodeFileInOrder(const std::string& path, int formatHint, Decoded
         FileSource source(file, bytes, first);
         bool ok = false;
         (void)TakeDecoderNote();
+        (void)TakeFilledIn();
         try {
             ok = DecodeJpegRows(source, *jpegSink);
         } catch (const std::exception&) {
             ok = false;
         }
         const FileFailure jpegNote = TakeDecoderNote();
+        out.cutOff = TakeFilledIn() && ok;
         if (ok && !file.Failed())
             return DecodeOutcome::Streamed;
+        out.cutOff = false;
         // Whatever went wrong, the whole file goes the usual way. When every byte was read,
         // the JPEG decoder has already refused exactly this data (it decodes the same from
         // pieces as from the whole) and is not run over it a second time.

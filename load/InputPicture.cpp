@@ -129,13 +129,15 @@ bool LoadInputPicture(const std::string& path, int formatHint, Picture& pane, in
     PaneRows rows(pane, sizeIndex, keepAspect, offsetX, offsetY, loaded);
     DecodedImage decoded;
     const kit::DecodeOutcome outcome = kit::DecodeFileInOrder(path, formatHint, decoded, &rows);
-    if (outcome == kit::DecodeOutcome::Streamed)
+    if (outcome == kit::DecodeOutcome::Streamed) {
+        loaded.cutOff = decoded.cutOff;
         return true;
+    }
     loaded = {};
     KitImage image;
     if (outcome != kit::DecodeOutcome::Decoded || !image.Assign(std::move(decoded)))
         return false;
-    loaded = {image.Width(), image.Height(), 0, 0};
+    loaded = {image.Width(), image.Height(), 0, 0, image.CutOff()};
     if (sizeIndex == kSizeOriginal) {
         loaded.offsetX = ClampOffset(offsetX, OffsetBounds(image.Width(), Picture::kWidth));
         loaded.offsetY = ClampOffset(offsetY, OffsetBounds(image.Height(), Picture::kHeight));

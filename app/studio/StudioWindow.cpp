@@ -851,6 +851,9 @@ void StudioWindow::UpdateStatus() {
                             ? (source_.Empty() ? QStringLiteral("No picture")
                                                : QStringLiteral("Input picture of the main window"))
                             : QFileInfo(pictureFile_).fileName());
+    if (source_.picture && source_.picture->CutOff())
+        FileStatus->setText(FileStatus->text() + QStringLiteral(" - ") +
+                            QString::fromLatin1(kCutOffText));
     FileStatus->setToolTip(pictureFile_);
     if (!shown_) {
         CharsetStatus->setText(QStringLiteral("Charset: - / %1").arg(LimitBox->value()));
