@@ -2,7 +2,9 @@
 
 #include "app/Settings.h"
 #include "app/widgets/Placement.h"
+#include "charimage/SaveNames.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -102,10 +104,7 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 QString WithDefaultExtension(const QString& fileName, const QString& extension) {
-    if (fileName.isEmpty() || extension.isEmpty())
-        return fileName;
-    const QFileInfo info(fileName);
-    if (info.fileName().contains(QLatin1Char('.')))
+    if (fileName.isEmpty() || extension.isEmpty() || HasExtension(fileName.toStdString()))
         return fileName;
     return fileName + QLatin1Char('.') + extension;
 }
@@ -123,6 +122,19 @@ FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+        // A name without extension gets the chosen entry's, so that the dialog asks before
+        // replacing the file that is written.
+        const auto types = ParseSaveFileTypes(options.filter.toStdString());
+        const std::string fallback = options.defaultExtension.toStdString();
+        const auto suffixFor = [types, fallback](int entry) {
+            return QString::fromStdString(ExtensionForType(types, entry, fallback));
+        };
+        dialog.setDefaultSuffix(suffixFor(1));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, filters, suffixFor](const QString& filter) {
+                             const auto entry = filters.indexOf(filter);
+                             dialog.setDefaultSuffix(suffixFor(static_cast<int>(entry) + 1));
+                         });
         if (!options.proposedName.isEmpty())
             dialog.selectFile(options.proposedName);
     } else {
@@ -148,40 +160,87 @@ void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QStri
     box.exec();
 }
 
+namespace {
+
+std::string Local(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+// The first of the targets that is the picture's file; empty when none is.
+QString PictureAmong(const QStringList& targets, const QString& picture) {
+    for (const QString& target : targets)
+        if (SavesOverPicture({Local(target)}, Local(picture)))
+            return target;
+    return {};
+}
+
+} // namespace
+
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options) {
     FileDialogOptions asked = options;
     const QString kind = !options.kind.isEmpty() ? options.kind
                          : options.save          ? options.defaultExtension
                                                  : QString();
+    const QString place = QString::fromLatin1(options.save ? kSavedKind : kLoadedKind);
+    if (asked.directory.isEmpty())
+        asked.directory = LastFolder(place);
     if (asked.directory.isEmpty() && !kind.isEmpty())
         asked.directory = LastFolder(kind);
-    const QFileInfo picture(options.pictureFile);
-    const QString pictureFolder =
-        options.pictureFile.isEmpty() ? PictureFolder() : picture.absolutePath();
-    const QString pictureName =
-        options.pictureFile.isEmpty() ? PictureBaseName() : picture.completeBaseName();
-    if (asked.directory.isEmpty())
-        asked.directory = pictureFolder;
-    if (options.save && options.namedAfterPicture && asked.proposedName.isEmpty() &&
-        !pictureName.isEmpty()) {
-        asked.proposedName = pictureName + options.nameSuffix;
-        if (!options.defaultExtension.isEmpty())
-            asked.proposedName += QLatin1Char('.') + options.defaultExtension;
+    const QString picture = options.pictureFile.isEmpty() ? PictureFile() : options.pictureFile;
+    if (asked.directory.isEmpty() && !picture.isEmpty())
+        asked.directory = QFileInfo(picture).absolutePath();
+    const auto propose = [&] {
+        if (!options.save || !options.namedAfterPicture || picture.isEmpty())
+            return;
+        asked.proposedName = QFile::decodeName(
+            ProposedSaveName(Local(asked.directory), Local(picture), Local(options.nameSuffix),
+                             Local(options.defaultExtension))
+                .c_str());
+    };
+    if (asked.proposedName.isEmpty())
+        propose();
+    const auto types = ParseSaveFileTypes(options.filter.toStdString());
+    for (;;) {
+        FileDialogAnswer answer = GetFileDialogs().Execute(parent, asked);
+        if (!answer.accepted)
+            return answer;
+        // An open dialog returns the file that exists; only a name for saving is completed.
+        if (options.save) {
+            const SaveChoice choice = ChooseSavedFile(
+                types, answer.filterIndex, Local(answer.fileName), Local(options.defaultExtension));
+            answer.fileName = QFile::decodeName(choice.fileName.c_str());
+            answer.type = choice.type;
+            const QStringList targets = options.targets
+                                            ? options.targets(answer.fileName, answer.type)
+                                            : QStringList{answer.fileName};
+            if (const QString over = PictureAmong(targets, picture); !over.isEmpty()) {
+                ShowErrorMessage(parent,
+                                 QStringLiteral("Can't save over the picture being converted!"),
+                                 QStringLiteral("Save error:"),
+                                 QStringLiteral("%1 is the picture being converted. Choose "
+                                                "another name.")
+                                     .arg(QFileInfo(over).fileName()));
+                asked.directory = QFileInfo(answer.fileName).absolutePath();
+                propose();
+                continue;
+            }
+        }
+        const QString folder = QFileInfo(answer.fileName).absolutePath();
+        if (!kind.isEmpty())
+            SetLastFolder(kind, folder);
+        SetLastFolder(place, folder);
+        return answer;
     }
-    FileDialogAnswer answer = GetFileDialogs().Execute(parent, asked);
-    // An open dialog returns the file that exists; only a name for saving is completed.
-    if (answer.accepted && options.save)
-        answer.fileName = WithDefaultExtension(answer.fileName, options.defaultExtension);
-    if (answer.accepted && !kind.isEmpty())
-        SetLastFolder(kind, QFileInfo(answer.fileName).absolutePath());
-    return answer;
 }
 
-FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& defaultExtension, const QString& nameSuffix,
-                               const QString& pictureFile) {
+FileDialogAnswer
+RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
+              const QString& defaultExtension, const QString& nameSuffix,
+              const QString& pictureFile,
+              const std::function<QStringList(const QString& fileName, int type)>& targets) {
     FileDialogOptions options;
     options.pictureFile = pictureFile;
+    options.targets = targets;
     options.title = title;
     options.filter = filter;
     options.defaultExtension = defaultExtension;
