@@ -42,12 +42,24 @@ private:
     QWidget* owner_;
 };
 
-// Qt's file dialog, centred the same way.
+// Qt's file dialog, centred the same way. A refused name is told before Qt asks whether to
+// replace the file, and the dialog stays open.
 class CentredFileDialog : public QFileDialog {
 public:
-    CentredFileDialog(QWidget* parent, const QString& caption)
+    CentredFileDialog(QWidget* parent, const QString& caption,
+                      const std::function<bool(QWidget*, const QString&, int)>& refuses)
         : QFileDialog(OwnerWindow(parent) ? OwnerWindow(parent) : parent, caption),
-          owner_(OwnerWindow(parent)) {}
+          owner_(OwnerWindow(parent)), refuses_(refuses) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (refuses_ && files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
+            const int entry = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+            if (refuses_(this, files.constFirst(), entry))
+                return;
+        }
+        QFileDialog::accept();
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {
@@ -57,6 +69,7 @@ protected:
 
 private:
     QWidget* owner_;
+    std::function<bool(QWidget*, const QString&, int)> refuses_;
 };
 
 } // namespace
@@ -110,7 +123,7 @@ QString WithDefaultExtension(const QString& fileName, const QString& extension) 
 }
 
 FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions& options) {
-    CentredFileDialog dialog(parent, options.title);
+    CentredFileDialog dialog(parent, options.title, options.refuses);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
     const QStringList filters = QtNameFilters(options.filter);
@@ -166,12 +179,31 @@ std::string Local(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
-// The first of the targets that is the picture's file; empty when none is.
-QString PictureAmong(const QStringList& targets, const QString& picture) {
+// The name a save writes completed with the entry's extension, and the kind of file.
+void CompleteSave(FileDialogAnswer& answer, const std::vector<SaveFileType>& types,
+                  const QString& defaultExtension) {
+    const SaveChoice choice =
+        ChooseSavedFile(types, answer.filterIndex, Local(answer.fileName), Local(defaultExtension));
+    answer.fileName = QFile::decodeName(choice.fileName.c_str());
+    answer.type = choice.type;
+}
+
+// The first of the files the save writes that is the picture's file; empty when none is.
+QString PictureAmong(const FileDialogOptions& options, const FileDialogAnswer& answer,
+                     const QString& picture) {
+    const QStringList targets = options.targets ? options.targets(answer.fileName, answer.type)
+                                                : QStringList{answer.fileName};
     for (const QString& target : targets)
         if (SavesOverPicture({Local(target)}, Local(picture)))
             return target;
     return {};
+}
+
+void TellPictureRefused(QWidget* parent, const QString& file) {
+    ShowErrorMessage(parent, QStringLiteral("Can't save over the picture being converted!"),
+                     QStringLiteral("Save error:"),
+                     QStringLiteral("%1 is the picture being converted. Choose another name.")
+                         .arg(QFileInfo(file).fileName()));
 }
 
 } // namespace
@@ -200,26 +232,24 @@ FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options
     if (asked.proposedName.isEmpty())
         propose();
     const auto types = ParseSaveFileTypes(options.filter.toStdString());
+    if (options.save)
+        asked.refuses = [&](QWidget* dialog, const QString& fileName, int filterIndex) {
+            FileDialogAnswer answer{true, fileName, filterIndex};
+            CompleteSave(answer, types, options.defaultExtension);
+            const QString over = PictureAmong(options, answer, picture);
+            if (!over.isEmpty())
+                TellPictureRefused(dialog, over);
+            return !over.isEmpty();
+        };
     for (;;) {
         FileDialogAnswer answer = GetFileDialogs().Execute(parent, asked);
         if (!answer.accepted)
             return answer;
         // An open dialog returns the file that exists; only a name for saving is completed.
         if (options.save) {
-            const SaveChoice choice = ChooseSavedFile(
-                types, answer.filterIndex, Local(answer.fileName), Local(options.defaultExtension));
-            answer.fileName = QFile::decodeName(choice.fileName.c_str());
-            answer.type = choice.type;
-            const QStringList targets = options.targets
-                                            ? options.targets(answer.fileName, answer.type)
-                                            : QStringList{answer.fileName};
-            if (const QString over = PictureAmong(targets, picture); !over.isEmpty()) {
-                ShowErrorMessage(parent,
-                                 QStringLiteral("Can't save over the picture being converted!"),
-                                 QStringLiteral("Save error:"),
-                                 QStringLiteral("%1 is the picture being converted. Choose "
-                                                "another name.")
-                                     .arg(QFileInfo(over).fileName()));
+            CompleteSave(answer, types, options.defaultExtension);
+            if (const QString over = PictureAmong(options, answer, picture); !over.isEmpty()) {
+                TellPictureRefused(parent, over);
                 asked.directory = QFileInfo(answer.fileName).absolutePath();
                 propose();
                 continue;

@@ -37,6 +37,10 @@ struct FileDialogOptions {
     // used for the kind, else the loaded picture's), and the proposed name.
     QString directory;
     QString proposedName;
+    // Filled in by RunFileDialog for a save: whether a save to the name with the entry
+    // (counting from 1) chosen is refused, the user told why in a box over the dialog. A
+    // dialog that asks stays open for another name; one that does not is shown again.
+    std::function<bool(QWidget* dialog, const QString& fileName, int filterIndex)> refuses;
 };
 
 struct FileDialogAnswer {
@@ -84,7 +88,8 @@ void InstallMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
 // in the folder last loaded from. A save dialog proposes a name made from the picture's that
 // is not the picture's own file, adds the chosen entry's extension to a chosen name that has
 // none and tells which kind of file the name is written as; when the save would write over
-// the picture, a box says so and the dialog opens again. The chosen file's folder is kept.
+// the picture, a box says so and the dialog stays open (or, when it does not ask, opens again).
+// The chosen file's folder is kept.
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options);
 // A save dialog that asks before replacing an existing file.
 // pictureFile and targets as in FileDialogOptions.

@@ -61,26 +61,43 @@ std::shared_ptr<bool> ReplaceWhenAsked(QObject& watchers) {
         [](QMessageBox* box) { return box->text().contains("already exists"); });
 }
 
-// The save error box: notes "caption / text" and the reason, closes it with Return and then
-// (the dialog coming again) notes the next dialog and presses Escape there.
+// The save error box: notes "caption / text", the reason and the icon, and closes it with
+// Return.
 struct Refusal {
     QString line;
     QString reason;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    Seen again;
-    std::shared_ptr<bool> againRan;
 };
 std::shared_ptr<bool> ExpectRefusal(QObject& watchers, Refusal& refusal) {
     return OnNextModal<QMessageBox>(
         watchers,
-        [&watchers, &refusal](QMessageBox* box) {
+        [&refusal](QMessageBox* box) {
             refusal.line = box->windowTitle() + " / " + box->text();
             refusal.reason = box->informativeText();
             refusal.icon = box->icon();
-            refusal.againRan = PressInNextDialog(watchers, refusal.again, Qt::Key_Escape);
             QTest::keyClick(box, Qt::Key_Return);
         },
         [](QMessageBox* box) { return box->windowTitle() == "Save error:"; });
+}
+
+// Types the name into the next file dialog and clicks Save once; notes whether the dialog
+// stayed open and the name it shows then, and closes it with Escape.
+struct Stayed {
+    bool open = false;
+    QString name;
+};
+std::shared_ptr<bool> TypeOnce(QObject& watchers, const QString& folder, const QString& typed,
+                               Stayed& stayed) {
+    return OnNextModal<QFileDialog>(watchers, [folder, typed, &stayed](QFileDialog* dialog) {
+        Asked asked;
+        ChooseTypeAndFolder(dialog, folder, 1, asked);
+        TypeNameAndSave(dialog, typed);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        stayed = {dialog->isVisible(), name->text()};
+        if (dialog->isVisible())
+            QTest::keyClick(name, Qt::Key_Escape);
+    });
 }
 
 QStringList FilesIn(const QTemporaryDir& dir) {
@@ -136,30 +153,30 @@ protected:
     QPointer<StudioWindow> studio;
 };
 
-// The studio on logo.png. The picture's own name typed in Save PNG anyway, and replacing it
-// confirmed: the box says that it is the picture being converted, the dialog comes again
-// with a safe name, and Escape there leaves the folder as it was. Return on the name the
-// dialog proposes saves beside the drawing.
+// The studio on logo.png. The picture's own name typed in Save PNG anyway: before Qt's
+// dialog asks whether to replace the file, the box says that it is the picture being
+// converted, the dialog stays open, and Escape there leaves the folder as it was. Return on
+// the name the dialog proposes saves beside the drawing.
 TEST_F(SafeSavesTest, TheStudioNeverSavesOverThePicture) {
     const QString picture = Picture("logo.png");
     const QByteArray drawing = ReadAll(picture);
     OpenStudio(picture);
     {
         QObject watchers;
-        Asked asked;
+        Stayed stayed;
         Refusal refusal;
-        const auto answered = AnswerFileDialog(watchers, dir.path(), "logo.png", 1, asked);
+        const auto typed = TypeOnce(watchers, dir.path(), "logo.png", stayed);
         const auto replaced = ReplaceWhenAsked(watchers);
         const auto refused = ExpectRefusal(watchers, refusal);
         studio->SavePngAction->trigger();
-        ASSERT_TRUE(*answered);
-        EXPECT_TRUE(*replaced);
+        ASSERT_TRUE(*typed);
+        EXPECT_FALSE(*replaced);
         ASSERT_TRUE(*refused);
         EXPECT_EQ(refusal.line, "Save error: / Can't save over the picture being converted!");
         EXPECT_EQ(refusal.reason, "logo.png is the picture being converted. Choose another name.");
         EXPECT_EQ(refusal.icon, QMessageBox::Critical);
-        ASSERT_TRUE(refusal.againRan && *refusal.againRan);
-        EXPECT_EQ(refusal.again.name, "logo-c64.png");
+        EXPECT_TRUE(stayed.open);
+        EXPECT_EQ(stayed.name, "logo.png");
         EXPECT_EQ(ReadAll(picture), drawing);
         EXPECT_EQ(FilesIn(dir), QStringList({"logo.png"}));
         EXPECT_EQ(studio->statusBar()->currentMessage(), QString());
@@ -179,9 +196,9 @@ TEST_F(SafeSavesTest, TheStudioNeverSavesOverThePicture) {
 }
 
 // The main window: the picture reached by its name, a link to it or another kind of file
-// under its name is refused in every save; Save BMP for logo.bmp proposes logo-c64.bmp. (The
-// names typed begin differently from the files in the folder: the dialog offers no
-// completion.)
+// under its name is refused in every save, the dialog staying open; Save BMP for logo.bmp proposes
+// logo-c64.bmp. (The names typed begin differently from the files in the folder: the dialog offers
+// no completion.)
 TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
     const QString picture = Picture("logo.bmp");
     ASSERT_TRUE(QFile::link("logo.bmp", dir.filePath("link.bmp")));
@@ -190,26 +207,23 @@ TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
     struct Case {
         QPushButton* button;
         const char* typed;
-        const char* proposedAgain;
     };
-    for (const Case& c : {Case{form1->Button5, "logo.bmp", "logo-c64.bmp"},
-                          Case{form1->Button5, "link.bmp", "logo-c64.bmp"},
-                          Case{form1->Button4, "logo.bmp", "logo.prg"}}) {
+    for (const Case& c : {Case{form1->Button5, "logo.bmp"}, Case{form1->Button5, "link.bmp"},
+                          Case{form1->Button4, "logo.bmp"}}) {
         SCOPED_TRACE(c.typed);
         QObject watchers;
-        Asked asked;
+        Stayed stayed;
         Refusal refusal;
-        const auto answered = AnswerFileDialog(watchers, dir.path(), c.typed, 1, asked);
+        const auto typed = TypeOnce(watchers, dir.path(), c.typed, stayed);
         const auto replaced = ReplaceWhenAsked(watchers);
         const auto refused = ExpectRefusal(watchers, refusal);
         c.button->click();
-        ASSERT_TRUE(*answered);
-        EXPECT_TRUE(*replaced);
+        ASSERT_TRUE(*typed);
+        EXPECT_FALSE(*replaced);
         ASSERT_TRUE(*refused);
         EXPECT_EQ(refusal.line, "Save error: / Can't save over the picture being converted!");
-        ASSERT_TRUE(refusal.againRan && *refusal.againRan);
-        EXPECT_EQ(refusal.again.folder, QDir(dir.path()).absolutePath());
-        EXPECT_EQ(refusal.again.name, c.proposedAgain);
+        EXPECT_TRUE(stayed.open);
+        EXPECT_EQ(stayed.name, c.typed);
         EXPECT_EQ(ReadAll(picture), drawing);
     }
     EXPECT_EQ(FilesIn(dir), QStringList({"link.bmp", "logo.bmp"}));
@@ -231,8 +245,12 @@ TEST_F(SafeSavesTest, TheTypedExtensionNotTheFilterPicksTheKindOfFile) {
     Convert(Picture("logo.png"));
     const C64CharImage& image = *form1->CharImage;
     ASSERT_TRUE(QFile(dir.filePath("old.d64")).open(QIODevice::WriteOnly));
+    ExportCommands* exports = form1->Exports;
+    const auto assembler = [exports] { exports->ExportForAssemblerClick(); };
+    const auto runnable = [exports] { exports->SaveRunnablePrgClick(); };
+    const auto png = [exports] { exports->SavePngPictureClick(); };
     struct Case {
-        void (ExportCommands::*command)();
+        std::function<void()> command;
         const char* typed;
         int filter;
         const char* written;
@@ -243,16 +261,11 @@ TEST_F(SafeSavesTest, TheTypedExtensionNotTheFilterPicksTheKindOfFile) {
     // dialog marks a file whose name begins as typed, which a Save in the middle of typing
     // would take.
     const Case cases[] = {
-        {&ExportCommands::ExportForAssemblerClick, "charpad.ctm", 1, "charpad.ctm", false,
-         AsBytes(CharPadProjectBytes(image))},
-        {&ExportCommands::SaveRunnablePrgClick, "disk.d64", 1, "disk.d64", false,
-         AsBytes(DiskImageBytes(image, "disk"))},
-        {&ExportCommands::SaveRunnablePrgClick, "program.prg", 2, "program.prg", false,
-         AsBytes(RunnableProgramBytes(image))},
-        {&ExportCommands::SaveRunnablePrgClick, "old", 2, "old.d64", true,
-         AsBytes(DiskImageBytes(image, "old"))},
-        {&ExportCommands::SavePngPictureClick, "big", 3, "big.png", false,
-         AsBytes(EncodePng(form1->Image3->Bitmap(), 3))},
+        {assembler, "charpad.ctm", 1, "charpad.ctm", false, AsBytes(CharPadProjectBytes(image))},
+        {runnable, "disk.d64", 1, "disk.d64", false, AsBytes(DiskImageBytes(image, "disk"))},
+        {runnable, "program.prg", 2, "program.prg", false, AsBytes(RunnableProgramBytes(image))},
+        {runnable, "old", 2, "old.d64", true, AsBytes(DiskImageBytes(image, "old"))},
+        {png, "big", 3, "big.png", false, AsBytes(EncodePng(form1->Image3->Bitmap(), 3))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -260,7 +273,7 @@ TEST_F(SafeSavesTest, TheTypedExtensionNotTheFilterPicksTheKindOfFile) {
         Asked asked;
         const auto answered = AnswerFileDialog(watchers, dir.path(), c.typed, c.filter, asked);
         const auto replaced = ReplaceWhenAsked(watchers);
-        (form1->Exports->*c.command)();
+        c.command();
         ASSERT_TRUE(*answered);
         EXPECT_EQ(*replaced, c.replaces);
         EXPECT_EQ(ReadAll(dir.filePath(c.written)), c.bytes);
@@ -378,6 +391,58 @@ TEST_F(SafeSavesFolders, SaveDialogsOpenWhereTheLastSaveWentLoadDialogsWhereTheL
         EXPECT_EQ(QDir(files->asked.back().directory).absolutePath(),
                   QDir(steps[i].expectedFolder).absolutePath());
     }
+}
+
+// A file dialog that does not ask about the name before it closes (here the test's): the
+// refusal box comes after it, and the dialog is shown again in the chosen folder with a safe
+// name. Every file a save writes counts: the raw binaries' NAME-charset.bin too.
+TEST_F(SafeSavesFolders, ADialogThatDoesNotAskIsShownAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath("pic-charset.bin"); // a PNG under another name
+    ASSERT_TRUE(QFile::copy(kPhotos + "/coffee.png", picture));
+    const QByteArray drawing = ReadAll(picture);
+    files->Choose(picture, 4);
+    TForm2* load = windows->Form2;
+    const auto done = WhenShown(load, [load] { load->Button2->click(); });
+    form1->Button1->click();
+    ASSERT_TRUE(*done);
+    form1->Button2->click();
+    form1->Button3->click();
+    if (form1->Button6->isEnabled())
+        form1->Button6->click();
+    struct Case {
+        std::function<void()> save;
+        QString chosen;
+        int filterIndex;
+        const char* proposedAgain;
+    };
+    TForm1* form = form1;
+    const Case cases[] = {
+        {[form] { form->Button5->click(); }, picture, 1, "pic-charset.bmp"},
+        {[form] { form->Exports->ExportForAssemblerClick(); }, dir.filePath("pic.bin"), 2,
+         "pic-charset.s"},
+        {[form] { form->Exports->ExportForAssemblerClick(); }, dir.filePath("pic"), 2,
+         "pic-charset.s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        files->asked.clear();
+        messages->shown.clear();
+        files->Choose(c.chosen, c.filterIndex);
+        files->Cancel();
+        c.save();
+        ASSERT_EQ(files->asked.size(), 2u);
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text, "Can't save over the picture being converted!");
+        EXPECT_EQ(messages->shown[0].caption, "Save error:");
+        EXPECT_EQ(messages->shown[0].reason,
+                  "pic-charset.bin is the picture being converted. Choose another name.");
+        EXPECT_EQ(QDir(files->asked[1].directory).absolutePath(), QDir(dir.path()).absolutePath());
+        EXPECT_EQ(files->asked[1].proposedName, c.proposedAgain);
+        EXPECT_EQ(ReadAll(picture), drawing);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"pic-charset.bin"}));
 }
 
 } // namespace
