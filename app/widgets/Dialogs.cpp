@@ -51,9 +51,11 @@ public:
         : QFileDialog(OwnerWindow(parent) ? OwnerWindow(parent) : parent, caption),
           owner_(OwnerWindow(parent)), refuses_(refuses) {}
 
+    // The file checked is the one the dialog gives, the first selected (a file marked in the
+    // list comes before the name typed).
     void accept() override {
         const QStringList files = selectedFiles();
-        if (refuses_ && files.size() == 1 && !QFileInfo(files.constFirst()).isDir()) {
+        if (refuses_ && !files.isEmpty() && !QFileInfo(files.constFirst()).isDir()) {
             const int entry = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
             if (refuses_(this, files.constFirst(), entry))
                 return;

@@ -3,6 +3,7 @@
 // box and the dialog comes again, the typed extension picks the kind of file, the dialogs
 // open where the user last saved or loaded, and a finished save is told in the status bar.
 #include "GuiTestSupport.h"
+#include "RealBoxes.h"
 #include "RealDialogs.h"
 
 #include "app/ExportCommands.h"
@@ -19,9 +20,11 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -80,17 +83,28 @@ std::shared_ptr<bool> ExpectRefusal(QObject& watchers, Refusal& refusal) {
         [](QMessageBox* box) { return box->windowTitle() == "Save error:"; });
 }
 
-// Types the name into the next file dialog and clicks Save once; notes whether the dialog
-// stayed open and the name it shows then, and closes it with Escape.
+// Types the name into the next file dialog and clicks Save once, after a click on the file
+// `marked` in the list when there is one; notes whether the dialog stayed open and the name it
+// shows then, and closes it with Escape.
 struct Stayed {
     bool open = false;
     QString name;
 };
 std::shared_ptr<bool> TypeOnce(QObject& watchers, const QString& folder, const QString& typed,
-                               Stayed& stayed) {
-    return OnNextModal<QFileDialog>(watchers, [folder, typed, &stayed](QFileDialog* dialog) {
+                               Stayed& stayed, const QString& marked = QString()) {
+    return OnNextModal<QFileDialog>(watchers, [=, &stayed](QFileDialog* dialog) {
         Asked asked;
         ChooseTypeAndFolder(dialog, folder, 1, asked);
+        if (!marked.isEmpty()) {
+            auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_TRUE(list != nullptr && model != nullptr);
+            const auto place = [&] {
+                return list->visualRect(model->index(QDir(folder).filePath(marked)));
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return place().isValid(); }, 5000));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place().center());
+        }
         TypeNameAndSave(dialog, typed);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -183,9 +197,11 @@ TEST_F(SafeSavesTest, TheStudioNeverSavesOverThePicture) {
     }
     QObject watchers;
     Seen seen;
+    testing::BoxAnswerer boxes; // none is expected; one would be closed, not wait for ever
     const auto ran = PressInNextDialog(watchers, seen, Qt::Key_Return);
     studio->SavePngAction->trigger();
     ASSERT_TRUE(*ran);
+    EXPECT_TRUE(boxes.Lines().empty());
     EXPECT_EQ(seen.title, "Save output picture as PNG:");
     EXPECT_EQ(seen.folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(seen.name, "logo-c64.png");
@@ -195,10 +211,10 @@ TEST_F(SafeSavesTest, TheStudioNeverSavesOverThePicture) {
     EXPECT_EQ(studio->statusBar()->currentMessage(), SizeLine("logo-c64.png"));
 }
 
-// The main window: the picture reached by its name, a link to it or another kind of file
-// under its name is refused in every save, the dialog staying open; Save BMP for logo.bmp proposes
-// logo-c64.bmp. (The names typed begin differently from the files in the folder: the dialog offers
-// no completion.)
+// The main window: the picture reached by its name, a link to it, another kind of file under
+// its name or a click on it in the list is refused in every save, the dialog staying open;
+// Save BMP for logo.bmp proposes logo-c64.bmp. (The names typed begin differently from the
+// files in the folder: the dialog offers no completion.)
 TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
     const QString picture = Picture("logo.bmp");
     ASSERT_TRUE(QFile::link("logo.bmp", dir.filePath("link.bmp")));
@@ -207,14 +223,17 @@ TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
     struct Case {
         QPushButton* button;
         const char* typed;
+        const char* marked; // clicked in the list first
     };
-    for (const Case& c : {Case{form1->Button5, "logo.bmp"}, Case{form1->Button5, "link.bmp"},
-                          Case{form1->Button4, "logo.bmp"}}) {
+    for (const Case& c :
+         {Case{form1->Button5, "logo.bmp", ""}, Case{form1->Button5, "link.bmp", ""},
+          Case{form1->Button4, "logo.bmp", ""}, Case{form1->Button5, "other.bmp", "logo.bmp"}}) {
         SCOPED_TRACE(c.typed);
         QObject watchers;
         Stayed stayed;
         Refusal refusal;
-        const auto typed = TypeOnce(watchers, dir.path(), c.typed, stayed);
+        const auto typed =
+            TypeOnce(watchers, dir.path(), c.typed, stayed, QString::fromLatin1(c.marked));
         const auto replaced = ReplaceWhenAsked(watchers);
         const auto refused = ExpectRefusal(watchers, refusal);
         c.button->click();
@@ -230,9 +249,11 @@ TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
 
     QObject watchers;
     Seen seen;
+    testing::BoxAnswerer boxes;
     const auto ran = PressInNextDialog(watchers, seen, Qt::Key_Return);
     form1->Button5->click(); // Save BMP
     ASSERT_TRUE(*ran);
+    EXPECT_TRUE(boxes.Lines().empty());
     EXPECT_EQ(seen.name, "logo-c64.bmp");
     EXPECT_EQ(QFileInfo(dir.filePath("logo-c64.bmp")).size(), 54 + 320 * 200 * 4);
     EXPECT_EQ(ReadAll(picture), drawing);
