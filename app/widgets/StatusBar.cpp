@@ -20,10 +20,7 @@ StatusBar::StatusBar(const std::vector<int>& fixedWidths, QWidget* parent)
     message_->setAutoFillBackground(true); // the panels do not show through
     message_->hide();
     messageTimer_.setSingleShot(true);
-    connect(&messageTimer_, &QTimer::timeout, this, [this] {
-        message_->hide();
-        message_->clear();
-    });
+    connect(&messageTimer_, &QTimer::timeout, this, &StatusBar::EndMessage);
 }
 
 void StatusBar::ShowMessage(const QString& text, int milliseconds) {
@@ -44,6 +41,13 @@ QString StatusBar::PanelText(int index) const {
 
 void StatusBar::SetPanelText(int index, const QString& text) {
     Panel(index)->setText(text);
+    EndMessage(); // new figures are shown at once
+}
+
+void StatusBar::EndMessage() {
+    messageTimer_.stop();
+    message_->hide();
+    message_->clear();
 }
 
 void StatusBar::resizeEvent(QResizeEvent* event) {

@@ -24,8 +24,10 @@ public:
     void SetPanelText(int index, const QString& text);
     QLabel* Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
 
-    // Shows the text over the panels for the time given; a new message replaces the one shown.
+    // Shows the text over the panels for the time given, or until a panel gets a new text; a
+    // new message replaces the one shown.
     void ShowMessage(const QString& text, int milliseconds);
+    void EndMessage();
     // The message shown; empty when the panels show.
     QString Message() const;
     QLabel* MessageLabel() const { return message_; }

@@ -303,8 +303,8 @@ TEST_F(SafeSavesTest, TheTypedExtensionNotTheFilterPicksTheKindOfFile) {
                                          "old.d64", "program.prg"}));
 }
 
-// The status bar names the saved file and its size for a while, then shows its panels again
-// with the texts they had.
+// The status bar names the saved file and its size for a while (or until the panels get new
+// texts), then shows its panels again with the texts they had.
 TEST_F(SafeSavesTest, AFinishedSaveIsToldInTheStatusBar) {
     Convert(Picture("logo.png"));
     StatusBar* bar = form1->StatusBar1;
@@ -321,6 +321,14 @@ TEST_F(SafeSavesTest, AFinishedSaveIsToldInTheStatusBar) {
     EXPECT_EQ(bar->Message(), SizeLine("parts-charset.bin") + ", " +
                                   SizeLine("parts-screen.bin").mid(6) + ", " +
                                   SizeLine("parts-colour.bin").mid(6));
+    // New figures in the panels end the message at once: Convert (and Reduce) again.
+    form1->Button3->click();
+    EXPECT_EQ(bar->Message(), QString());
+    EXPECT_FALSE(bar->MessageLabel()->isVisible());
+    EXPECT_EQ(bar->PanelText(0), panel0);
+    if (form1->Button6->isEnabled())
+        form1->Button6->click();
+    EXPECT_EQ(bar->PanelText(1), panel1);
 
     ran = AnswerFileDialog(watchers, dir.path(), "logo.prg", 1, asked);
     form1->Button4->click();
@@ -439,12 +447,14 @@ TEST_F(SafeSavesFolders, ADialogThatDoesNotAskIsShownAgain) {
         const char* proposedAgain;
     };
     TForm1* form = form1;
+    TForm3* palette = windows->Form3;
     const Case cases[] = {
         {[form] { form->Button5->click(); }, picture, 1, "pic-charset.bmp"},
         {[form] { form->Exports->ExportForAssemblerClick(); }, dir.filePath("pic.bin"), 2,
          "pic-charset.s"},
         {[form] { form->Exports->ExportForAssemblerClick(); }, dir.filePath("pic"), 2,
          "pic-charset.s"},
+        {[palette] { palette->Button7Click(); }, picture, 1, ""}, // Save palette: no name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
