@@ -197,7 +197,10 @@ void StudioWindow::CreateMenus() {
             const std::shared_ptr<const RoadResult> shown = shown_;
             if (!shown)
                 return;
-            command({this, &shown->image, &shown->output, pictureFile_});
+            command(
+                {this, &shown->image, &shown->output, pictureFile_, [this](const QString& text) {
+                     statusBar()->showMessage(text, kSavedMessageMilliseconds);
+                 }});
         };
     };
     connect(SavePrgAction, &QAction::triggered, this, save(&SavePrgCommand));

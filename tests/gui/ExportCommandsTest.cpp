@@ -44,11 +44,6 @@ namespace {
 
 const QString kPhotos = QStringLiteral(MOSAIKON_PHOTOS_DIR);
 
-QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-}
-
 class ExportCommandsTest : public RealDialogsTest {
 protected:
     using Registers = std::array<int, 3>;

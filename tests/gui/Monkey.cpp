@@ -410,6 +410,16 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
         else if (target.kind == SavedKind::Runnable)
             answer.filterIndex = static_cast<int>(Next(2)) + 1;
         const QString base = saveDir_ + QLatin1Char('/') + target.prefix + QString::number(Next(3));
+        // The file type's own extension (a typed extension picks the type it belongs to).
+        QString extension = options.defaultExtension;
+        if (target.kind == SavedKind::Runnable && answer.filterIndex == 2)
+            extension = QStringLiteral("d64");
+        else if (target.kind == SavedKind::Assembler && answer.filterIndex == 2)
+            extension = QStringLiteral("bin");
+        else if (target.kind == SavedKind::Assembler && answer.filterIndex == 3)
+            extension = QStringLiteral("c");
+        else if (target.kind == SavedKind::Assembler && answer.filterIndex == 4)
+            extension = QStringLiteral("ctm");
         switch (Next(10)) {
         case 0:
             answer.fileName = missing + QLatin1Char('.') + options.defaultExtension;
@@ -421,17 +431,10 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
             answer.fileName = base; // the dialog adds the extension
             break;
         default:
-            answer.fileName = base + QLatin1Char('.') + options.defaultExtension;
+            answer.fileName = base + QLatin1Char('.') + extension;
             break;
         }
         if (answer.fileName.startsWith(base)) {
-            QString extension = options.defaultExtension;
-            if (target.kind == SavedKind::Runnable && answer.filterIndex == 2)
-                extension = QStringLiteral("d64");
-            else if (target.kind == SavedKind::Assembler && answer.filterIndex == 3)
-                extension = QStringLiteral("c");
-            else if (target.kind == SavedKind::Assembler && answer.filterIndex == 4)
-                extension = QStringLiteral("ctm");
             justSaved_ = base + QLatin1Char('.') + extension;
             justSavedKind_ = target.kind;
             justSavedFilter_ = answer.filterIndex;
