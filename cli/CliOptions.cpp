@@ -125,6 +125,7 @@ struct RawOptions {
     int scale = kMinScale;
     bool quiet = false;
     int jobs = 0;
+    std::string quality = "default";
 };
 
 struct Parser {
@@ -150,6 +151,7 @@ struct Parser {
     CLI::Option* cSource = nullptr;
     CLI::Option* ctm = nullptr;
     CLI::Option* d64 = nullptr;
+    CLI::Option* quality = nullptr;
     // The options that only mean something for a picture, not for a saved logo.
     std::vector<CLI::Option*> pictureOnly;
 
@@ -189,7 +191,8 @@ struct Parser {
 
         app.add_option("--palette", raw.palette,
                        "vice, ccs, pepto, or a 64-byte palette file (red, green, blue, 0 for "
-                       "each colour code); write ./NAME for a file named like a preset")
+                       "each colour code); write ./NAME for a file named like a preset; auto: "
+                       "the preset whose colours the picture is made of, else vice")
             ->type_name("NAME|FILE")
             ->capture_default_str();
         app.add_option("--dither", raw.dither,
@@ -308,9 +311,16 @@ struct Parser {
                              "Write a 1541 disk image holding the runnable program, named after "
                              "the picture, and the data file")
                   ->type_name("FILE");
-        for (const char* name :
-             {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--dither-strength",
-              "--brightness", "--registers", "--resolution", "--work-bmp", "--input-bmp"})
+        quality = app.add_option("--quality", raw.quality,
+                                 "default: the road the other options describe; best: the best "
+                                 "logo for the charset limit, whatever the way (exact where the "
+                                 "picture allows it; it chooses the shared colours and the "
+                                 "reduction itself, and may change between versions)")
+                      ->check(CLI::IsMember({"default", "best"}))
+                      ->capture_default_str();
+        for (const char* name : {"--quality", "--format", "--size", "--keep-aspect", "--offset",
+                                 "--dither", "--dither-strength", "--brightness", "--registers",
+                                 "--resolution", "--work-bmp", "--input-bmp"})
             pictureOnly.push_back(app.get_option(name));
 
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
@@ -439,6 +449,18 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             return outcome;
         }
         o.structureWeight = raw.structureWeight;
+        o.bestQuality = raw.quality == "best";
+        if (o.bestQuality) {
+            for (const char* name :
+                 {"--registers", "--reduce-method", "--structure-weight", "--no-reduce"})
+                if (parser.app.get_option(name)->count() > 0) {
+                    outcome.message = std::string("--quality best chooses ") +
+                                      (std::string(name) == "--registers" ? "the shared colours"
+                                                                          : "the reduction") +
+                                      " itself: leave out " + name;
+                    return outcome;
+                }
+        }
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };
