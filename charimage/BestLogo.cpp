@@ -7,7 +7,10 @@
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace mosaikon {
@@ -22,11 +25,17 @@ const char* BestWayName(BestWay way) {
         return "searched colours";
     case BestWay::PictureCut:
         return "searched colours, cells against the picture";
+    case BestWay::PictureOnly:
+        return "colours and cells against the picture";
     }
     return "";
 }
 
 namespace {
+
+// How many of the colours cheapest for the conversion against the picture are reduced and
+// judged.
+constexpr int kPictureCandidates = 4;
 
 // The input's side of both figures, prepared once for every candidate.
 struct Judge {
@@ -108,7 +117,43 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     if (!tell(0.05))
         return std::nullopt;
 
-    // The perceptual match, the searched colours and the cluster Reduce.
+    // The candidates are converted and reduced (by cluster) on threads of their own; they
+    // look at `stop` only, which this thread sets when the progress says so.
+    std::atomic<bool> stop{false};
+    const ReduceProgress reduceProgress = [&stop](double) { return !stop.load(); };
+    const auto make = [&](BestLogo& logo, const ColorCosts* costs, const Picture* work) {
+        if (costs)
+            ConvertToPicture(*costs, palette, logo.registers, resolution, logo.image, logo.output);
+        else
+            Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
+        Finish(logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
+        judge.Figures(logo);
+    };
+    const auto add = [&](BestWay way, const RegisterChoice& registers) {
+        auto logo = std::make_unique<BestLogo>();
+        logo->way = way;
+        logo->registers = registers;
+        candidates.push_back(std::move(logo));
+        return candidates.back().get();
+    };
+
+    // Beside the search below: the colours cheapest for the conversion against the picture,
+    // each through it.
+    const ColorCosts costs = PictureColorCosts(input, palette);
+    std::vector<BestLogo*> own;
+    for (const RegisterChoice& r : CheapestRegisters(costs, resolution, kPictureCandidates))
+        own.push_back(add(BestWay::PictureOnly, r));
+    std::vector<std::thread> workers;
+    for (BestLogo* logo : own)
+        workers.emplace_back([&make, &costs, logo] { make(*logo, &costs, nullptr); });
+    const auto joinAll = [&workers] {
+        for (std::thread& t : workers)
+            t.join();
+        workers.clear();
+    };
+
+    // The perceptual match, the searched colours and the cluster Reduce, through Convert and
+    // through the conversion against the picture.
     Picture work;
     const ProcessSettings perceptual{DitherMethod::None, 100, kBrightnessPerceptual};
     const RegisterChoice proposal =
@@ -118,39 +163,36 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     search.maxChars = maxChars;
     search.reduceMethod = ReduceMethod::Cluster;
     search.structureWeight = kDefaultStructureWeight;
-    bool stopped = false;
     const SearchProgress searchProgress = [&](double done) {
-        stopped = !tell(0.05 + 0.75 * done);
-        return !stopped;
+        if (!tell(0.05 + 0.75 * done))
+            stop = true;
+        return !stop.load();
     };
     const auto found =
         SearchRegisters(input, work, palette, proposal, search,
                         LogoObjective(input, kDefaultStructureWeight), searchProgress);
-    if (stopped || !found)
+    if (stop || !found) {
+        stop = true;
+        joinAll();
         return std::nullopt;
-    const ReduceProgress reduceProgress = [&](double) {
-        stopped = !tell(0.85);
-        return !stopped;
-    };
-    // The searched colours through Convert, and with each cell chosen against the picture
-    // itself; both reduced by cluster.
-    const ColorCosts costs = PictureColorCosts(input, palette);
-    for (const BestWay way : {BestWay::SearchedCut, BestWay::PictureCut}) {
-        auto logo = std::make_unique<BestLogo>();
-        logo->way = way;
-        logo->registers = found->registers;
-        if (way == BestWay::PictureCut)
-            ConvertToPicture(costs, palette, logo->registers, resolution, logo->image,
-                             logo->output);
-        else
-            Convert(work, palette, logo->registers, resolution, logo->image, logo->output);
-        Finish(*logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
-        if (stopped)
-            return std::nullopt;
-        judge.Figures(*logo);
-        candidates.push_back(std::move(logo));
     }
-    if (!tell(0.98))
+    BestLogo* searched = add(BestWay::SearchedCut, found->registers);
+    BestLogo* pictured = add(BestWay::PictureCut, found->registers);
+    workers.emplace_back([&make, &work, searched] { make(*searched, nullptr, &work); });
+    workers.emplace_back([&make, &costs, pictured] { make(*pictured, &costs, nullptr); });
+    // The work runs on; this thread tells the progress and passes a stop on.
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        joinAll();
+        done = true;
+    });
+    while (!done) {
+        if (!tell(0.85))
+            stop = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    waiter.join();
+    if (stop || !tell(0.98))
         return std::nullopt;
 
     const BestLogo& defaults = *candidates.front();

@@ -20,6 +20,7 @@ enum class BestWay {
     Defaults,    // Process without dithering, the proposal, Convert, merging
     SearchedCut, // perceptual match, the searched colours, Convert, the cluster Reduce
     PictureCut,  // the searched colours, the conversion against the picture, cluster
+    PictureOnly, // the colours cheapest for the conversion against the picture, it, cluster
 };
 const char* BestWayName(BestWay way);
 

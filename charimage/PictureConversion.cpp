@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <memory>
+#include <numeric>
+#include <thread>
 #include <unordered_map>
 
 namespace mosaikon {
@@ -412,6 +415,105 @@ bool AllCellsExact(const std::vector<CellCodes>& cells, const RegisterChoice& r,
 constexpr std::size_t kExactTriesMax = 24;
 
 } // namespace
+
+std::vector<RegisterChoice> CheapestRegisters(const ColorCosts& costs, int resolutionIndex,
+                                              int count, int backgrounds, int threads) {
+    if (costs.size() != kPixels || count <= 0)
+        return {};
+    // The most promising backgrounds: the colours most pixels are nearest to.
+    std::array<int, 16> nearest{};
+    for (const auto& c : costs)
+        ++nearest[static_cast<std::size_t>(std::min_element(c.begin(), c.end()) - c.begin())];
+    std::array<int, 16> order{};
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return nearest[static_cast<std::size_t>(a)] > nearest[static_cast<std::size_t>(b)];
+    });
+    const int tried = std::clamp(backgrounds, 1, 16);
+
+    // Per cell, the cost of each colour on each pixel pair, and of the best hires way for
+    // each background.
+    struct CellTable {
+        std::array<std::array<float, 16>, 32> pair;
+        std::array<float, 16> hires;
+    };
+    std::vector<CellTable> cells(kCellCount);
+    const bool allowHires = resolutionIndex == kResolutionMultiHires;
+    for (std::size_t cell = 0; cell < kCellCount; ++cell) {
+        const int row = static_cast<int>(cell / 40), column = static_cast<int>(cell % 40);
+        CellTable& t = cells[cell];
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const auto& a = costs[PixelIndex(row, column, y, 2 * x)];
+                const auto& b = costs[PixelIndex(row, column, y, 2 * x + 1)];
+                for (std::size_t k = 0; k < 16; ++k)
+                    t.pair[static_cast<std::size_t>(y * 4 + x)][k] = a[k] + b[k];
+            }
+        for (std::size_t bg = 0; bg < 16; ++bg) {
+            float best = std::numeric_limits<float>::max();
+            for (std::size_t f = 0; allowHires && f < 8; ++f) {
+                float sum = 0.0f;
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x) {
+                        const auto& p = costs[PixelIndex(row, column, y, x)];
+                        sum += std::min(p[bg], p[f]);
+                    }
+                best = std::min(best, sum);
+            }
+            t.hires[bg] = best;
+        }
+    }
+
+    struct Priced {
+        RegisterChoice registers;
+        double cost;
+    };
+    std::vector<std::vector<Priced>> found(static_cast<std::size_t>(tried));
+    const auto price = [&](int slot) {
+        const int bg = order[static_cast<std::size_t>(slot)];
+        auto& out = found[static_cast<std::size_t>(slot)];
+        for (int m1 = 0; m1 < 16; ++m1)
+            for (int m2 = m1 + 1; m2 < 16; ++m2) {
+                if (m1 == bg || m2 == bg)
+                    continue;
+                double total = 0.0;
+                for (const CellTable& t : cells) {
+                    std::array<float, 32> shared{};
+                    for (std::size_t p = 0; p < 32; ++p)
+                        shared[p] = std::min({t.pair[p][static_cast<std::size_t>(bg)],
+                                              t.pair[p][static_cast<std::size_t>(m1)],
+                                              t.pair[p][static_cast<std::size_t>(m2)]});
+                    float best = t.hires[static_cast<std::size_t>(bg)];
+                    for (std::size_t m = 0; m < 8; ++m) {
+                        float sum = 0.0f;
+                        for (std::size_t p = 0; p < 32; ++p)
+                            sum += std::min(shared[p], t.pair[p][m]);
+                        best = std::min(best, sum);
+                    }
+                    total += best;
+                }
+                out.push_back({{bg, m1, m2}, total});
+            }
+    };
+    std::vector<std::thread> workers;
+    const int n = std::clamp(threads, 1, tried);
+    for (int w = 0; w < n; ++w)
+        workers.emplace_back([&, w] {
+            for (int slot = w; slot < tried; slot += n)
+                price(slot);
+        });
+    for (std::thread& t : workers)
+        t.join();
+    std::vector<Priced> all;
+    for (const auto& f : found)
+        all.insert(all.end(), f.begin(), f.end());
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Priced& a, const Priced& b) { return a.cost < b.cost; });
+    std::vector<RegisterChoice> best;
+    for (std::size_t i = 0; i < all.size() && static_cast<int>(best.size()) < count; ++i)
+        best.push_back(all[i].registers);
+    return best;
+}
 
 bool ShowsExactly(const std::vector<std::uint8_t>& codes, const RegisterChoice& registers,
                   int resolutionIndex) {

@@ -54,6 +54,14 @@ std::optional<double> ConvertToPicture(const ColorCosts& costs, const Palette& p
 bool ShowsExactly(const std::vector<std::uint8_t>& codes, const RegisterChoice& registers,
                   int resolutionIndex);
 
+// The shared colours for which ConvertToPicture's summed cost (before any reduction) is
+// least: every background among the `backgrounds` most promising (the colours most pixels
+// are nearest to; all 16 for 16 or more) with every pair of multicolours ($D022 below $D023,
+// the order does not change the cost). The `count` best, best first. Runs on up to
+// `threads` threads.
+std::vector<RegisterChoice> CheapestRegisters(const ColorCosts& costs, int resolutionIndex,
+                                              int count, int backgrounds = 5, int threads = 4);
+
 struct ExactLogo {
     RegisterChoice registers{};
     C64CharImage image; // MaxChars is the limit asked for, and the set fits

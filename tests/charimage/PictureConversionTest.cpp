@@ -221,6 +221,40 @@ TEST(PictureConversionTest, EachCellCostsNoMoreThanConvertsWay) {
     }
 }
 
+// The colours CheapestRegisters names first cost (through ConvertToPicture) no more than any
+// other triple, and what it prices is what the conversion then costs.
+TEST(PictureConversionTest, CheapestRegistersAreTheCheapestTriples) {
+    const auto input = Photo("coins");
+    ASSERT_TRUE(input.has_value());
+    const Palette& p = VicePreset();
+    const ColorCosts costs = PictureColorCosts(*input, p);
+    for (const int resolution : {kResolutionMultiHires, kResolutionMultiOnly}) {
+        SCOPED_TRACE(resolution);
+        const auto cheapest = CheapestRegisters(costs, resolution, 3, 16, 3);
+        ASSERT_EQ(cheapest.size(), 3u);
+        const auto costOf = [&](const RegisterChoice& r) {
+            C64CharImage image;
+            Picture output;
+            return ConvertToPicture(costs, p, r, resolution, image, output).value_or(-1.0);
+        };
+        const double first = costOf(cheapest[0]);
+        EXPECT_LE(first, costOf(cheapest[1]) * (1 + 1e-6));
+        EXPECT_LE(costOf(cheapest[1]), costOf(cheapest[2]) * (1 + 1e-6));
+        // The order of the multicolours does not change the cost.
+        const RegisterChoice swapped{cheapest[0].background, cheapest[0].multicolor2,
+                                     cheapest[0].multicolor1};
+        EXPECT_NEAR(costOf(swapped), first, 1e-6 * first);
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> code(0, 15);
+        for (int i = 0; i < 12; ++i) {
+            const RegisterChoice r{code(random), code(random), code(random)};
+            EXPECT_LE(first, costOf(r) * (1 + 1e-6))
+                << r.background << ' ' << r.multicolor1 << ' ' << r.multicolor2;
+        }
+    }
+    EXPECT_TRUE(CheapestRegisters({}, kResolutionMultiHires, 3).empty());
+}
+
 TEST(PictureConversionTest, ThePresetOfAPicture) {
     for (const Preset& preset : Presets()) {
         auto screen = RandomScreen(11, 100, false);
