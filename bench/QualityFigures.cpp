@@ -3,7 +3,8 @@
 // the options offered before (the perceptual match, the searched colours and the cluster
 // Reduce), of --quality best, and of our own reference for the unrestricted multicolour
 // bitmap (no charset: per 4 x 8 cell of double-width pixels the background and any three
-// colours, each pair the nearest of the four). One tab-separated line per picture and limit:
+// colours, each pair the nearest of the four), all with the palette --palette auto takes.
+// One tab-separated line per picture and limit:
 //   picture limit D S (defaults) D S (before) D S (best) way seconds D S (bitmap)
 //   mosaikon_quality_figures LIMIT[,LIMIT...] PICTURE...
 #include "charimage/BestLogo.h"
@@ -34,37 +35,37 @@ Figures Judge(const Picture& input, const Picture& output) {
             PictureStructure(input, output).value_or(-1.0)};
 }
 
-Figures Defaults(const Picture& input, int limit) {
+Figures Defaults(const Picture& input, const Palette& palette, int limit) {
     Picture work, output;
     C64CharImage image;
-    const RegisterChoice r = ChooseRegisterColors(
-        ReduceColors(input, work, VicePreset(), kDitherNone, kBrightnessNormal));
-    Convert(work, VicePreset(), r, kResolutionMultiHires, image, output);
+    const RegisterChoice r =
+        ChooseRegisterColors(ReduceColors(input, work, palette, kDitherNone, kBrightnessNormal));
+    Convert(work, palette, r, kResolutionMultiHires, image, output);
     image.SetMaxChars(limit);
     if (!image.Fits()) {
         ReduceToFit(image, limit);
-        DrawCharImage(image, output, VicePreset());
+        DrawCharImage(image, output, palette);
     }
     return Judge(input, output);
 }
 
 // The perceptual match, --registers best and the cluster Reduce.
-Figures Before(const Picture& input, int limit) {
+Figures Before(const Picture& input, const Palette& palette, int limit) {
     Picture work, output;
     C64CharImage image;
-    const RegisterChoice proposal = ChooseRegisterColors(ReduceColorsWith(
-        input, work, VicePreset(), {DitherMethod::None, 100, kBrightnessPerceptual}));
+    const RegisterChoice proposal = ChooseRegisterColors(
+        ReduceColorsWith(input, work, palette, {DitherMethod::None, 100, kBrightnessPerceptual}));
     RegisterSearchSettings settings;
     settings.maxChars = limit;
     settings.reduceMethod = ReduceMethod::Cluster;
-    const auto found = SearchRegisters(input, work, VicePreset(), proposal, settings,
+    const auto found = SearchRegisters(input, work, palette, proposal, settings,
                                        LogoObjective(input, kDefaultStructureWeight));
-    Convert(work, VicePreset(), found ? found->registers : proposal, kResolutionMultiHires, image,
+    Convert(work, palette, found ? found->registers : proposal, kResolutionMultiHires, image,
             output);
     image.SetMaxChars(limit);
     if (!image.Fits()) {
-        ClusterToFit(image, input, VicePreset());
-        DrawCharImage(image, output, VicePreset());
+        ClusterToFit(image, input, palette);
+        DrawCharImage(image, output, palette);
     }
     return Judge(input, output);
 }
@@ -93,9 +94,11 @@ Figures Bitmap(const Picture& input, const Palette& palette) {
             std::array<std::array<float, 16>, 32> pair{};
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 4; ++x) {
-                    const std::size_t i = static_cast<std::size_t>((cy * 8 + y) * 320 + cx * 8 + x * 2);
+                    const std::size_t i =
+                        static_cast<std::size_t>((cy * 8 + y) * 320 + cx * 8 + x * 2);
                     for (std::size_t k = 0; k < 16; ++k)
-                        pair[static_cast<std::size_t>(y * 4 + x)][k] = costs[i][k] + costs[i + 1][k];
+                        pair[static_cast<std::size_t>(y * 4 + x)][k] =
+                            costs[i][k] + costs[i + 1][k];
                 }
             double best = 1e300;
             std::array<std::size_t, 4> chosen{background, background, background, background};
@@ -143,12 +146,14 @@ int Run(int argc, char** argv) {
             std::fprintf(stderr, "%s: cannot load\n", argv[i]);
             return 1;
         }
-        const Figures bitmap = Bitmap(input, VicePreset());
+        // The preset whose colours the picture is made of, as --palette auto takes it.
+        const Palette palette = PresetOfPicture(input).palette;
+        const Figures bitmap = Bitmap(input, palette);
         for (const int limit : limits) {
-            const Figures d = Defaults(input, limit);
-            const Figures b = Before(input, limit);
+            const Figures d = Defaults(input, palette, limit);
+            const Figures b = Before(input, palette, limit);
             const auto start = std::chrono::steady_clock::now();
-            const auto best = MakeBestLogo(input, VicePreset(), {kResolutionMultiHires, limit});
+            const auto best = MakeBestLogo(input, palette, {kResolutionMultiHires, limit});
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!best)
