@@ -64,6 +64,14 @@ bool Allows(const PairMasks& m) {
     return std::all_of(m.begin(), m.end(), [](std::uint8_t v) { return v != 0; });
 }
 
+// How many values the masks allow, over all the pairs.
+int Width(const PairMasks& m) {
+    int n = 0;
+    for (const std::uint8_t v : m)
+        n += std::popcount(static_cast<unsigned>(v));
+    return n;
+}
+
 std::array<std::uint8_t, 8> LowestBytes(const PairMasks& m) {
     std::array<std::uint8_t, 8> bytes{};
     for (std::size_t i = 0; i < 32; ++i)
@@ -300,54 +308,151 @@ std::optional<double> ConvertToPicture(const ColorCosts& costs, const Palette& p
     struct Group {
         PairMasks masks;
         std::vector<std::size_t> members;
+        bool open = false; // opened by a cell with a choice
     };
-    std::vector<Group> groups;
+    std::vector<Group> settledGroups;
     std::unordered_map<std::uint64_t, std::size_t> groupOf;
     for (std::size_t cell = 0; cell < kCellCount; ++cell) {
         if (choices[cell].size() != 1)
             continue;
         const std::uint64_t key = Key(picked[cell].bytes);
-        const auto [it, added] = groupOf.try_emplace(key, groups.size());
+        const auto [it, added] = groupOf.try_emplace(key, settledGroups.size());
         if (added)
-            groups.push_back({MasksOf(picked[cell].bytes), {}});
-        groups[it->second].members.push_back(cell);
+            settledGroups.push_back({MasksOf(picked[cell].bytes), {}});
+        settledGroups[it->second].members.push_back(cell);
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-        return a.members.size() > b.members.size();
-    });
-    std::vector<const CellWay*> wayOf(kCellCount, nullptr);
-    for (const std::size_t cell : open) {
-        bool joined = false;
-        for (Group& g : groups) {
-            for (const CellWay& w : ways[cell]) {
-                const PairMasks both = Both(g.masks, w.Masks());
-                if (Allows(both)) {
-                    g.masks = both;
+    std::stable_sort(
+        settledGroups.begin(), settledGroups.end(),
+        [](const Group& a, const Group& b) { return a.members.size() > b.members.size(); });
+    // The cells with the fewest choices first, so that the groups they open are the narrow
+    // ones the freer cells can still join.
+    const auto freedom = [&](std::size_t cell) {
+        int most = 0;
+        for (const CellWay& w : ways[cell])
+            most = std::max(most, Width(w.Masks()));
+        return most;
+    };
+    std::vector<int> freedomOf(kCellCount, 0);
+    for (const std::size_t cell : open)
+        freedomOf[cell] = freedom(cell);
+    std::vector<std::size_t> narrowFirst = open;
+    std::stable_sort(narrowFirst.begin(), narrowFirst.end(),
+                     [&](std::size_t a, std::size_t b) { return freedomOf[a] < freedomOf[b]; });
+    // The cells with a choice in the order given: the groups, each cell's way (null for the
+    // settled cells) and picked (for the cells that open a group).
+    struct Sharing {
+        std::vector<Group> groups;
+        std::vector<const CellWay*> wayOf;
+        std::vector<CellChoice> picked;
+        int count = 0;
+    };
+    const auto share = [&](const std::vector<std::size_t>& order) {
+        Sharing result{settledGroups, std::vector<const CellWay*>(kCellCount, nullptr), picked, 0};
+        std::vector<Group>& shared = result.groups;
+        std::vector<const CellWay*>& wayOf = result.wayOf;
+        std::vector<CellChoice>& pick = result.picked;
+        for (const std::size_t cell : order) {
+            bool joined = false;
+            for (Group& g : shared) {
+                // Of the cell's ways that agree with the group, the one that leaves it widest.
+                int widest = -1;
+                for (const CellWay& w : ways[cell]) {
+                    const PairMasks both = Both(g.masks, w.Masks());
+                    if (Allows(both) && Width(both) > widest) {
+                        widest = Width(both);
+                        wayOf[cell] = &w;
+                    }
+                }
+                if (widest >= 0) {
+                    g.masks = Both(g.masks, wayOf[cell]->Masks());
                     g.members.push_back(cell);
-                    wayOf[cell] = &w;
                     joined = true;
                     break;
                 }
             }
-            if (joined)
-                break;
-        }
-        if (!joined) {
-            // Of its own characters the one the cells with a choice offer most.
-            int best = -1;
-            for (const CellChoice& c : choices[cell]) {
-                const int n = offered[Key(c.bytes)];
-                if (n > best) {
-                    best = n;
-                    picked[cell] = c;
+            if (!joined) {
+                // Of its own characters the one the cells with a choice offer most.
+                int best = -1;
+                for (const CellChoice& c : choices[cell]) {
+                    const int n = offered[Key(c.bytes)];
+                    if (n > best) {
+                        best = n;
+                        pick[cell] = c;
+                    }
                 }
+                // The widest of the ways that show it.
+                int widest = -1;
+                for (const CellWay& w : ways[cell])
+                    if (w.Takes(pick[cell].bytes) && Width(w.Masks()) > widest) {
+                        widest = Width(w.Masks());
+                        wayOf[cell] = &w;
+                    }
+                shared.push_back({wayOf[cell]->Masks(), {cell}, true});
             }
-            for (const CellWay& w : ways[cell])
-                if (!wayOf[cell] && w.Takes(picked[cell].bytes))
-                    wayOf[cell] = &w;
-            groups.push_back({wayOf[cell]->Masks(), {cell}});
         }
-    }
+        // A group of cells with a choice leaves the set when every one of its cells can join
+        // another group; the smallest are tried first, again while any leaves.
+        for (bool dissolved = true; dissolved;) {
+            dissolved = false;
+            std::vector<std::size_t> smallest(shared.size());
+            std::iota(smallest.begin(), smallest.end(), std::size_t{0});
+            std::stable_sort(smallest.begin(), smallest.end(), [&](std::size_t a, std::size_t b) {
+                return shared[a].members.size() < shared[b].members.size();
+            });
+            for (const std::size_t gi : smallest) {
+                if (!shared[gi].open || shared[gi].members.empty())
+                    continue;
+                std::vector<PairMasks> trial;
+                trial.reserve(shared.size());
+                for (const Group& g : shared)
+                    trial.push_back(g.masks);
+                std::vector<std::pair<std::size_t, const CellWay*>> moves;
+                for (const std::size_t cell : shared[gi].members) {
+                    const CellWay* way = nullptr;
+                    std::size_t target = 0;
+                    for (std::size_t gj = 0; gj < shared.size() && !way; ++gj) {
+                        if (gj == gi || shared[gj].members.empty())
+                            continue;
+                        int widest = -1;
+                        for (const CellWay& w : ways[cell]) {
+                            const PairMasks both = Both(trial[gj], w.Masks());
+                            if (Allows(both) && Width(both) > widest) {
+                                widest = Width(both);
+                                way = &w;
+                                target = gj;
+                            }
+                        }
+                        if (way)
+                            trial[gj] = Both(trial[gj], way->Masks());
+                    }
+                    if (!way)
+                        break;
+                    moves.emplace_back(target, way);
+                }
+                if (moves.size() != shared[gi].members.size())
+                    continue;
+                for (std::size_t i = 0; i < moves.size(); ++i) {
+                    const std::size_t cell = shared[gi].members[i];
+                    Group& to = shared[moves[i].first];
+                    to.masks = trial[moves[i].first];
+                    to.members.push_back(cell);
+                    wayOf[cell] = moves[i].second;
+                }
+                shared[gi].members.clear();
+                dissolved = true;
+            }
+        }
+        for (const Group& g : shared)
+            result.count += g.members.empty() ? 0 : 1;
+        return result;
+    };
+    // The narrowest cells first, and in cell order: the one with fewer characters.
+    Sharing narrow = share(narrowFirst);
+    Sharing inOrder = share(open);
+    Sharing& sharing = inOrder.count < narrow.count ? inOrder : narrow;
+    const std::vector<Group> groups = std::move(sharing.groups);
+    picked = std::move(sharing.picked);
+    const std::vector<const CellWay*>& wayOf = sharing.wayOf;
     for (const Group& g : groups) {
         const std::array<std::uint8_t, 8> bytes = LowestBytes(g.masks);
         for (const std::size_t cell : g.members) {

@@ -85,10 +85,9 @@ TEST(PictureConversionTest, LegalScreensComeBackExactlyAtEveryPreset) {
     }
 }
 
-// MOSAIKON's own logos (the photographs through the proposal or the searched road, reduced
-// by merging or by cluster) converted again give the same picture. The limit is 256: at the
-// logo's own limit of 128 the characters that cells with a choice share are not always found
-// again (see README).
+// MOSAIKON's own logos (the photographs through the proposal, reduced by merging or by
+// cluster) converted again give the same picture within the logo's own limit, though the
+// characters of cells with a choice (own colour = a shared one) mix their pairs freely.
 TEST(PictureConversionTest, OwnOutputPicturesComeBackExactly) {
     struct Case {
         const char* photo;
@@ -114,14 +113,14 @@ TEST(PictureConversionTest, OwnOutputPicturesComeBackExactly) {
             ReduceWithMethod(c.method, image, c.maxChars, *input, preset.palette);
             DrawCharImage(image, output, preset.palette);
 
-            const auto logo = FindExactLogo(output, preset.palette, c.resolution, 256);
+            const auto logo = FindExactLogo(output, preset.palette, c.resolution, c.maxChars);
             ASSERT_TRUE(logo.has_value());
             EXPECT_EQ(logo->output, output);
             // The same registers show it exactly, and the search keeps within the limit.
             const auto codes = PaletteCodes(output, preset.palette);
             ASSERT_TRUE(codes.has_value());
             EXPECT_TRUE(ShowsExactly(*codes, registers, c.resolution));
-            EXPECT_LE(logo->image.GetCharCount(), 256);
+            EXPECT_LE(logo->image.GetCharCount(), c.maxChars);
         }
     }
 }
