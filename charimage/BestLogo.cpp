@@ -2,6 +2,7 @@
 
 #include "charimage/CharsetCluster.h"
 #include "charimage/PictureConversion.h"
+#include "charimage/TaskThreads.h"
 #include "palette/PaletteModel.h"
 #include "reduce/Dithering.h"
 #include "reduce/PictureDifference.h"
@@ -143,14 +144,9 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     std::vector<BestLogo*> own;
     for (const RegisterChoice& r : CheapestRegisters(costs, resolution, kPictureCandidates))
         own.push_back(add(BestWay::PictureOnly, r));
-    std::vector<std::thread> workers;
+    TaskThreads workers(kPictureCandidates + 2);
     for (BestLogo* logo : own)
-        workers.emplace_back([&make, &costs, logo] { make(*logo, &costs, nullptr); });
-    const auto joinAll = [&workers] {
-        for (std::thread& t : workers)
-            t.join();
-        workers.clear();
-    };
+        workers.Run([&make, &costs, logo] { make(*logo, &costs, nullptr); });
 
     // The perceptual match, the searched colours and the cluster Reduce, through Convert and
     // through the conversion against the picture.
@@ -173,25 +169,20 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
                         LogoObjective(input, kDefaultStructureWeight), searchProgress);
     if (stop || !found) {
         stop = true;
-        joinAll();
+        workers.Join();
         return std::nullopt;
     }
     BestLogo* searched = add(BestWay::SearchedCut, found->registers);
     BestLogo* pictured = add(BestWay::PictureCut, found->registers);
-    workers.emplace_back([&make, &work, searched] { make(*searched, nullptr, &work); });
-    workers.emplace_back([&make, &costs, pictured] { make(*pictured, &costs, nullptr); });
+    workers.Run([&make, &work, searched] { make(*searched, nullptr, &work); });
+    workers.Run([&make, &costs, pictured] { make(*pictured, &costs, nullptr); });
     // The work runs on; this thread tells the progress and passes a stop on.
-    std::atomic<bool> done{false};
-    std::thread waiter([&] {
-        joinAll();
-        done = true;
-    });
-    while (!done) {
+    while (!workers.Done()) {
         if (!tell(0.85))
             stop = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    waiter.join();
+    workers.Join();
     if (stop || !tell(0.98))
         return std::nullopt;
 

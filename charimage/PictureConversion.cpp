@@ -1,5 +1,6 @@
 #include "charimage/PictureConversion.h"
 
+#include "charimage/TaskThreads.h"
 #include "reduce/Dithering.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <numeric>
-#include <thread>
 #include <unordered_map>
 
 namespace mosaikon {
@@ -600,15 +600,15 @@ std::vector<RegisterChoice> CheapestRegisters(const ColorCosts& costs, int resol
                 out.push_back({{bg, m1, m2}, total});
             }
     };
-    std::vector<std::thread> workers;
     const int n = std::clamp(threads, 1, tried);
-    for (int w = 0; w < n; ++w)
-        workers.emplace_back([&, w] {
-            for (int slot = w; slot < tried; slot += n)
-                price(slot);
-        });
-    for (std::thread& t : workers)
-        t.join();
+    {
+        TaskThreads workers(static_cast<std::size_t>(n));
+        for (int w = 0; w < n; ++w)
+            workers.Run([&, w] {
+                for (int slot = w; slot < tried; slot += n)
+                    price(slot);
+            });
+    }
     std::vector<Priced> all;
     for (const auto& f : found)
         all.insert(all.end(), f.begin(), f.end());

@@ -2,6 +2,8 @@
 // photographs, within the limit, and it stops when asked to.
 #include "charimage/BestLogo.h"
 
+#include "charimage/TaskThreads.h"
+
 #include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
@@ -97,6 +99,28 @@ TEST(BestLogoTest, StopsWhenAsked) {
     EXPECT_FALSE(best.has_value());
     EXPECT_EQ(calls, 3);
     EXPECT_FALSE(MakeBestLogo(Picture(10, 10), VicePreset(), {}).has_value());
+}
+
+// More tasks than threads: the rest run on the calling thread; every one has run after Join.
+TEST(TaskThreadsTest, EveryTaskRunsOnceWhateverTheThreads) {
+    for (const std::size_t most : {std::size_t{0}, std::size_t{2}, std::size_t{8}}) {
+        SCOPED_TRACE(most);
+        std::vector<int> runs(6, 0);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::thread::id> where(6);
+        TaskThreads tasks(most);
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            tasks.Run([&runs, &where, i] {
+                ++runs[i];
+                where[i] = std::this_thread::get_id();
+            });
+        tasks.Join();
+        EXPECT_TRUE(tasks.Done());
+        EXPECT_EQ(runs, std::vector<int>(6, 1));
+        // Past `most` tasks, the calling thread ran them itself.
+        for (std::size_t i = most; i < runs.size(); ++i)
+            EXPECT_EQ(where[i], caller) << i;
+    }
 }
 
 } // namespace
