@@ -351,6 +351,13 @@ QWidget* StudioWindow::CreatePanel() {
     charsetLayout->addRow(QStringLiteral("Resolution:"), ResolutionBox);
     charsetLayout->addRow(QStringLiteral("Charset limit:"), LimitBox);
     charsetLayout->addRow(QStringLiteral("Reduce by:"), MethodBox);
+    QualityBox = new QComboBox(charset);
+    QualityBox->addItems({QStringLiteral("As chosen"), QStringLiteral("Best")});
+    QualityBox->setToolTip(QStringLiteral(
+        "Best: the best logo for the charset limit, whatever the way (exact where the "
+        "picture allows it); it chooses the shared colours and the reduction itself"));
+    charsetLayout->addRow(QStringLiteral("Quality:"), QualityBox);
+    connect(QualityBox, &QComboBox::currentIndexChanged, this, changed);
     connect(ResolutionBox, &QComboBox::currentIndexChanged, this, changed);
     connect(LimitBox, &QSpinBox::valueChanged, this, [this](int value) {
         // Whole steps of 8, as the main window's track bar takes them.
@@ -571,6 +578,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     ResolutionBox->setCurrentIndex(c.resolutionIndex == kResolutionMultiOnly ? 1 : 0);
     LimitBox->setValue(std::clamp(c.maxChars & ~7, kMinLimit, 256));
     MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
+    QualityBox->setCurrentIndex(c.bestQuality ? 1 : 0);
     settingUp_ = false;
 
     shown_.reset();
@@ -663,6 +671,7 @@ RoadChoices StudioWindow::Choices() const {
     c.reduce = true;
     c.reduceMethod = MethodBox->currentIndex() == 1 ? ReduceMethod::Cluster : ReduceMethod::Merge;
     c.structureWeight = structureWeight_;
+    c.bestQuality = QualityBox->currentIndex() == 1;
     return c;
 }
 
@@ -682,6 +691,13 @@ void StudioWindow::UpdatePanelRules() {
     OffsetXBox->setEnabled(placed && original);
     OffsetYBox->setEnabled(placed && original);
     StrengthSlider->setEnabled(DitherBox->currentIndex() != static_cast<int>(DitherMethod::None));
+    // Best chooses the shared colours and the reduction itself.
+    const bool asChosen = QualityBox->currentIndex() != 1;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ProposalButton, BestButton, OwnButton, MethodBox})
+        w->setEnabled(asChosen);
+    for (SwatchRow* row : RegisterRows)
+        row->setEnabled(asChosen);
 
     // Stevenson-Arce spreads the brightness-weighted error: it runs with the reduced
     // brightness (or the perceptual match), as the main window holds it.
@@ -770,8 +786,9 @@ void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
 }
 
 void StudioWindow::ShowProgress(std::uint64_t, RoadStep step, double done) {
-    RedoLabel->setText(step == RoadStep::Registers ? QStringLiteral("Searching the colours...")
-                                                   : QStringLiteral("Clustering the charset..."));
+    RedoLabel->setText(QualityBox->currentIndex() == 1 ? QStringLiteral("Making the best logo...")
+                       : step == RoadStep::Registers   ? QStringLiteral("Searching the colours...")
+                                                     : QStringLiteral("Clustering the charset..."));
     RedoLabel->show();
     RedoProgress->setValue(static_cast<int>(std::lround(done * 100)));
     RedoProgress->show();

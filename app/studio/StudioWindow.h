@@ -98,6 +98,7 @@ public:
     QComboBox* ResolutionBox;
     QSpinBox* LimitBox;
     QComboBox* MethodBox;
+    QComboBox* QualityBox; // "As chosen" or "Best": the best logo for the limit
 
     QComboBox* ZoomBox;
     QCheckBox* PalBox;

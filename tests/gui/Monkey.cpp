@@ -1152,7 +1152,10 @@ QString Monkey::CheckStudios() {
             return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2")
                 .arg(image.GetMaxChars())
                 .arg(choices.maxChars);
-        if (choices.registerMode == RegisterMode::Chosen &&
+        // Quality best chooses the shared colours itself; the panel's own ones wait.
+        if (choices.bestQuality != shown->bestWay.has_value())
+            return QStringLiteral("the studio's quality choice is not the one its logo shows");
+        if (choices.registerMode == RegisterMode::Chosen && !choices.bestQuality &&
             (shown->registers.background != choices.chosen.background ||
              shown->registers.multicolor1 != choices.chosen.multicolor1 ||
              shown->registers.multicolor2 != choices.chosen.multicolor2))

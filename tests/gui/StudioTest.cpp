@@ -274,6 +274,60 @@ TEST_F(StudioTest, ARunOvertakenByANewerChangeNeverShows) {
     EXPECT_EQ(studio->Shown()->image.GetMaxChars(), 168);
 }
 
+// "Best" in the quality choice: the best logo for the limit, its progress shown while it is
+// made; the choices it makes itself are held; on a picture drawn in C64 colours it is exact.
+TEST_F(StudioTest, BestQualityMakesTheBestLogoAndShowsItsProgress) {
+    const std::string legal = dir.filePath(QStringLiteral("legal.png")).toStdString();
+    {
+        std::ostringstream out, err;
+        ASSERT_EQ(
+            cli::RunCli({"--palette", "pepto", "--max-chars", "128", "--reduce-method", "cluster",
+                         "--png", legal, "--quiet", (kPhotos + "/coffee.png").toStdString()},
+                        out, err),
+            cli::kExitOk)
+            << err.str();
+    }
+    // The studio on a photograph first: the search behind Best shows its progress.
+    Open({(kPhotos + "/coins.png").toStdString(), "--max-chars", "128"});
+    EXPECT_TRUE(studio->MethodBox->isEnabled());
+    studio->QualityBox->setFocus();
+    QTest::keyClick(studio->QualityBox, Qt::Key_Down);
+    EXPECT_EQ(studio->QualityBox->currentText(), "Best");
+    EXPECT_TRUE(studio->Choices().bestQuality);
+    EXPECT_FALSE(studio->MethodBox->isEnabled());
+    EXPECT_FALSE(studio->ProposalButton->isEnabled());
+    EXPECT_FALSE(studio->RegisterRows[0]->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio->RedoProgress->isVisible(); }, 30000));
+    EXPECT_EQ(studio->RedoLabel->text(), "Making the best logo...");
+    Settle();
+    ASSERT_TRUE(studio->Shown()->bestWay.has_value());
+    EXPECT_NE(*studio->Shown()->bestWay, BestWay::Exact);
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 128);
+    auto photo = std::make_shared<KitImage>();
+    ASSERT_TRUE(photo->Load((kPhotos + "/coins.png").toStdString(), 0));
+    Road road;
+    ASSERT_TRUE(road.Run({photo, nullptr}, studio->Choices()));
+    EXPECT_EQ(studio->Shown()->output.pixels, road.Result().output.pixels);
+
+    // A logo of MOSAIKON's own, opened with PEPTO: back exactly.
+    studio->PaletteBox->setFocus();
+    QTest::keyClick(studio->PaletteBox, Qt::Key_Down);
+    QTest::keyClick(studio->PaletteBox, Qt::Key_Down);
+    EXPECT_EQ(studio->Choices().palette, PeptoPreset());
+    ASSERT_TRUE(studio->OpenPicture(QString::fromStdString(legal)));
+    Settle();
+    EXPECT_EQ(studio->QualityBox->currentText(), "Best");
+    ASSERT_TRUE(studio->Shown()->bestWay.has_value());
+    EXPECT_EQ(*studio->Shown()->bestWay, BestWay::Exact);
+    EXPECT_EQ(studio->Shown()->output.pixels, studio->Shown()->input.pixels);
+
+    // Back to the choices below: they rule again.
+    QTest::keyClick(studio->QualityBox, Qt::Key_Up);
+    EXPECT_TRUE(studio->MethodBox->isEnabled());
+    Settle();
+    EXPECT_FALSE(studio->Shown()->bestWay.has_value());
+}
+
 TEST_F(StudioTest, ClosingDuringASearchEndsItAtOnce) {
     Open(
         {(kPhotos + "/ihc.png").toStdString(), "--max-chars", "128", "--reduce-method", "cluster"});
