@@ -1,0 +1,115 @@
+// The page's worker: holds the engine (WebAssembly) and runs it for the page, so that the
+// page never waits for a run. Messages in: init, picture, run, save, palette. Every answer
+// carries the id of the request it answers; the page shows only the latest run's answer.
+'use strict';
+
+let engine = null;
+let stopFlag = null; // Int32Array on a shared buffer: [0] = the latest run asked for
+let runningId = 0;
+const waiting = [];
+
+function post(message, transfer) {
+  self.postMessage(message, transfer || []);
+}
+
+function copyOf(view) {
+  return new Uint8ClampedArray(view).buffer; // out of the engine's memory
+}
+
+function handle(m) {
+  switch (m.type) {
+    case 'picture': {
+      const bytes = new Uint8Array(m.rgba);
+      const at = engine._malloc(bytes.length);
+      engine.HEAPU8.set(bytes, at);
+      const ok = engine.setPicture(m.width, m.height, at, m.background);
+      engine._free(at);
+      post({type: 'picture', id: m.id, ok});
+      break;
+    }
+    case 'run': {
+      runningId = m.id;
+      const started = performance.now();
+      const finished = engine.run(m.choices);
+      const r = engine.result();
+      const message = {
+        type: 'result', id: m.id, finished, ms: performance.now() - started,
+        input: copyOf(r.input), work: copyOf(r.work), output: copyOf(r.output),
+        width: r.width, height: r.height, offsetX: r.offsetX, offsetY: r.offsetY,
+        counts: r.counts, proposal: r.proposal, registers: r.registers, search: r.search,
+        charsBefore: r.charsBefore, chars: r.chars, maxChars: r.maxChars, hires: r.hires,
+        multi: r.multi, screenCodes: r.screenCodes, cells: r.cells, figures: r.figures,
+      };
+      post(message, [message.input, message.work, message.output]);
+      break;
+    }
+    case 'save': {
+      const answer = engine.save(m.kind, m.name, m.pictureName, m.scale || 1);
+      if (answer.error) {
+        post({type: 'saved', id: m.id, error: answer.error});
+        break;
+      }
+      const files = [];
+      for (let i = 0; i < answer.files.length; i++) {
+        const f = answer.files[i];
+        files.push({name: f.name, bytes: engine.FS.readFile(f.path).buffer});
+      }
+      post({type: 'saved', id: m.id, files}, files.map((f) => f.bytes));
+      break;
+    }
+    case 'palette': {
+      const bytes = new Uint8Array(m.bytes);
+      const at = engine._malloc(Math.max(1, bytes.length));
+      engine.HEAPU8.set(bytes, at);
+      const answer = engine.readPalette(at, bytes.length);
+      engine._free(at);
+      post({type: 'palette', id: m.id, colours: answer.colours, error: answer.error});
+      break;
+    }
+    case 'refusal': {
+      post({type: 'refusal', id: m.id,
+            text: engine.pictureRefusal(m.bytes, m.width, m.height),
+            notAPicture: engine.notAPictureText()});
+      break;
+    }
+  }
+}
+
+self.onmessage = (event) => {
+  const m = event.data;
+  if (m.type === 'init') {
+    stopFlag = m.stopBuffer ? new Int32Array(m.stopBuffer) : null;
+    importScripts(m.engineScript);
+    MosaikonEngine({
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(m.module, imports).then((instance) => done(instance, m.module));
+        return {};
+      },
+      stopAsked() {
+        return stopFlag !== null && Atomics.load(stopFlag, 0) !== runningId;
+      },
+      progress(step, done) {
+        post({type: 'progress', id: runningId, step, done});
+      },
+    }).then((e) => {
+      engine = e;
+      post({type: 'ready', presets: engine.presets(), colourNames: engine.colourNames()});
+      while (waiting.length) handleSafely(waiting.shift());
+    });
+    return;
+  }
+  if (!engine) {
+    waiting.push(m);
+    return;
+  }
+  handleSafely(m);
+};
+
+// An engine call that throws still answers its request, with the reason.
+function handleSafely(m) {
+  try {
+    handle(m);
+  } catch (e) {
+    post({type: m.type === 'run' ? 'result' : m.type, id: m.id, finished: false, error: String((e && e.message) || e)});
+  }
+}
