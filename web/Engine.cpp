@@ -39,11 +39,16 @@ EM_JS(void, TellProgress, (int step, double done), {
     if (Module["progress"])
         Module["progress"](step, done);
 });
+// The output picture is finished (the figures come next): the worker shows it at once.
+EM_JS(void, TellOutputReady, (), {
+    if (Module["outputReady"])
+        Module["outputReady"]();
+});
 
 struct Session {
     std::shared_ptr<const KitImage> picture;
     Road road;
-    bool finished = false; // the last run gave a logo
+    bool logo = false; // the last run got as far as the finished output picture
     std::vector<std::uint8_t> rgba[3];
 };
 
@@ -183,14 +188,15 @@ bool SetPicture(int width, int height, std::uintptr_t rgbaAddress, int backgroun
         return false;
     Session& s = TheSession();
     s.picture = std::move(picture);
-    s.finished = false;
+    s.logo = false;
     return true;
 }
 
-// Runs the road for the choices; true when it gave a logo (false when stopped or refused).
+// Runs the road for the choices; true when it gave a logo and its figures (false when stopped
+// or refused). The output is told as soon as it is there, before the figures.
 bool Run(const val& choices) {
     Session& s = TheSession();
-    s.finished = false;
+    s.logo = false;
     if (!s.picture)
         return false;
     RoadControl control;
@@ -198,17 +204,31 @@ bool Run(const val& choices) {
     control.progress = [](RoadStep step, double done) {
         TellProgress(static_cast<int>(step), done);
     };
-    s.finished = s.road.Run(RoadSource{s.picture, nullptr}, ChoicesOf(choices), control);
-    return s.finished;
+    control.outputReady = [&s] {
+        s.logo = true;
+        TellOutputReady();
+    };
+    return s.road.Run(RoadSource{s.picture, nullptr}, ChoicesOf(choices), control);
+}
+
+// The last run's closeness figures (null where not worked out).
+val Figures() {
+    const RoadFigures& f = TheSession().road.Result().figures;
+    val figures = val::object();
+    figures.set("difference", Optional(f.difference));
+    figures.set("workDifference", Optional(f.workDifference));
+    figures.set("structure", Optional(f.structure));
+    figures.set("workStructure", Optional(f.workStructure));
+    return figures;
 }
 
 // The last run's result: the three pictures (views into the engine's memory, valid until the
-// next call), the shared colours, the charset and its figures, and every cell's description.
+// next call), the shared colours, the charset and its counts, and every cell's description.
 val Result() {
     Session& s = TheSession();
     const RoadResult& r = s.road.Result();
     val out = val::object();
-    out.set("finished", s.finished);
+    out.set("logo", s.logo);
     out.set("input", Rgba(r.input, s.rgba[0]));
     out.set("work", Rgba(r.work, s.rgba[1]));
     out.set("output", Rgba(r.output, s.rgba[2]));
@@ -237,12 +257,6 @@ val Result() {
     for (int cell = 0; cell < kCellCount; ++cell)
         cells.set(cell, CellInfoText(DescribeCell(image, cell)));
     out.set("cells", cells);
-    val figures = val::object();
-    figures.set("difference", Optional(r.figures.difference));
-    figures.set("workDifference", Optional(r.figures.workDifference));
-    figures.set("structure", Optional(r.figures.structure));
-    figures.set("workStructure", Optional(r.figures.workStructure));
-    out.set("figures", figures);
     return out;
 }
 
@@ -253,7 +267,7 @@ val Save(const std::string& kind, const std::string& name, const std::string& pi
          int scale) {
     Session& s = TheSession();
     val out = val::object();
-    if (!s.finished) {
+    if (!s.logo) {
         out.set("error", std::string("There is no logo to save yet."));
         return out;
     }
@@ -359,6 +373,7 @@ EMSCRIPTEN_BINDINGS(mosaikon) {
     emscripten::function("setPicture", &SetPicture);
     emscripten::function("run", &Run);
     emscripten::function("result", &Result);
+    emscripten::function("figures", &Figures);
     emscripten::function("save", &Save);
     emscripten::function("readPalette", &ReadPalette);
     emscripten::function("presets", &Presets);

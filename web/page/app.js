@@ -78,12 +78,15 @@ function restartWorker() {
   state.busyId = 0;
   state.slow = false;
   startWorker();
+  for (const {message} of waitingSaves.values()) worker.postMessage(message);
 }
 
+// A request answered by the worker (a save, a palette file, a picture's refusal); one still
+// unanswered when the worker is ended goes to its successor.
 function ask(message) {
   return new Promise((resolve) => {
     const id = ++state.saveId;
-    waitingSaves.set(id, resolve);
+    waitingSaves.set(id, {resolve, message: {...message, id}});
     worker.postMessage({...message, id});
   });
 }
@@ -102,20 +105,26 @@ function onWorkerMessage(m) {
       state.slow = true;
       if (m.id === state.latestId) showProgress(m.step, m.done);
       break;
-    case 'result':
+    case 'result': // the output; the worker goes on with the figures
+      if (m.id === state.latestId && m.finished) show(m);
+      break;
+    case 'figures': // the run is over
       if (m.id === state.busyId) {
         state.busyId = 0;
         state.slow = false;
       }
-      if (m.id === state.latestId && m.finished) show(m);
+      if (state.shown && state.shown.id === m.id && m.figures) {
+        state.shown.figures = m.figures;
+        updateStatus();
+      }
       sendLatest();
       break;
     case 'picture':
       break;
     default: {
-      const resolve = waitingSaves.get(m.id);
+      const waiting = waitingSaves.get(m.id);
       waitingSaves.delete(m.id);
-      if (resolve) resolve(m);
+      if (waiting) waiting.resolve(m);
     }
   }
 }
@@ -373,28 +382,33 @@ async function openPicture(file) {
 // Showing the result ---------------------------------------------------------------------------
 
 function show(m) {
-  const latency = performance.now() - state.changedAt;
-  m.images = [m.input, m.work, m.output].map((b) => new ImageData(new Uint8ClampedArray(b), kWidth, kHeight));
-  m.bitmaps = [];
+  // Each picture on a canvas of its own size, drawn from there at the view's scale.
+  m.bitmaps = [m.input, m.work, m.output].map((b) => {
+    const c = new OffscreenCanvas(kWidth, kHeight);
+    c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(b), kWidth, kHeight), 0, 0);
+    return c;
+  });
+  m.figures = {difference: null, workDifference: null, structure: null, workStructure: null};
   state.shown = m;
   if (state.marked >= m.chars) state.marked = -1;
   journal.shown.push(m.id);
-  Promise.all(m.images.map((i) => createImageBitmap(i))).then((bitmaps) => {
-    if (state.shown !== m) return;
-    m.bitmaps = bitmaps;
-    paint();
-    journal.latencies.push({id: m.id, ms: performance.now() - state.changedAt, run: m.ms});
-    document.body.dataset.shownId = String(m.id);
-  });
-  void latency;
   buildCharset();
   updateStatus();
   paintSwatches();
   hideProgress();
+  // The offsets' range, as the load dialog bounds them: 0 to side - pane as a 16-bit value.
+  const bound = (side, pane) => ((side - pane) << 16) >> 16;
+  for (const [name, side, pane] of [['offsetX', m.width, kWidth], ['offsetY', m.height, kHeight]]) {
+    form.elements[name].min = String(Math.min(0, bound(side, pane)));
+    form.elements[name].max = String(Math.max(0, bound(side, pane)));
+  }
   for (const b of document.querySelectorAll('[data-save]')) {
     const charsetFile = !['bmp', 'png'].includes(b.dataset.save);
     b.disabled = charsetFile && m.chars > m.maxChars;
   }
+  paint();
+  journal.latencies.push({id: m.id, ms: performance.now() - state.changedAt, run: m.ms});
+  document.body.dataset.shownId = String(m.id);
 }
 
 function viewScale() {
@@ -501,40 +515,47 @@ function hideProgress() {
   $('redo-progress').hidden = true;
 }
 
-// The charset: every char as its first cell shows it, with the number of cells using it.
+// The charset: every char as its first cell shows it, with the number of cells using it. The
+// tiles are kept from one output to the next; only their pictures and numbers change.
 function buildCharset() {
   const m = state.shown;
   const box = $('charset');
-  box.textContent = '';
   const uses = new Array(m.chars).fill(0);
   const first = new Array(m.chars).fill(-1);
   m.screenCodes.forEach((code, cell) => {
     if (code < 0 || code >= m.chars) return;
     if (uses[code]++ === 0) first[code] = cell;
   });
-  const output = new Uint8ClampedArray(m.output);
-  for (let code = 0; code < m.chars; code++) {
+  while (box.children.length > m.chars) box.lastChild.remove();
+  while (box.children.length < m.chars) {
+    const code = box.children.length;
     const tile = document.createElement('div');
     tile.className = 'char';
     tile.dataset.code = String(code);
-    tile.title = `Char ${code} - ${uses[code]} cells`;
     const c = document.createElement('canvas');
     c.width = 8;
     c.height = 8;
-    if (first[code] >= 0) {
-      const img = new ImageData(8, 8);
-      const left = (first[code] % kColumns) * 8, top = Math.floor(first[code] / kColumns) * 8;
-      for (let y = 0; y < 8; y++)
-        img.data.set(output.subarray(((top + y) * kWidth + left) * 4, ((top + y) * kWidth + left + 8) * 4), y * 32);
-      c.getContext('2d').putImageData(img, 0, 0);
-    }
-    const count = document.createElement('span');
-    count.textContent = String(uses[code]);
-    tile.append(c, count);
+    tile.append(c, document.createElement('span'));
     tile.addEventListener('click', () => markChar(code === state.marked ? -1 : code));
     box.appendChild(tile);
   }
-  markChar(state.marked);
+  const output = new Uint8ClampedArray(m.output);
+  const img = new ImageData(8, 8);
+  for (let code = 0; code < m.chars; code++) {
+    const tile = box.children[code];
+    tile.title = `Char ${code} - ${uses[code]} cells`;
+    tile.lastChild.textContent = String(uses[code]);
+    const g = tile.firstChild.getContext('2d');
+    if (first[code] < 0) {
+      g.clearRect(0, 0, 8, 8);
+      continue;
+    }
+    const left = (first[code] % kColumns) * 8, top = Math.floor(first[code] / kColumns) * 8;
+    for (let y = 0; y < 8; y++)
+      img.data.set(output.subarray(((top + y) * kWidth + left) * 4, ((top + y) * kWidth + left + 8) * 4), y * 32);
+    g.putImageData(img, 0, 0);
+  }
+  for (const t of box.children) t.classList.toggle('marked', Number(t.dataset.code) === state.marked);
 }
 
 function markChar(code) {
@@ -661,6 +682,7 @@ function wire() {
   });
   $('open').addEventListener('change', () => {
     const f = $('open').files[0];
+    $('open').value = ''; // the same file may be chosen again
     if (f) openPicture(f);
   });
   const view = $('view');

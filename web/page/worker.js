@@ -16,6 +16,24 @@ function copyOf(view) {
   return new Uint8ClampedArray(view).buffer; // out of the engine's memory
 }
 
+let started = 0;
+let outputPosted = false;
+
+// The run's output, told by the engine before it works out the figures.
+function postOutput() {
+  outputPosted = true;
+  const r = engine.result();
+  const message = {
+    type: 'result', id: runningId, finished: true, ms: performance.now() - started,
+    input: copyOf(r.input), work: copyOf(r.work), output: copyOf(r.output),
+    width: r.width, height: r.height, offsetX: r.offsetX, offsetY: r.offsetY,
+    counts: r.counts, proposal: r.proposal, registers: r.registers, search: r.search,
+    charsBefore: r.charsBefore, chars: r.chars, maxChars: r.maxChars, hires: r.hires,
+    multi: r.multi, screenCodes: r.screenCodes, cells: r.cells,
+  };
+  post(message, [message.input, message.work, message.output]);
+}
+
 function handle(m) {
   switch (m.type) {
     case 'picture': {
@@ -28,19 +46,14 @@ function handle(m) {
       break;
     }
     case 'run': {
+      // The output goes to the page as soon as it is there (postOutput); the figures follow.
       runningId = m.id;
-      const started = performance.now();
+      started = performance.now();
+      outputPosted = false;
       const finished = engine.run(m.choices);
-      const r = engine.result();
-      const message = {
-        type: 'result', id: m.id, finished, ms: performance.now() - started,
-        input: copyOf(r.input), work: copyOf(r.work), output: copyOf(r.output),
-        width: r.width, height: r.height, offsetX: r.offsetX, offsetY: r.offsetY,
-        counts: r.counts, proposal: r.proposal, registers: r.registers, search: r.search,
-        charsBefore: r.charsBefore, chars: r.chars, maxChars: r.maxChars, hires: r.hires,
-        multi: r.multi, screenCodes: r.screenCodes, cells: r.cells, figures: r.figures,
-      };
-      post(message, [message.input, message.work, message.output]);
+      if (!outputPosted) post({type: 'result', id: m.id, finished: false});
+      post({type: 'figures', id: m.id, finished, figures: finished ? engine.figures() : null,
+            ms: performance.now() - started});
       break;
     }
     case 'save': {
@@ -91,6 +104,7 @@ self.onmessage = (event) => {
       progress(step, done) {
         post({type: 'progress', id: runningId, step, done});
       },
+      outputReady: postOutput,
     }).then((e) => {
       engine = e;
       post({type: 'ready', presets: engine.presets(), colourNames: engine.colourNames()});
@@ -110,6 +124,12 @@ function handleSafely(m) {
   try {
     handle(m);
   } catch (e) {
-    post({type: m.type === 'run' ? 'result' : m.type, id: m.id, finished: false, error: String((e && e.message) || e)});
+    const error = String((e && e.message) || e);
+    if (m.type === 'run') {
+      if (!outputPosted) post({type: 'result', id: m.id, finished: false, error});
+      post({type: 'figures', id: m.id, finished: false, figures: null, error});
+    } else {
+      post({type: m.type, id: m.id, error});
+    }
   }
 }

@@ -209,6 +209,54 @@ class PageTest(unittest.TestCase):
             self.b.load(self.server.address)
             plain.close()
 
+    def test_a_dropped_or_pasted_picture_is_opened(self):
+        self.open_and_show(self.gif, {'dither': 4})
+        data = __import__('base64').b64encode(self.png.read_bytes()).decode()
+        for how in ('drop', 'paste'):
+            with self.subTest(how=how):
+                before = self.b.latest()
+                self.b.js('''
+                    const bytes = Uint8Array.from(atob(arguments[1]), (c) => c.charCodeAt(0));
+                    const data = new DataTransfer();
+                    data.items.add(new File([bytes], 'chelsea.png', {type: 'image/png'}));
+                    if (arguments[0] === 'drop')
+                      document.getElementById('view').dispatchEvent(
+                          new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+                    else
+                      document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
+                    ''', how, data)
+                self.b.wait_newer(before)
+                self.assertEqual(self.b.js('return window.mosaikon.state.picture.name'), 'chelsea.png')
+                self.compare_prg(self.png, ['--dither', 'sierra-lite'], how)
+                self.open_and_show(self.gif, {'dither': 4})
+
+    def test_a_palette_file_is_the_converters_and_a_short_one_is_refused(self):
+        palette = self.work / 'bright.pal'
+        palette.write_bytes(bytes(v for i in range(16) for v in (i * 16, 255 - i * 13, (i * 71) % 256, 0)))
+        short = self.work / 'short.pal'
+        short.write_bytes(bytes(63))
+        self.open_and_show(self.png, {})
+        Select(self.b.driver.find_element(By.NAME, 'palette')).select_by_visible_text('Palette file...')
+        before = self.b.latest()
+        self.b.driver.find_element(By.ID, 'palette-file').send_keys(str(palette))
+        self.b.wait_newer(before)
+        self.assertEqual(self.b.js("return document.querySelector('[name=palette]').value"), '3')
+        self.compare_prg(self.png, ['--palette', str(palette)], 'palette file')
+        # A short file: the desktop's message and reason; the palette in use stays.
+        messages = self.b.js('return window.mosaikon.journal.messages.length')
+        Select(self.b.driver.find_element(By.NAME, 'palette')).select_by_visible_text('Palette file...')
+        self.b.driver.find_element(By.ID, 'palette-file').send_keys(str(short))
+        self.b.wait(lambda: self.b.js('return window.mosaikon.journal.messages.length') > messages, 'the message')
+        run = subprocess.run([str(browser.CLI), '-q', str(self.png), '--palette', str(short)],
+                             capture_output=True, text=True, timeout=120)
+        reason = run.stderr.strip().split("Can't load selected palette! ", 1)[1]
+        self.assertEqual(self.b.messages()[-1], {'text': "Can't load selected palette!", 'reason': reason})
+        self.b.driver.find_element(By.ID, 'message-ok').click()
+        self.b.wait_shown()
+        self.assertEqual(self.b.js("return document.querySelector('[name=palette]').value"), '3')
+        self.compare_prg(self.png, ['--palette', str(palette)], 'after the short palette file')
+        self.b.set_choices(DEFAULTS)
+
     # Hostile files ------------------------------------------------------------------------------
 
     def cli_reason(self, picture):
