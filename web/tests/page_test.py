@@ -144,6 +144,26 @@ class PageTest(unittest.TestCase):
         self.assertGreater(chars, 128)
         self.assertEqual(status, f'Charset: {chars} / 128 ({chars} before Reduce)')
 
+    def test_own_colours_by_a_click_and_the_picture_moved_by_a_drag(self):
+        self.open_and_show(self.png, {'size': 0})
+        Select(self.b.driver.find_element(By.ID, 'zoom')).select_by_value('1')
+        before = self.b.latest()
+        self.b.driver.find_element(By.CSS_SELECTOR, '.swatches[data-register=d022] .swatch[data-code="6"]').click()
+        self.b.wait_newer(before)
+        self.assertEqual(self.b.js("return document.querySelector('input[name=registers]:checked').value"), '2')
+        registers = self.b.js('return window.mosaikon.state.shown.registers')
+        self.assertEqual(registers[1], 6)
+        # Dragging the input picture 30 pixels left and 12 up shows the part 30, 12 further on.
+        before = self.b.latest()
+        ActionChains(self.b.driver).move_to_element(self.b.driver.find_element(By.ID, 'input')) \
+            .click_and_hold().move_by_offset(-30, -12).release().perform()
+        self.b.wait_newer(before)
+        self.assertEqual([self.b.js(f"return document.querySelector('[name={n}]').value") for n in ('offsetX', 'offsetY')],
+                         ['30', '12'])
+        self.compare_prg(self.png, ['--size', 'original', '--offset', '30,12', '--registers',
+                                    f'{registers[0]},6,{registers[2]}'], 'own colour and dragged')
+        self.b.set_choices(DEFAULTS)
+
     # Running again ------------------------------------------------------------------------------
 
     def test_a_change_shows_a_new_output_without_a_click(self):
