@@ -271,7 +271,11 @@ val Save(const std::string& kind, const std::string& name, const std::string& pi
         out.set("error", std::string("There is no logo to save yet."));
         return out;
     }
-    RoadResult& r = const_cast<RoadResult&>(s.road.Result());
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        out.set("error", std::string("The name is not a file name."));
+        return out;
+    }
+    const RoadResult& r = s.road.Result();
     C64CharImage image = r.image;
     const bool charset =
         kind != "bmp" && kind != "png" && kind != "work-bmp" && kind != "input-bmp";
@@ -303,10 +307,6 @@ val Save(const std::string& kind, const std::string& name, const std::string& pi
         ok = SaveCharPadProject(image, path);
     else if (kind == "bmp")
         ok = SaveBmpFile(path, r.output);
-    else if (kind == "work-bmp")
-        ok = SaveBmpFile(path, r.work);
-    else if (kind == "input-bmp")
-        ok = SaveBmpFile(path, r.input);
     else if (kind == "png")
         ok = SavePng(r.output, scale, path);
     if (!ok) {

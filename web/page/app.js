@@ -41,13 +41,20 @@ const state = {
   // Runs: each change takes the next id; only the answer to the latest id is shown.
   latestId: 0,
   busyId: 0, // the run the worker is doing, 0 when it is free
+  lastSent: 0, // the last run handed to the worker
   slow: false, // the busy run has reported progress: it is in a slow step
   changedAt: 0,
   saveId: 0,
 };
 
-// What the page did, for whoever watches it (the tests and the benchmark read it).
+// What the page did, for whoever watches it (the tests and the benchmark read it); each list
+// keeps its last kJournalLength entries.
 const journal = {asked: [], shown: [], latencies: [], restarts: 0, messages: []};
+const kJournalLength = 1000;
+function note(list, entry) {
+  list.push(entry);
+  if (list.length > kJournalLength) list.splice(0, list.length - kJournalLength);
+}
 window.mosaikon = {state, journal};
 
 // The engine ------------------------------------------------------------------------------------
@@ -142,7 +149,7 @@ function schedule() {
   if (!state.picture || !state.presets) return;
   state.latestId++;
   state.changedAt = performance.now();
-  journal.asked.push({id: state.latestId, choices: {...state.choices}});
+  note(journal.asked, {id: state.latestId, choices: {...state.choices}});
   if (stopFlag) Atomics.store(stopFlag, 0, state.latestId);
   if (state.busyId !== 0 && state.slow && !stopFlag) restartWorker();
   showRedoing();
@@ -152,7 +159,7 @@ function schedule() {
 function sendLatest() {
   if (state.busyId !== 0 || !state.picture || state.latestId === 0) return;
   if (state.shown && state.shown.id === state.latestId) return;
-  if (journal.asked.length && state.lastSent === state.latestId) return;
+  if (state.lastSent === state.latestId) return; // asked for already
   state.busyId = state.latestId;
   state.lastSent = state.latestId;
   state.slow = false;
@@ -334,7 +341,7 @@ function showMessage(text, reason) {
   $('message-text').textContent = text;
   $('message-reason').textContent = reason || '';
   $('message').hidden = false;
-  journal.messages.push({text, reason: reason || ''});
+  note(journal.messages, {text, reason: reason || ''});
   $('message-ok').focus();
 }
 
@@ -391,7 +398,7 @@ function show(m) {
   m.figures = {difference: null, workDifference: null, structure: null, workStructure: null};
   state.shown = m;
   if (state.marked >= m.chars) state.marked = -1;
-  journal.shown.push(m.id);
+  note(journal.shown, m.id);
   buildCharset();
   updateStatus();
   paintSwatches();
@@ -407,7 +414,7 @@ function show(m) {
     b.disabled = charsetFile && m.chars > m.maxChars;
   }
   paint();
-  journal.latencies.push({id: m.id, ms: performance.now() - state.changedAt, run: m.ms});
+  note(journal.latencies, {id: m.id, ms: performance.now() - state.changedAt, run: m.ms});
   document.body.dataset.shownId = String(m.id);
 }
 
