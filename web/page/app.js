@@ -62,13 +62,17 @@ window.mosaikon = {state, journal};
 let worker = null;
 let wasmModule = null;
 const stopBuffer = self.crossOriginIsolated ? new SharedArrayBuffer(4) : null;
+// Where the page is cross-origin isolated, the engine built with threads (the search for the
+// colours uses two); elsewhere the one without.
+const kEngine = self.crossOriginIsolated ? 'mosaikon-engine-mt' : 'mosaikon-engine';
+window.mosaikon.engine = kEngine;
 const stopFlag = stopBuffer ? new Int32Array(stopBuffer) : null;
 const waitingSaves = new Map();
 
 function startWorker() {
   worker = new Worker('worker.js');
   worker.onmessage = (event) => onWorkerMessage(event.data);
-  worker.postMessage({type: 'init', module: wasmModule, engineScript: 'mosaikon-engine.js', stopBuffer});
+  worker.postMessage({type: 'init', module: wasmModule, engineScript: kEngine + '.js', stopBuffer});
   if (state.picture) sendPicture();
 }
 
@@ -792,7 +796,7 @@ async function start() {
   wire();
   window.addEventListener('hashchange', applyLink);
   paint();
-  wasmModule = await WebAssembly.compileStreaming(fetch('mosaikon-engine.wasm'));
+  wasmModule = await WebAssembly.compileStreaming(fetch(kEngine + '.wasm'));
   startWorker();
   if ('serviceWorker' in navigator && location.protocol !== 'file:')
     navigator.serviceWorker.register('offline.js').catch(() => {});

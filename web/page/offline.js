@@ -4,7 +4,8 @@
 
 const kCache = 'mosaikon-@VERSION@';
 const kFiles = ['./', 'index.html', 'style.css', 'header.js', 'app.js', 'worker.js',
-                'mosaikon-engine.js', 'mosaikon-engine.wasm', 'manifest.json'];
+                'mosaikon-engine.js', 'mosaikon-engine.wasm', 'mosaikon-engine-mt.js',
+                'mosaikon-engine-mt.wasm', 'mosaikon-engine-mt.worker.js', 'manifest.json'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));

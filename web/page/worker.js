@@ -94,6 +94,8 @@ self.onmessage = (event) => {
     stopFlag = m.stopBuffer ? new Int32Array(m.stopBuffer) : null;
     importScripts(m.engineScript);
     MosaikonEngine({
+      // The engine's own threads load the same script (the build with threads).
+      mainScriptUrlOrBlob: new URL(m.engineScript, self.location.href).href,
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(m.module, imports).then((instance) => done(instance, m.module));
         return {};

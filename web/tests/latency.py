@@ -1,6 +1,7 @@
 """From a change to the painted output in headless Chromium: the median over the photos of
 several changes each, for the default reduction, cluster and the best colours. A benchmark,
 not a test: it prints figures (scripts/web-figures runs it)."""
+import os
 import pathlib
 import statistics
 import sys
@@ -25,7 +26,7 @@ DEFAULTS = {'size': 1, 'keepAspect': 0, 'offsetX': 0, 'offsetY': 0, 'palette': 0
 def main():
     photos = sorted((browser.REPO / 'tests' / 'data' / 'photos').glob('*.png'))
     work = pathlib.Path(tempfile.mkdtemp(prefix='mosaikon-latency-'))
-    server = browser.Server(isolated=True)
+    server = browser.Server(isolated=os.environ.get('MOSAIKON_WEB_PLAIN') != '1')
     b = browser.Browser(work)
     try:
         b.load(server.address)

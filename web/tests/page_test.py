@@ -213,9 +213,10 @@ class PageTest(unittest.TestCase):
         return journal
 
     def test_an_overtaken_run_is_never_shown(self):
-        # Cross-origin isolated: the shared flag stops the run in the worker.
+        # Cross-origin isolated: the engine with threads, and the shared flag stops the run.
         journal = self.overtake_a_slow_run()
         self.assertEqual(journal['restarts'], 0)
+        self.assertEqual(self.b.js('return window.mosaikon.engine'), 'mosaikon-engine-mt')
 
     def test_an_overtaken_run_is_never_shown_on_a_plain_host(self):
         # Without isolation there is no shared memory: the overtaken run's worker is ended.
@@ -225,6 +226,11 @@ class PageTest(unittest.TestCase):
             self.assertFalse(self.b.js('return self.crossOriginIsolated'))
             journal = self.overtake_a_slow_run()
             self.assertGreaterEqual(journal['restarts'], 1)
+            self.assertEqual(self.b.js('return window.mosaikon.engine'), 'mosaikon-engine')
+            # The engine without threads finds the same best colours.
+            label, choices, arguments = OPTION_SETS[3]
+            self.choose(choices)
+            self.compare_prg(self.png, arguments, 'one thread, ' + label)
         finally:
             self.b.load(self.server.address)
             plain.close()
