@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -180,10 +181,19 @@ bool SetPicture(int width, int height, std::uintptr_t rgbaAddress, int backgroun
         image.background =
             MakeColor((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF);
     }
-    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    try {
+        image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (std::size_t i = 0; i < image.pixels.size(); ++i, rgba += 4)
         image.pixels[i] = kit::Bgra(rgba[0], rgba[1], rgba[2], rgba[3]);
-    auto picture = std::make_shared<KitImage>();
+    std::shared_ptr<KitImage> picture;
+    try {
+        picture = std::make_shared<KitImage>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (!picture->Assign(std::move(image)))
         return false;
     Session& s = TheSession();

@@ -13,6 +13,7 @@ const kIdleInfo = 'Click a cell of the output picture to mark every cell with it
 const kCantLoadPicture = "Can't load selected picture!";
 const kCantLoadPalette = "Can't load selected palette!";
 const kCantSavePicture = "Can't save picture!";
+const kNoMemory = 'The picture does not fit into the memory the browser gives the page.';
 const kNormalMatch = '1', kReducedMatch = '0';
 const kStevensonArce = '1';
 
@@ -131,6 +132,11 @@ function onWorkerMessage(m) {
       sendLatest();
       break;
     case 'picture':
+      if (!m.ok && state.picture) {
+        state.picture = null;
+        state.shown = null;
+        showMessage(kCantLoadPicture, kNoMemory);
+      }
       break;
     default: {
       const waiting = waitingSaves.get(m.id);
@@ -373,11 +379,18 @@ async function openPicture(file) {
     showMessage(kCantLoadPicture, again.text || refusal.notAPicture);
     return;
   }
-  const canvas = new OffscreenCanvas(width, height);
-  const g = canvas.getContext('2d');
-  g.drawImage(bitmap, 0, 0);
-  bitmap.close();
-  const rgba = g.getImageData(0, 0, width, height).data.buffer;
+  let rgba;
+  try {
+    const canvas = new OffscreenCanvas(width, height);
+    const g = canvas.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    rgba = g.getImageData(0, 0, width, height).data.buffer;
+  } catch (e) {
+    showMessage(kCantLoadPicture, kNoMemory);
+    return;
+  } finally {
+    bitmap.close();
+  }
   const background = pictureBackground(head);
   state.picture = {name, width, height, rgba,
                    background: background ? (background[0] << 16) | (background[1] << 8) | background[2] : -1};

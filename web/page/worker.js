@@ -39,6 +39,10 @@ function handle(m) {
     case 'picture': {
       const bytes = new Uint8Array(m.rgba);
       const at = engine._malloc(bytes.length);
+      if (at === 0) { // no memory for the copy
+        post({type: 'picture', id: m.id, ok: false});
+        break;
+      }
       engine.HEAPU8.set(bytes, at);
       const ok = engine.setPicture(m.width, m.height, at, m.background);
       engine._free(at);

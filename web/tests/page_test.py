@@ -416,6 +416,18 @@ class PageTest(unittest.TestCase):
         zoom.select_by_value('fit')
         w, h = size()
         self.assertEqual((w * 200) // 320 in (h - 1, h, h + 1), True)
+        # Ctrl+0 fits, Ctrl+plus and Ctrl+minus step the zoom.
+        body = self.b.driver.find_element(By.TAG_NAME, 'body')
+        zoom.select_by_value('3')
+        for keys, value in (('0', 'fit'), ('+', None), ('-', None)):
+            before = self.b.js("return document.getElementById('zoom').value")
+            ActionChains(self.b.driver).key_down(Keys.CONTROL).send_keys(keys).key_up(Keys.CONTROL).perform()
+            now = self.b.js("return document.getElementById('zoom').value")
+            if value:
+                self.assertEqual(now, value)
+            else:
+                self.assertNotEqual(now, before)
+                self.assertEqual(size()[0], 320 * int(now))
         zoom.select_by_value('1')
         # Hover: the cell's description, which the saved PRG bears out.
         prg = self.b.save('save-prg', ['chelsea.prg'])['chelsea.prg']
