@@ -330,32 +330,35 @@ class PageTest(unittest.TestCase):
     # The JPEG decoder ---------------------------------------------------------------------------
 
     def test_a_jpeg_logo_is_close_to_the_converters(self):
-        jpeg = self.work / 'pictures' / 'chelsea-jpeg.jpg'
-        subprocess.run(['convert', str(self.png), '-quality', '90', str(jpeg)], check=True,
-                       capture_output=True, timeout=120)
-        self.open_and_show(jpeg, {})
-        s = jpeg.stem
-        page = self.b.save('save-bmp', [s + '.bmp'])[s + '.bmp']
-        cli = browser.converter(jpeg, [], [('--bmp', s + '.bmp'), ('--input-bmp', s + '-input.bmp')],
-                                self.work)
-        self.assertEqual(len(page), len(cli[s + '.bmp']))
-        differing = sum(page[i:i + 4] != cli[s + '.bmp'][i:i + 4] for i in range(54, len(page), 4))
-        share = differing / (320 * 200)
-        # The input pictures: the browser's decoder against libjpeg-turbo.
-        page_input = self.b.js('return Array.from(new Uint8Array(window.mosaikon.state.shown.input))')
-        bmp = cli[s + '-input.bmp']
-        total = 0
-        for y in range(200):
-            row = bmp[54 + (199 - y) * 1280:54 + (200 - y) * 1280]
-            for x in range(320):
-                b, g, r = row[4 * x], row[4 * x + 1], row[4 * x + 2]
-                p = page_input[4 * (y * 320 + x):4 * (y * 320 + x) + 3]
-                total += abs(p[0] - r) + abs(p[1] - g) + abs(p[2] - b)
-        mean = total / (320 * 200 * 3)
-        print(f'\nJPEG: {100 * share:.2f} % of the output pixels differ from the converter\'s; '
-              f'input pixels differ by {mean:.3f} channel steps on average')
-        self.assertLess(mean, 3.0)
-        self.assertLess(share, 0.25)
+        # Baseline 4:4:4 and progressive 4:2:0: the browser's decoder against libjpeg-turbo.
+        kinds = [('baseline', ['-quality', '92', '-sampling-factor', '1x1']),
+                 ('progressive', ['-quality', '75', '-sampling-factor', '2x2', '-interlace', 'JPEG'])]
+        for kind, options in kinds:
+            with self.subTest(jpeg=kind):
+                jpeg = self.work / 'pictures' / f'chelsea-{kind}.jpg'
+                subprocess.run(['convert', str(self.png)] + options + [str(jpeg)], check=True,
+                               capture_output=True, timeout=120)
+                self.open_and_show(jpeg, {})
+                s = jpeg.stem
+                page = self.b.save('save-bmp', [s + '.bmp'])[s + '.bmp']
+                cli = browser.converter(jpeg, [], [('--bmp', s + '.bmp'), ('--input-bmp', s + '-input.bmp')],
+                                        self.work)
+                self.assertEqual(len(page), len(cli[s + '.bmp']))
+                differing = sum(page[i:i + 4] != cli[s + '.bmp'][i:i + 4] for i in range(54, len(page), 4))
+                share = differing / (320 * 200)
+                page_input = self.b.js('return Array.from(new Uint8Array(window.mosaikon.state.shown.input))')
+                bmp = cli[s + '-input.bmp']
+                total = 0
+                for y in range(200):
+                    row = bmp[54 + (199 - y) * 1280:54 + (200 - y) * 1280]
+                    for x in range(320):
+                        p = page_input[4 * (y * 320 + x):4 * (y * 320 + x) + 3]
+                        total += abs(p[0] - row[4 * x + 2]) + abs(p[1] - row[4 * x + 1]) + abs(p[2] - row[4 * x])
+                mean = total / (320 * 200 * 3)
+                print(f'\nJPEG ({kind}): {100 * share:.2f} % of the output pixels differ from the '
+                      f'converter\'s; the input pixels by {mean:.3f} channel steps on average')
+                self.assertLess(mean, 3.0)
+                self.assertLess(share, 0.25)
 
     # Remembered choices -------------------------------------------------------------------------
 
