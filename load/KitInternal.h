@@ -91,6 +91,10 @@ protected:
     ~RowSink() = default;
 };
 
+// Fills the 320 x 200 pane with the background colour and draws the black frame's left
+// column and top row: what every picture is drawn over.
+void PreparePane(Picture& pane, TColor background);
+
 // DecodeJpeg with the rows handed to the sink. The same checks and the same pixels; false
 // when DecodeJpeg would fail (the sink may have had some rows by then).
 bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, RowSink& sink);
