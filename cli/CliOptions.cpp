@@ -119,6 +119,8 @@ struct RawOptions {
     bool noReduce = false;
     std::string reduceMethod = "merge";
     double structureWeight = kDefaultStructureWeight;
+    std::string area, reserve, font;
+    int fillChar = 0, fillColour = 0, pad = 0, firstChar = 0;
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
     std::string logo, cSource, ctm, d64;
@@ -150,6 +152,11 @@ struct Parser {
     CLI::Option* cSource = nullptr;
     CLI::Option* ctm = nullptr;
     CLI::Option* d64 = nullptr;
+    CLI::Option* maxChars = nullptr;
+    CLI::Option* fillChar = nullptr;
+    CLI::Option* pad = nullptr;
+    CLI::Option* reserve = nullptr;
+    CLI::Option* font = nullptr;
     // The options that only mean something for a picture, not for a saved logo.
     std::vector<CLI::Option*> pictureOnly;
 
@@ -231,12 +238,13 @@ struct Parser {
                        "every cell multicolour")
             ->check(CLI::IsMember(NamesOf(kResolutions)))
             ->capture_default_str();
-        app.add_option("--max-chars", raw.maxChars,
-                       "Maximal charset size, 128-256, rounded down to a multiple of 8")
-            ->type_name("N")
-            ->transform(kDecimal)
-            ->check(CLI::Range(kMinChars, kMaxChars))
-            ->capture_default_str();
+        maxChars = app.add_option("--max-chars", raw.maxChars,
+                                  "Maximal charset size, 128-256, rounded down to a multiple of 8")
+                       ->type_name("N")
+                       ->transform(kDecimal)
+                       ->check(CLI::Range(kMinChars, kMaxChars))
+                       ->capture_default_str();
+        AddLayoutOptions();
         app.add_flag("--no-reduce", raw.noReduce,
                      "Do not merge similar characters when the charset is too large (a PRG "
                      "file is then refused)");
@@ -312,9 +320,87 @@ struct Parser {
              {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--dither-strength",
               "--brightness", "--registers", "--resolution", "--work-bmp", "--input-bmp"})
             pictureOnly.push_back(app.get_option(name));
+        for (const char* name : {"--area", "--fill-char", "--fill-colour", "--pad", "--first-char",
+                                 "--reserve", "--font"})
+            pictureOnly.push_back(app.get_option(name));
 
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
                    "any of the pictures), 2 for a usage error.");
+    }
+
+    // A decimal code 0-high.
+    CLI::Option* AddCode(const char* name, int& value, const char* help, const char* type,
+                         int high) {
+        return app.add_option(name, value, help)
+            ->type_name(type)
+            ->transform(kDecimal)
+            ->check(CLI::Range(0, high));
+    }
+
+    // Where the logo stands on the screen and which codes it takes.
+    void AddLayoutOptions() {
+        app.add_option("--area", raw.area,
+                       "The cells the picture fills, X,Y,W,H within the 40 x 25 screen (default "
+                       "0,0,40,25); the load choices place the picture into W*8 x H*8 pixels")
+            ->type_name("X,Y,W,H");
+        fillChar = AddCode("--fill-char", raw.fillChar,
+                           "The code every cell outside the area shows, 0-255 (default: an "
+                           "empty character, the font's or one of the logo's own)",
+                           "N", 255);
+        AddCode("--fill-colour", raw.fillColour, "Colour RAM of the cells outside the area, 0-15",
+                "C", 15)
+            ->capture_default_str();
+        pad = AddCode("--pad", raw.pad,
+                      "Colour code 0-15 of the area's pixels the picture does not cover "
+                      "(default: as the load dialog's pane shows them)",
+                      "C", 15);
+        AddCode("--first-char", raw.firstChar,
+                "The logo's own characters take codes N, N+1, ... (0-255)", "N", 255)
+            ->capture_default_str();
+        reserve = app.add_option("--reserve", raw.reserve,
+                                 "Codes the logo's own characters never take, for example "
+                                 "0-63,96,224-255")
+                      ->type_name("LIST");
+        font = app.add_option("--font", raw.font,
+                              "A charset of up to 256 characters (raw, a multiple of 8 bytes, or "
+                              "a C64 program file) kept at its codes from 0 on; a cell equal to "
+                              "one of its characters shows it")
+                   ->type_name("FONT");
+    }
+
+    // The layout from the options, or the reason for refusing it.
+    std::string TakeLayout(CliOptions& o) const {
+        ScreenLayout& layout = o.layout;
+        std::string error;
+        if (!raw.area.empty()) {
+            const auto area = ParseArea(raw.area, error);
+            if (!area)
+                return "--area: " + error;
+            layout.area = *area;
+        }
+        if (fillChar->count() > 0)
+            layout.fillChar = raw.fillChar;
+        layout.fillColour = raw.fillColour;
+        if (pad->count() > 0)
+            layout.pad = raw.pad;
+        layout.firstChar = raw.firstChar;
+        if (reserve->count() > 0) {
+            const auto codes = ParseCodeList(raw.reserve, error);
+            if (!codes)
+                return "--reserve: " + error;
+            layout.reserved = *codes;
+        }
+        if (font->count() > 0) {
+            const auto chars = LoadFontFile(raw.font, error);
+            if (!chars)
+                return "--font " + raw.font + ": " + error;
+            layout.font = *chars;
+        }
+        // Without --max-chars the budget is every free code, at most 256.
+        const auto free = static_cast<int>(FreeCodes(layout).size());
+        if (maxChars->count() == 0)
+            o.maxChars = std::min(o.maxChars, free);
+        return CheckLayout(layout, o.maxChars);
     }
 };
 
@@ -439,6 +525,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             return outcome;
         }
         o.structureWeight = raw.structureWeight;
+        outcome.message = parser.TakeLayout(o);
+        if (!outcome.message.empty())
+            return outcome;
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };

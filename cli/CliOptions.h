@@ -3,6 +3,7 @@
 
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
+#include "charimage/ScreenLayout.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/ColorReduction.h"
@@ -54,6 +55,9 @@ struct CliOptions {
     ReduceMethod reduceMethod = ReduceMethod::Merge; // --reduce-method
     double structureWeight =
         kDefaultStructureWeight; // --structure-weight, for cluster and the search
+    // --area, --fill-char, --fill-colour, --pad, --first-char, --reserve, --font: where the
+    // logo stands and which codes it takes. maxChars then counts its own characters.
+    ScreenLayout layout;
 
     // Output files; each is written only when named (an empty name fails to save).
     std::optional<std::string> prgFile;

@@ -1,0 +1,207 @@
+// The converter's options for a logo in part of the screen and at chosen codes: what they
+// turn into, what is refused (and then nothing is written), and the files of such a logo.
+#include "charimage/LogoFile.h"
+#include "cli/CliOptions.h"
+#include "palette/PaletteModel.h"
+
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace mosaikon::cli {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunInProcess;
+using testing::ScratchDir;
+using testing::WriteBytes;
+using testing::Photo;
+
+// A raw font: code 32 empty, every other character different (its first row is code + 1).
+std::vector<std::uint8_t> FontBytes(std::size_t chars) {
+    std::vector<std::uint8_t> bytes(8 * chars);
+    for (std::size_t code = 0; code < chars; ++code)
+        if (code != 32)
+            for (std::size_t row = 0; row < 8; ++row)
+                bytes[8 * code + row] = static_cast<std::uint8_t>(row == 0 ? code + 1 : code * row);
+    return bytes;
+}
+
+TEST(LayoutOptions, AreTakenIntoTheLayout) {
+    ScratchDir dir;
+    WriteBytes(dir / "font.bin", FontBytes(64));
+    std::vector<std::uint8_t> prg = {0x00, 0x30};
+    const auto raw = FontBytes(32);
+    prg.insert(prg.end(), raw.begin(), raw.end());
+    WriteBytes(dir / "font.prg", prg);
+    struct Case {
+        std::vector<std::string> args;
+        CellArea area;
+        int first;
+        std::size_t reserved;
+        std::size_t fontChars;
+        int maxChars;
+    };
+    const Case cases[] = {
+        {{}, {}, 0, 0, 0, 256},
+        {{"--area", "4,8,32,8"}, {4, 8, 32, 8}, 0, 0, 0, 256},
+        {{"--first-char", "64"}, {}, 64, 0, 0, 192}, // the budget: every free code
+        {{"--first-char", "64", "--max-chars", "128"}, {}, 64, 0, 0, 128},
+        {{"--reserve", "0-63,96,224-255"}, {}, 0, 97, 0, 159},
+        {{"--font", dir / "font.bin"}, {}, 0, 0, 64, 192},
+        {{"--font", dir / "font.prg", "--fill-char", "200"}, {}, 0, 0, 32, 223},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("p.png");
+        const ParseOutcome parsed = ParseCommandLine(args);
+        SCOPED_TRACE(args.front());
+        ASSERT_EQ(parsed.kind, ParseOutcome::Kind::Run) << parsed.message;
+        const ScreenLayout& layout = parsed.options.layout;
+        EXPECT_EQ(layout.area, c.area);
+        EXPECT_EQ(layout.firstChar, c.first);
+        EXPECT_EQ(layout.reserved.count(), c.reserved);
+        EXPECT_EQ(layout.font.size(), c.fontChars);
+        EXPECT_EQ(parsed.options.maxChars, c.maxChars);
+        EXPECT_EQ(layout.IsDefault(), c.args.empty());
+    }
+    const auto parsed = ParseCommandLine({"--font", dir / "font.prg", "p.png"});
+    ASSERT_EQ(parsed.options.layout.font.size(), 32u);
+    EXPECT_EQ(parsed.options.layout.font[1][0], 2); // the load address is not a character
+}
+
+TEST(LayoutOptions, RefusalsAreUsageErrorsAndWriteNothing) {
+    ScratchDir dir;
+    WriteBytes(dir / "odd.bin", std::vector<std::uint8_t>(13, 1));
+    WriteBytes(dir / "big.bin", std::vector<std::uint8_t>(4096, 1));
+    WriteBytes(dir / "font.bin", FontBytes(64));
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--area", "30,0,11,25"}, "inside the 40 x 25 screen"},
+        {{"--area", "0,0,40"}, "four whole numbers"},
+        {{"--area", "0,0,0,4"}, "at least one cell"},
+        {{"--font", dir / "odd.bin"}, "not a multiple of 8"},
+        {{"--font", dir / "big.bin"}, "more than 256"},
+        {{"--font", dir / "missing.bin"}, "--font"},
+        {{"--font", dir / "font.bin", "--max-chars", "200"}, "192 codes left free"},
+        {{"--first-char", "200", "--max-chars", "128"}, "56 codes left free"},
+        {{"--reserve", "0-255"}, "no code"},
+        {{"--reserve", "3-1"}, "--reserve"},
+        {{"--first-char", "256"}, "--first-char"},
+        {{"--fill-colour", "16"}, "--fill-colour"},
+        {{"--pad", "16"}, "--pad"},
+        {{"--logo", "a.prg", "--area", "0,0,8,8"}, "needs a picture"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        SCOPED_TRACE(args.front() + " " + args.at(1));
+        args.insert(args.end(), {"--prg", dir / "out.prg"});
+        if (args.front() != "--logo")
+            args.push_back(Photo("coffee.png"));
+        const auto run = RunInProcess(args);
+        EXPECT_EQ(run.code, kExitUsage);
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.prg"));
+    }
+}
+
+struct Screen {
+    std::vector<std::uint8_t> prg;
+    int Code(int cell) const { return prg[kPrgScreenOffset + static_cast<std::size_t>(cell)]; }
+    int Colour(int cell) const { return prg[kPrgColorRamOffset + static_cast<std::size_t>(cell)]; }
+    std::vector<std::uint8_t> Char(int code) const {
+        const auto at = prg.begin() + static_cast<long>(kPrgCharsetOffset) + 8 * code;
+        return {at, at + 8};
+    }
+};
+
+// A strip of the photograph in the middle of the screen: outside it the fill, the pad around
+// the picture (kept aspect, narrower than the strip) in the input picture, the output picture
+// the program file drawn, and the own characters at their codes.
+TEST(LayoutRun, StripWithFillPadAndCodes) {
+    ScratchDir dir;
+    const auto run =
+        RunInProcess({"--area", "4,8,32,8", "--keep-aspect", "--pad", "6", "--fill-colour", "3",
+                      "--first-char", "64", "--reserve", "96-127", "--prg", dir / "a.prg", "--bmp",
+                      dir / "a.bmp", "--input-bmp", dir / "in.bmp", Photo("coffee.png")});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_NE(run.out.find("Area cells: 256 / Hires: "), std::string::npos) << run.out;
+    const Screen screen{ReadBytes(dir / "a.prg")};
+    ASSERT_EQ(screen.prg.size(), kPrgFileSize);
+    const CellArea area{4, 8, 32, 8};
+    const int fill = screen.Code(0);
+    EXPECT_EQ(screen.Char(fill), std::vector<std::uint8_t>(8, 0)); // an empty character
+    std::set<int> own;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (!area.ContainsCell(cell)) {
+            EXPECT_EQ(screen.Code(cell), fill) << cell;
+            EXPECT_EQ(screen.Colour(cell), 3) << cell;
+        } else {
+            own.insert(screen.Code(cell));
+        }
+    }
+    own.insert(fill);
+    for (const int code : own) {
+        EXPECT_GE(code, 64);
+        EXPECT_FALSE(code >= 96 && code <= 127) << code;
+    }
+    EXPECT_NE(run.out.find("Own chars: " + std::to_string(own.size()) + " (codes 64-"),
+              std::string::npos)
+        << run.out;
+    // Nothing below the first code is a character.
+    for (int code = 0; code < 64; ++code)
+        EXPECT_EQ(screen.Char(code), std::vector<std::uint8_t>(8, 0)) << code;
+
+    // The input picture is the strip: 600 x 400 kept in aspect into 256 x 64 is 96 pixels
+    // wide from x = 80, and the bands beside it take the pad colour.
+    const auto input = testing::ReadBmp32Pixels(ReadBytes(dir / "in.bmp"), 256, 64);
+    ASSERT_EQ(input.size(), 256u * 64u);
+    const std::uint32_t pad = SwapRedBlue(VicePreset()[6]) & 0xFFFFFFu;
+    int padded = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (x < 80 || x >= 176)
+                padded += input[static_cast<std::size_t>(y) * 256 + x] == pad;
+    EXPECT_EQ(padded, 160 * 64);
+
+    // The output picture is the program file drawn.
+    const LogoReadResult logo = LoadLogoFile(dir / "a.prg");
+    ASSERT_TRUE(logo.image) << logo.error;
+    Picture drawn;
+    DrawCharImage(*logo.image, drawn, VicePreset());
+    EXPECT_TRUE(testing::ReadBmp32Pixels(ReadBytes(dir / "a.bmp"), 320, 200) == drawn.pixels);
+}
+
+// A 64-character font: its bytes stand at codes 0-63 of every charset written, the fill is its
+// space, and no own character takes a font code.
+TEST(LayoutRun, FontIsKeptAndItsSpaceFills) {
+    ScratchDir dir;
+    const auto font = FontBytes(64);
+    WriteBytes(dir / "font.bin", font);
+    const auto run =
+        RunInProcess({"--area", "0,17,40,8", "--font", dir / "font.bin", "--prg", dir / "a.prg",
+                      "--runnable-prg", dir / "run.prg", Photo("chelsea.png")});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    const Screen screen{ReadBytes(dir / "a.prg")};
+    ASSERT_EQ(screen.prg.size(), kPrgFileSize);
+    EXPECT_TRUE(std::equal(font.begin(), font.end(),
+                           screen.prg.begin() + static_cast<long>(kPrgCharsetOffset)));
+    EXPECT_EQ(screen.Code(0), 32);
+    EXPECT_EQ(screen.Code(17 * 40 - 1), 32);
+    for (int cell = 17 * 40; cell < 25 * 40; ++cell) {
+        const int code = screen.Code(cell);
+        EXPECT_TRUE(code >= 64 || code == 32) << cell << ": " << code;
+    }
+    // The runnable program carries the font too, behind its routine.
+    const auto runnable = ReadBytes(dir / "run.prg");
+    EXPECT_NE(std::search(runnable.begin(), runnable.end(), font.begin(), font.end()),
+              runnable.end());
+}
+
+} // namespace
+} // namespace mosaikon::cli
