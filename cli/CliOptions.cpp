@@ -120,6 +120,7 @@ struct RawOptions {
     std::string reduceMethod = "merge";
     double structureWeight = kDefaultStructureWeight;
     std::string area, reserve, font;
+    std::string asmSyntax, label, splitPrg, charsetAddress, screenAddress, colourAddress;
     int fillChar = 0, fillColour = 0, pad = 0, firstChar = 0;
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
@@ -157,6 +158,10 @@ struct Parser {
     CLI::Option* pad = nullptr;
     CLI::Option* reserve = nullptr;
     CLI::Option* font = nullptr;
+    CLI::Option* asmSyntax = nullptr;
+    CLI::Option* label = nullptr;
+    CLI::Option* splitPrg = nullptr;
+    std::vector<CLI::Option*> addresses;
     // The options that only mean something for a picture, not for a saved logo.
     std::vector<CLI::Option*> pictureOnly;
 
@@ -316,6 +321,7 @@ struct Parser {
                              "Write a 1541 disk image holding the runnable program, named after "
                              "the picture, and the data file")
                   ->type_name("FILE");
+        AddAreaOutputOptions();
         for (const char* name :
              {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--dither-strength",
               "--brightness", "--registers", "--resolution", "--work-bmp", "--input-bmp"})
@@ -366,6 +372,77 @@ struct Parser {
                               "a C64 program file) kept at its codes from 0 on; a cell equal to "
                               "one of its characters shows it")
                    ->type_name("FONT");
+    }
+
+    // The outputs an intro takes: the assembler's syntax, the names, programs that load into
+    // place.
+    void AddAreaOutputOptions() {
+        asmSyntax = app.add_option("--asm-syntax", raw.asmSyntax,
+                                   "With --asm: the source for 64tass, ca65, acme, kickass "
+                                   "(KickAssembler) or dasm (default: the text for 64tass and "
+                                   "ca65)")
+                        ->check(CLI::IsMember({"64tass", "ca65", "acme", "kickass", "dasm"}));
+        label = app.add_option("--label", raw.label,
+                               "With --asm: the names' start (default: made from the file's "
+                               "name, as --c names its arrays)")
+                    ->type_name("NAME");
+        splitPrg = app.add_option("--split-prg", raw.splitPrg,
+                                  "Write PREFIX-charset.prg (the charset at the charset "
+                                  "address), PREFIX-screen.prg and PREFIX-colour.prg (the "
+                                  "area's rows, loading at the address + 40 * Y), each to drop "
+                                  "into place with LOAD")
+                       ->type_name("PREFIX");
+        const auto address = [this](const char* name, std::string& value, const char* help) {
+            addresses.push_back(app.add_option(name, value, help)->type_name("A"));
+        };
+        address("--charset-address", raw.charsetAddress,
+                "With --split-prg: where the charset loads ($3000, 0x3000 or decimal; default "
+                "$2000)");
+        address("--screen-address", raw.screenAddress,
+                "With --split-prg: where the screen is (default $0400)");
+        address("--colour-address", raw.colourAddress,
+                "With --split-prg: where the colour RAM is (default $D800)");
+    }
+
+    // The outputs' settings from the options, or the reason for refusing them.
+    std::string TakeAreaOutputs(CliOptions& o) const {
+        if ((asmSyntax->count() > 0 || label->count() > 0) && !o.asmFile)
+            return std::string(asmSyntax->count() > 0 ? "--asm-syntax" : "--label") +
+                   " needs --asm";
+        if (asmSyntax->count() > 0)
+            o.asmSyntax = AsmSyntaxByName(raw.asmSyntax);
+        if (label->count() > 0) {
+            if (!IsLabel(raw.label))
+                return "--label '" + raw.label +
+                       "' is not a name: a letter, then letters, digits and _, at most 32";
+            o.asmLabel = raw.label;
+        }
+        if (splitPrg->count() > 0)
+            o.splitPrefix = raw.splitPrg;
+        const std::string* values[] = {&raw.charsetAddress, &raw.screenAddress, &raw.colourAddress};
+        std::uint16_t* targets[] = {&o.splitAddresses.charset, &o.splitAddresses.screen,
+                                    &o.splitAddresses.colour};
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            if (addresses[i]->count() == 0)
+                continue;
+            if (!o.splitPrefix)
+                return addresses[i]->get_name() + " needs --split-prg";
+            const auto value = ParseAddress(*values[i]);
+            if (!value)
+                return addresses[i]->get_name() + " '" + *values[i] +
+                       "' is not an address 0-65535 ($FFFF, 0xFFFF or decimal)";
+            *targets[i] = *value;
+        }
+        // Every program must end within the 64 KiB: the charset at its longest, the rows.
+        const CellArea& area = o.layout.area;
+        const unsigned rowsEnd = static_cast<unsigned>(kScreenColumns * (area.y + area.h));
+        if (o.splitPrefix && (o.splitAddresses.charset + kMaxFontBytes > 0x10000 ||
+                              o.splitAddresses.screen + rowsEnd > 0x10000 ||
+                              o.splitAddresses.colour + rowsEnd > 0x10000))
+            return "--split-prg: a program would run past $FFFF (the charset takes up to "
+                   "2048 bytes, the rows end at the address + " +
+                   std::to_string(rowsEnd) + ")";
+        return {};
     }
 
     // The layout from the options, or the reason for refusing it.
@@ -542,6 +619,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.cPrefix = given(parser.cSource, raw.cSource);
         o.ctmFile = given(parser.ctm, raw.ctm);
         o.d64File = given(parser.d64, raw.d64);
+        outcome.message = parser.TakeAreaOutputs(o);
+        if (!outcome.message.empty())
+            return outcome;
         if (parser.scale->count() > 0 && !o.pngFile) {
             outcome.message = "--scale needs --png";
             return outcome;

@@ -1,6 +1,7 @@
 // The command line of mosaikon-cli: the choices the windows offer, as options.
 #pragma once
 
+#include "charimage/AreaExports.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
 #include "charimage/ScreenLayout.h"
@@ -72,6 +73,10 @@ struct CliOptions {
     std::optional<std::string> cPrefix;         // --c: PREFIX.h and PREFIX.c
     std::optional<std::string> ctmFile;         // --ctm: a CharPad project
     std::optional<std::string> d64File;         // --d64: a 1541 disk image
+    std::optional<AsmSyntax> asmSyntax;         // --asm-syntax: else the plain text of --asm
+    std::optional<std::string> asmLabel;        // --label: the names' start in --asm
+    std::optional<std::string> splitPrefix;     // --split-prg: programs that load into place
+    SplitAddresses splitAddresses; // --charset-address, --screen-address, --colour-address
 
     bool quiet = false;
 };

@@ -1,5 +1,6 @@
 #include "cli/Converter.h"
 
+#include "charimage/AreaExports.h"
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
 #include "charimage/FileFailure.h"
@@ -83,13 +84,30 @@ int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
     saveCharImage(o.prgFile, [&](const std::string& name) { return image.SaveToFile(name); });
     saveCharImage(o.runnablePrgFile,
                   [&](const std::string& name) { return SaveRunnableProgram(image, name); });
-    saveCharImage(o.rawPrefix,
-                  [&](const std::string& name) { return SaveRawExports(image, name); });
-    saveCharImage(o.asmFile,
-                  [&](const std::string& name) { return SaveAssemblerSource(image, name); });
-    saveCharImage(o.cPrefix, [&](const std::string& name) { return SaveCSource(image, name); });
-    saveCharImage(o.ctmFile,
-                  [&](const std::string& name) { return SaveCharPadProject(image, name); });
+    // The area exports hold the area alone; the plain logo's are today's unless the
+    // assembler's syntax or names were asked for.
+    const auto parts = [&] {
+        return area ? PartsOf(image, o.layout.area, area->lowCode, area->highCode)
+                    : PartsOf(image, CellArea{}, 0, image.GetCharCount() - 1);
+    };
+    saveCharImage(o.rawPrefix, [&](const std::string& name) {
+        return area ? SaveAreaRaw(parts(), name) : SaveRawExports(image, name);
+    });
+    saveCharImage(o.asmFile, [&](const std::string& name) {
+        if (!area && !o.asmSyntax && !o.asmLabel)
+            return SaveAssemblerSource(image, name);
+        return SaveAreaAssembler(parts(), o.asmSyntax.value_or(AsmSyntax::Tass64),
+                                 o.asmLabel.value_or(LabelFromFileName(name)), name);
+    });
+    saveCharImage(o.cPrefix, [&](const std::string& name) {
+        return area ? SaveAreaCSource(parts(), name) : SaveCSource(image, name);
+    });
+    saveCharImage(o.ctmFile, [&](const std::string& name) {
+        return area ? SaveAreaCharPad(parts(), name) : SaveCharPadProject(image, name);
+    });
+    saveCharImage(o.splitPrefix, [&](const std::string& name) {
+        return SaveSplitPrograms(image, parts(), o.splitAddresses, name);
+    });
     saveCharImage(o.d64File, [&](const std::string& name) {
         return SaveDiskImage(image, PictureName(o.picture), name);
     });

@@ -13,11 +13,11 @@
 namespace mosaikon::cli {
 namespace {
 
+using testing::Photo;
 using testing::ReadBytes;
 using testing::RunInProcess;
 using testing::ScratchDir;
 using testing::WriteBytes;
-using testing::Photo;
 
 // A raw font: code 32 empty, every other character different (its first row is code + 1).
 std::vector<std::uint8_t> FontBytes(std::size_t chars) {
@@ -96,6 +96,15 @@ TEST(LayoutOptions, RefusalsAreUsageErrorsAndWriteNothing) {
         {{"--fill-colour", "16"}, "--fill-colour"},
         {{"--pad", "16"}, "--pad"},
         {{"--logo", "a.prg", "--area", "0,0,8,8"}, "needs a picture"},
+        {{"--asm-syntax", "acme"}, "needs --asm"},
+        {{"--asm-syntax", "nasm", "--asm", dir / "a.s"}, "--asm-syntax"},
+        {{"--label", "x", "--split-prg", dir / "s"}, "needs --asm"},
+        {{"--label", "2x", "--asm", dir / "a.s"}, "is not a name"},
+        {{"--charset-address", "$3000"}, "needs --split-prg"},
+        {{"--screen-address", "$10000", "--split-prg", dir / "s"}, "not an address"},
+        {{"--charset-address", "$F900", "--split-prg", dir / "s"}, "past $FFFF"},
+        {{"--colour-address", "$FD00", "--area", "0,20,8,5", "--split-prg", dir / "s"},
+         "past $FFFF"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -107,6 +116,8 @@ TEST(LayoutOptions, RefusalsAreUsageErrorsAndWriteNothing) {
         EXPECT_EQ(run.code, kExitUsage);
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.prg"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.s"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "s-screen.prg"));
     }
 }
 
@@ -201,6 +212,74 @@ TEST(LayoutRun, FontIsKeptAndItsSpaceFills) {
     const auto runnable = ReadBytes(dir / "run.prg");
     EXPECT_NE(std::search(runnable.begin(), runnable.end(), font.begin(), font.end()),
               runnable.end());
+}
+
+// The area's files: the raw parts are the area's rows, the source takes the syntax and the
+// label asked for, the split programs load the rows at their addresses; the program file is
+// still the whole screen.
+TEST(LayoutRun, AreaOutputsHoldTheArea) {
+    ScratchDir dir;
+    const auto run =
+        RunInProcess({"-q", "--area", "5,10,30,6", "--first-char", "128", "--prg", dir / "a.prg",
+                      "--raw", dir / "r", "--asm", dir / "intro.asm", "--asm-syntax", "kickass",
+                      "--split-prg", dir / "s", "--screen-address", "0x4400", Photo("rocket.jpg")});
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    const Screen screen{ReadBytes(dir / "a.prg")};
+    ASSERT_EQ(screen.prg.size(), kPrgFileSize);
+    const auto rawScreen = ReadBytes(dir / "r-screen.bin");
+    const auto rawColour = ReadBytes(dir / "r-colour.bin");
+    ASSERT_EQ(rawScreen.size(), 30u * 6u);
+    ASSERT_EQ(rawColour.size(), 30u * 6u);
+    int highest = 0;
+    for (int i = 0; i < 30 * 6; ++i) {
+        const int cell = (10 + i / 30) * 40 + 5 + i % 30;
+        EXPECT_EQ(rawScreen[static_cast<std::size_t>(i)], screen.Code(cell)) << i;
+        EXPECT_EQ(rawColour[static_cast<std::size_t>(i)], screen.Colour(cell)) << i;
+        highest = std::max<int>(highest, rawScreen[static_cast<std::size_t>(i)]);
+    }
+    highest = std::max(highest, screen.Code(0)); // the fill
+    const auto charset = ReadBytes(dir / "r-charset.bin");
+    ASSERT_EQ(charset.size(), 8u * static_cast<std::size_t>(highest + 1));
+    EXPECT_TRUE(std::equal(charset.begin(), charset.end(),
+                           screen.prg.begin() + static_cast<long>(kPrgCharsetOffset)));
+
+    std::ifstream in(dir / "intro.asm");
+    const std::string source((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(source.find(".const intro_area_x = 5\n"), std::string::npos) << source;
+    EXPECT_NE(source.find(".const intro_first_code = 128\n"), std::string::npos);
+    EXPECT_NE(source.find("intro_screen:\n"), std::string::npos);
+
+    const auto rows = ReadBytes(dir / "s-screen.prg");
+    ASSERT_EQ(rows.size(), 2u + 40u * 6u);
+    EXPECT_EQ(rows[0] | (rows[1] << 8), 0x4400 + 400);
+    EXPECT_TRUE(std::equal(rows.begin() + 2, rows.end(),
+                           screen.prg.begin() + static_cast<long>(kPrgScreenOffset) + 400));
+    const auto colours = ReadBytes(dir / "s-colour.prg");
+    EXPECT_EQ(colours[0] | (colours[1] << 8), 0xD800 + 400);
+    const auto chars = ReadBytes(dir / "s-charset.prg");
+    EXPECT_EQ(chars[0] | (chars[1] << 8), 0x2000);
+    EXPECT_TRUE(std::equal(chars.begin() + 2, chars.end(), charset.begin(), charset.end()));
+}
+
+// Without the new options the assembler source is today's; with a syntax or a label it is
+// the whole screen's in that form.
+TEST(LayoutRun, PlainLogoTakesTheSyntaxAskedFor) {
+    ScratchDir dir;
+    ASSERT_EQ(RunInProcess({"-q", "--asm", dir / "plain.s", Photo("coffee.png")}).code, kExitOk);
+    ASSERT_EQ(RunInProcess(
+                  {"-q", "--asm", dir / "my-logo.s", "--asm-syntax", "dasm", Photo("coffee.png")})
+                  .code,
+              kExitOk);
+    std::ifstream plainIn(dir / "plain.s"), dasmIn(dir / "my-logo.s");
+    const std::string plain((std::istreambuf_iterator<char>(plainIn)),
+                            std::istreambuf_iterator<char>());
+    const std::string dasm((std::istreambuf_iterator<char>(dasmIn)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(plain.find("logo_charset:\n"), std::string::npos);
+    EXPECT_EQ(plain.find("area"), std::string::npos);
+    EXPECT_NE(dasm.find("my_logo_area_width equ 40\n"), std::string::npos) << dasm;
+    EXPECT_NE(dasm.find("        dc.b "), std::string::npos);
 }
 
 } // namespace
