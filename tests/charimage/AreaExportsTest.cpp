@@ -3,10 +3,8 @@
 // the C source compiles to the same bytes; the CharPad map is the area's; the split programs
 // load at their addresses.
 #include "charimage/AreaExports.h"
-#include "palette/PaletteModel.h"
-#include "reduce/Dithering.h"
+#include "tests/charimage/AreaLogo.h"
 #include "tests/charimage/TestSupport.h"
-#include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +26,6 @@ struct Strip {
 };
 
 Strip MakeStrip() {
-    Strip s;
     ScreenLayout layout;
     layout.area = {3, 17, 34, 7};
     layout.firstChar = 96;
@@ -38,18 +35,8 @@ Strip MakeStrip() {
         c[3] = 0x3C;
         layout.font.push_back(code == 32 ? CharBytes{} : c);
     }
-    const auto photo = testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/chelsea-320x200.ppm");
-    EXPECT_TRUE(photo);
-    if (!photo)
-        return s;
-    const Palette palette = VicePreset();
-    const Picture input = CropArea(layout.area, *photo);
-    Picture screenWork;
-    ReduceColorsWith(EmbedArea(layout.area, input, palette[0]), screenWork, palette, {});
-    const Picture work = CropArea(layout.area, screenWork);
-    const RegisterChoice registers = ChooseRegisterColors(CountAreaColors(work, palette));
-    EXPECT_TRUE(ConvertArea(work, input, palette, registers, kResolutionMultiHires, layout, 100, {},
-                            s.conversion));
+    Strip s;
+    s.conversion = testing::MakeAreaLogo("chelsea", layout, 100).conversion;
     s.parts =
         PartsOf(s.conversion.screen, layout.area, s.conversion.lowCode, s.conversion.highCode);
     return s;

@@ -2,10 +2,8 @@
 // free codes, and the screen ConvertArea assembles (the fill outside the area, the own codes,
 // the font kept and used, the budget, the area's figures).
 #include "charimage/ScreenLayout.h"
-#include "palette/PaletteModel.h"
-#include "reduce/Dithering.h"
+#include "tests/charimage/AreaLogo.h"
 #include "tests/charimage/TestSupport.h"
-#include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
 
@@ -135,25 +133,12 @@ TEST(ScreenLayout, FreeCodesLeaveOutTheReservedTheFontAndTheFill) {
 
 // ---- The screen ConvertArea assembles ----
 
-struct Fixture {
-    Palette palette = VicePreset();
-    Picture input; // the area of the photo
-    Picture work;
-    RegisterChoice registers{0, 0, 0};
-};
+using Fixture = testing::AreaLogo;
 
 Fixture AreaFixture(const CellArea& area) {
-    Fixture f;
-    const auto photo = testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/coffee-320x200.ppm");
-    EXPECT_TRUE(photo);
-    if (!photo)
-        return f;
-    f.input = CropArea(area, *photo);
-    Picture screenWork;
-    ReduceColorsWith(EmbedArea(area, f.input, f.palette[0]), screenWork, f.palette, {});
-    f.work = CropArea(area, screenWork);
-    f.registers = ChooseRegisterColors(CountAreaColors(f.work, f.palette));
-    return f;
+    ScreenLayout layout;
+    layout.area = area;
+    return testing::MakeAreaLogo("coffee", layout);
 }
 
 // A font of `count` characters: code 32 empty, code 1 a full block, the others numbered.
