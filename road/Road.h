@@ -8,6 +8,7 @@
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
 #include "charimage/RegisterSearch.h"
+#include "charimage/ScreenLayout.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/Dithering.h"
@@ -53,6 +54,10 @@ struct RoadChoices {
     bool reduce = true;
     ReduceMethod reduceMethod = ReduceMethod::Merge;
     double structureWeight = kDefaultStructureWeight;
+    // Where the logo stands and which codes it takes. Other than the default, the picture is
+    // placed into the area, Process, the search, Convert and Reduce work on the area alone
+    // (ConvertArea), maxChars counts the own characters and the figures are the area's.
+    ScreenLayout layout;
 };
 
 enum class RoadStep { Load, Process, Registers, Convert, Reduce, Figures };
@@ -76,7 +81,7 @@ struct RoadFigures {
 };
 
 struct RoadResult {
-    Picture input;
+    Picture input;           // 320 x 200; with an area, the area at its place on black
     LoadedPicture placement; // the picture's size and the offsets it was drawn at
     Picture work;
     PixelCounts counts{};
@@ -87,6 +92,11 @@ struct RoadResult {
     C64CharImage image;                         // after Reduce; its MaxChars is the limit
     Picture output;
     RoadFigures figures;
+    // With a layout other than the default: the area's input and work pictures (W * 8 x
+    // H * 8) and what ConvertArea made; image and output are its screen.
+    Picture areaInput;
+    Picture areaWork;
+    std::optional<AreaConversion> area;
 };
 
 class Road {
