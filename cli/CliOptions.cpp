@@ -472,6 +472,7 @@ struct Parser {
             if (!chars)
                 return "--font " + raw.font + ": " + error;
             layout.font = *chars;
+            o.fontFile = raw.font;
         }
         // Without --max-chars the budget is every free code, at most 256.
         const auto free = static_cast<int>(FreeCodes(layout).size());

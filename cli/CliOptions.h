@@ -59,6 +59,7 @@ struct CliOptions {
     // --area, --fill-char, --fill-colour, --pad, --first-char, --reserve, --font: where the
     // logo stands and which codes it takes. maxChars then counts its own characters.
     ScreenLayout layout;
+    std::string fontFile; // --font, as given
 
     // Output files; each is written only when named (an empty name fails to save).
     std::optional<std::string> prgFile;

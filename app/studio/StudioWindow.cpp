@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/LayoutPanel.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
@@ -16,11 +17,13 @@
 #include "palette/PaletteFile.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "road/ConverterCommand.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -205,6 +208,11 @@ void StudioWindow::CreateMenus() {
     connect(SaveBmpAction, &QAction::triggered, this, save(&SaveBmpCommand));
     connect(close, &QAction::triggered, this, &QWidget::close);
 
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    CopyCommandAction = edit->addAction(QStringLiteral("Copy converter command"));
+    connect(CopyCommandAction, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(ConverterCommandText()); });
+
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInAction = view->addAction(QStringLiteral("Zoom in"));
     ZoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -362,6 +370,9 @@ QWidget* StudioWindow::CreatePanel() {
     column->addWidget(colours);
     column->addWidget(registers);
     column->addWidget(charset);
+    ScreenPanel = new LayoutPanel(panel);
+    connect(ScreenPanel, &LayoutPanel::changed, this, changed);
+    column->addWidget(ScreenPanel);
     column->addStretch(1);
 
     auto* scroll = new QScrollArea;
@@ -516,6 +527,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     pictureFile_ = start.pictureFile;
     const RoadChoices& c = start.choices;
     structureWeight_ = c.structureWeight;
+    ScreenPanel->SetLayout(c.layout, start.fontFile);
     (c.sizeIndex == kSizeOriginal ? OriginalButton : FitButton)->setChecked(true);
     KeepAspectBox->setChecked(c.keepAspect);
     SetOffsetRanges();
@@ -551,7 +563,11 @@ bool StudioWindow::Begin(const StudioStart& start) {
         break;
     }
     ResolutionBox->setCurrentIndex(c.resolutionIndex == kResolutionMultiOnly ? 1 : 0);
-    LimitBox->setValue(std::clamp(c.maxChars & ~7, kMinLimit, 256));
+    // A budget of every free code (the converter's without --max-chars) is the limit at its
+    // top: the panel's choices then give it again.
+    const int freeCodes = static_cast<int>(FreeCodes(c.layout).size());
+    LimitBox->setValue(
+        c.maxChars == std::min(256, freeCodes) ? 256 : std::clamp(c.maxChars & ~7, kMinLimit, 256));
     MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
     settingUp_ = false;
 
@@ -645,7 +661,20 @@ RoadChoices StudioWindow::Choices() const {
     c.reduce = true;
     c.reduceMethod = MethodBox->currentIndex() == 1 ? ReduceMethod::Cluster : ReduceMethod::Merge;
     c.structureWeight = structureWeight_;
+    c.layout = ScreenPanel->Layout();
+    // The budget counts the logo's own characters: at most the codes left free.
+    c.maxChars = std::min(c.maxChars, static_cast<int>(FreeCodes(c.layout).size()));
     return c;
+}
+
+QString StudioWindow::ConverterCommandText() const {
+    ConverterFiles files;
+    files.picture = pictureFile_.isEmpty() ? std::string("PICTURE")
+                                           : QFile::encodeName(pictureFile_).toStdString();
+    files.paletteFile = QFile::encodeName(paletteFile_).toStdString();
+    files.fontFile = QFile::encodeName(ScreenPanel->FontFile()).toStdString();
+    const ConverterCommand command = ConverterCommandFor(Choices(), files);
+    return QString::fromLocal8Bit(ShellLine("mosaikon-cli", command.args).c_str());
 }
 
 void StudioWindow::ChoicesChanged() {
@@ -824,6 +853,19 @@ void StudioWindow::UpdateStatus() {
         return;
     }
     const C64CharImage& image = shown_->image;
+    if (const auto& area = shown_->area) {
+        CharsetStatus->setText(QStringLiteral("Own chars: %1 / %2 (%3 before Reduce)")
+                                   .arg(area->ownChars)
+                                   .arg(Choices().maxChars)
+                                   .arg(shown_->charsBefore));
+        ModesStatus->setText(
+            QStringLiteral("Hires: %1 - multicolour: %2").arg(area->hires).arg(area->multi));
+        FiguresStatus->setText(
+            FiguresText(figures_.difference, figures_.workDifference, "Difference", 2));
+        StructureStatus->setText(
+            FiguresText(figures_.structure, figures_.workStructure, "Structure", 4));
+        return;
+    }
     CharsetStatus->setText(QStringLiteral("Charset: %1 / %2 (%3 before Reduce)")
                                .arg(image.GetCharCount())
                                .arg(image.GetMaxChars())
@@ -838,7 +880,9 @@ void StudioWindow::UpdateStatus() {
 }
 
 void StudioWindow::UpdateSaveActions() {
-    const bool fits = shown_ && shown_->image.GetCharCount() <= shown_->image.GetMaxChars();
+    const bool fits =
+        shown_ && (shown_->area ? shown_->area->fits
+                                : shown_->image.GetCharCount() <= shown_->image.GetMaxChars());
     for (QAction* action : {SavePrgAction, SaveRunnableAction, ExportAction})
         action->setEnabled(fits);
     SavePngAction->setEnabled(shown_ != nullptr);

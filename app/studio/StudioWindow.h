@@ -32,6 +32,7 @@ class QTimer;
 namespace mosaikon {
 
 class CharsetView;
+class LayoutPanel;
 class SwatchRow;
 class ViewCanvas;
 
@@ -44,6 +45,7 @@ struct StudioStart {
     RoadChoices choices;
     QString paletteName;          // the palette file the choices' palette came from, if any
     int formatHint = kFormatNone; // the decoder tried first for pictureFile
+    QString fontFile;             // the file the layout's font came from, if any
 };
 
 class StudioWindow : public QMainWindow {
@@ -98,6 +100,7 @@ public:
     QComboBox* ResolutionBox;
     QSpinBox* LimitBox;
     QComboBox* MethodBox;
+    LayoutPanel* ScreenPanel;
 
     QComboBox* ZoomBox;
     QCheckBox* PalBox;
@@ -125,6 +128,10 @@ public:
     QAction* ZoomInAction;
     QAction* ZoomOutAction;
     QAction* FitAction;
+    QAction* CopyCommandAction;
+
+    // The mosaikon-cli command that makes exactly the logo of the panel's choices.
+    QString ConverterCommandText() const;
 
     // Shows the input picture in place of the output picture while on.
     void SetBefore(bool on);

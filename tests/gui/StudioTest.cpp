@@ -4,10 +4,12 @@
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "Typing.h"
 
 #include "app/StartRequest.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/LayoutPanel.h"
 #include "app/studio/StudioWindow.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
@@ -17,10 +19,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -220,6 +226,100 @@ TEST_F(StudioTest, SavesWriteTheConvertersFilesForTheSameOptions) {
         EXPECT_EQ(ReadAll(dir.filePath(QString::fromLatin1(save.file))),
                   ConverterFile(options, save.flag, "cli.out"));
     }
+}
+
+// The screen options: --studio takes them onto the "Screen" group, a save is the converter's
+// file for them, and a change typed there runs the road with it.
+TEST_F(StudioTest, TheScreenGroupHoldsTheAreaCodesAndFontAndSavesTheConvertersFile) {
+    QByteArray font(8 * 64, 0);
+    for (int i = 0; i < font.size(); ++i)
+        if (i / 8 != 32)
+            font[i] = static_cast<char>((i * 29) | 0x11);
+    const QString fontFile = dir.filePath(QStringLiteral("font.bin"));
+    {
+        QFile out(fontFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(font);
+    }
+    const std::vector<std::string> options = {(kPhotos + "/chelsea.png").toStdString(),
+                                              "--keep-aspect",
+                                              "--area",
+                                              "2,14,36,11",
+                                              "--pad",
+                                              "6",
+                                              "--first-char",
+                                              "80",
+                                              "--reserve",
+                                              "100-109",
+                                              "--font",
+                                              fontFile.toStdString(),
+                                              "--fill-colour",
+                                              "1"};
+    Open(options);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    LayoutPanel* panel = studio->ScreenPanel;
+    EXPECT_EQ(panel->AreaX->value(), 2);
+    EXPECT_EQ(panel->AreaY->value(), 14);
+    EXPECT_EQ(panel->AreaW->value(), 36);
+    EXPECT_EQ(panel->AreaH->value(), 11);
+    EXPECT_EQ(panel->FirstCodeBox->value(), 80);
+    EXPECT_EQ(panel->ReserveEdit->text(), "100-109");
+    EXPECT_EQ(panel->FontLabel->text(), "font.bin (64 characters)");
+    EXPECT_EQ(panel->PadBox->currentIndex(), 7);
+    EXPECT_EQ(panel->FillColourBox->value(), 1);
+    EXPECT_EQ(panel->FillCodeBox->text(), "empty");
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    EXPECT_TRUE(studio->CharsetStatus->text().startsWith("Own chars: "))
+        << studio->CharsetStatus->text().toStdString();
+
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.prg"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    EXPECT_EQ(ReadAll(dir.filePath("logo.prg")), ConverterFile(options, "--prg", "cli.prg"));
+
+    // The user makes the area narrower and reserves more codes, by typing.
+    const int shown = studio->OutputsShown();
+    panel->AreaW->setFocus();
+    panel->AreaW->selectAll();
+    testing::TypeKeys(panel->AreaW, "20");
+    QTest::keyClick(panel->AreaW, Qt::Key_Return);
+    panel->ReserveEdit->setFocus();
+    panel->ReserveEdit->selectAll();
+    testing::TypeKeys(panel->ReserveEdit, "100-109,200,201,202,7");
+    QTest::keyClick(panel->ReserveEdit, Qt::Key_Return);
+    Settle();
+    EXPECT_GT(studio->OutputsShown(), shown);
+    EXPECT_EQ(panel->ReserveEdit->text(), "7,100-109,200-202");
+    const RoadChoices choices = studio->Choices();
+    EXPECT_EQ(choices.layout.area, (CellArea{2, 14, 20, 11}));
+    EXPECT_EQ(choices.layout.reserved.count(), 14u);
+    // Not a list: the codes in force come back.
+    panel->ReserveEdit->selectAll();
+    testing::TypeKeys(panel->ReserveEdit, "1-2-3");
+    QTest::keyClick(panel->ReserveEdit, Qt::Key_Return);
+    EXPECT_EQ(panel->ReserveEdit->text(), "7,100-109,200-202");
+    EXPECT_EQ(studio->Choices().layout, choices.layout);
+
+    // "Copy converter command" puts the command for exactly this logo on the clipboard.
+    studio->CopyCommandAction->trigger();
+    const QString line = QGuiApplication::clipboard()->text();
+    ASSERT_TRUE(line.startsWith("mosaikon-cli ")) << line.toStdString();
+    EXPECT_TRUE(line.contains("--area 2,14,20,11")) << line.toStdString();
+    std::vector<std::string> args;
+    for (const QString& word : line.split(' ', Qt::SkipEmptyParts).mid(1))
+        args.push_back(word.toStdString());
+    C64CharImage image = studio->Shown()->image;
+    const auto& bytes = image.BuildPrgImage();
+    EXPECT_EQ(ConverterFile(args, "--prg", "copied.prg"),
+              QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                         static_cast<qsizetype>(bytes.size())));
+
+    // "No font" drops the font and runs again.
+    QTest::mouseClick(panel->NoFontButton, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(studio->Choices().layout.font.empty());
+    EXPECT_EQ(panel->FontLabel->text(), "No font");
 }
 
 TEST_F(StudioTest, APictureThatCannotBeReadIsToldAndChangesNothing) {
