@@ -262,7 +262,8 @@ std::vector<int> FreeCodes(const ScreenLayout& layout) {
     std::vector<int> codes;
     for (int code = std::max(0, layout.firstChar); code < kCodeCount; ++code)
         if (!layout.reserved.test(static_cast<std::size_t>(code)) &&
-            code >= static_cast<int>(layout.font.size()) && code != layout.fillChar.value_or(-1))
+            code >= static_cast<int>(layout.font.size()) &&
+            (layout.area.Whole() || code != layout.fillChar.value_or(-1)))
             codes.push_back(code);
     return codes;
 }

@@ -65,7 +65,7 @@ std::optional<std::vector<CharBytes>> FontFromBytes(const std::vector<std::uint8
 std::optional<std::vector<CharBytes>> LoadFontFile(const std::string& path, std::string& error);
 
 // The codes the logo's own characters may take: firstChar up to 255, without the reserved
-// ones, the font's and the fill character's.
+// ones, the font's and (when there are cells outside the area) the fill character's.
 std::vector<int> FreeCodes(const ScreenLayout& layout);
 // Why the layout leaves no room for maxChars own characters (or has a code out of range),
 // or empty.

@@ -151,6 +151,9 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
 }
 
 StudioWindow::~StudioWindow() {
+    // A box that takes its typed text when it loses the focus, as the window goes, runs
+    // nothing any more.
+    settingUp_ = true;
     qApp->removeEventFilter(this);
     // The worker ends at once: the run is stopped, then the thread is waited for.
     runner_->Cancel();
@@ -736,7 +739,7 @@ void StudioWindow::PickRegister(int row, int code) {
 }
 
 void StudioWindow::Rerun() {
-    if (source_.Empty())
+    if (source_.Empty() || runner_ == nullptr)
         return;
     runner_->Request(source_, Choices());
     stale_ = true;

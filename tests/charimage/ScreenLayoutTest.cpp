@@ -118,6 +118,8 @@ TEST(ScreenLayout, FreeCodesLeaveOutTheReservedTheFontAndTheFill) {
     layout.reserved.set(200);
     layout.font.resize(120);
     layout.fillChar = 130;
+    EXPECT_EQ(FreeCodes(layout).size(), 256u - 120u - 1u); // no cell shows the fill
+    layout.area = {0, 0, 40, 24};
     const std::vector<int> free = FreeCodes(layout);
     EXPECT_EQ(free.front(), 120);
     EXPECT_EQ(free.size(), 256u - 120u - 2u);

@@ -51,7 +51,13 @@ TEST(LayoutOptions, AreTakenIntoTheLayout) {
         {{"--first-char", "64", "--max-chars", "128"}, {}, 64, 0, 0, 128},
         {{"--reserve", "0-63,96,224-255"}, {}, 0, 97, 0, 159},
         {{"--font", dir / "font.bin"}, {}, 0, 0, 64, 192},
-        {{"--font", dir / "font.prg", "--fill-char", "200"}, {}, 0, 0, 32, 223},
+        {{"--font", dir / "font.prg", "--fill-char", "200"}, {}, 0, 0, 32, 224},
+        {{"--font", dir / "font.prg", "--fill-char", "200", "--area", "0,0,40,5"},
+         {0, 0, 40, 5},
+         0,
+         0,
+         32,
+         223},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
