@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
+#include "charimage/AreaExports.h"
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
 #include "charimage/ToolchainExports.h"
@@ -122,6 +123,27 @@ void ExportForAssemblerCommand(const SaveSubject& subject) {
         return;
     const C64CharImage& image = *subject.image;
     bool saved = false;
+    if (const AreaParts* parts = subject.area) {
+        switch (answer.filterIndex) {
+        case kRawFilterIndex:
+            saved = SaveAreaRaw(*parts, Local(RawPrefix(answer.fileName)));
+            break;
+        case kCFilterIndex:
+            saved = SaveAreaCSource(*parts,
+                                    Local(WithoutExtension(answer.fileName, {".c", ".h", ".s"})));
+            break;
+        case kCharPadFilterIndex:
+            saved = SaveAreaCharPad(*parts, Local(WithExtension(answer.fileName, ".s", ".ctm")));
+            break;
+        default: {
+            const std::string name = Local(answer.fileName);
+            saved = SaveAreaAssembler(*parts, AsmSyntax::Tass64, LabelFromFileName(name), name);
+            break;
+        }
+        }
+        ReportIfFailed(subject.parent, saved);
+        return;
+    }
     switch (answer.filterIndex) {
     case kRawFilterIndex:
         saved = SaveRawExports(image, Local(RawPrefix(answer.fileName)));

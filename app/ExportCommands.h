@@ -10,6 +10,7 @@ class QAction;
 namespace mosaikon {
 
 class C64CharImage;
+struct AreaParts;
 struct Picture;
 class TForm1;
 
@@ -21,6 +22,9 @@ struct SaveSubject {
     const C64CharImage* image = nullptr;
     const Picture* output = nullptr;
     QString pictureFile;
+    // A logo on an area (or at chosen codes): the exports for assembler hold its parts, as
+    // the converter's do.
+    const AreaParts* area = nullptr;
 };
 
 // The save commands: each asks for a file name in a save dialog, writes the file safely and

@@ -396,6 +396,7 @@ bool ConvertArea(const Picture& areaWork, const Picture& areaTarget, const Palet
             break;
         limit = std::max(1, std::min(limit, own.GetCharCount()) - (result.ownChars - maxChars));
     }
+    result.cells = area;
     DrawCharImage(result.screen, result.output, palette);
     return true;
 }

@@ -97,6 +97,7 @@ struct AreaConversion {
     int lowCode = -1; // the first and last own code, -1 when there is none
     int highCode = -1;
     bool fits = false; // ownChars <= maxChars
+    CellArea cells;    // the area converted
 };
 
 // Convert on the area (the work picture's area, W * 8 x H * 8), the cells equal to a font

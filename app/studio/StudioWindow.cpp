@@ -12,6 +12,7 @@
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/TrackBar.h"
 #include "app/widgets/UpDown.h"
+#include "charimage/AreaExports.h"
 #include "charimage/CellInfo.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteFile.h"
@@ -201,7 +202,10 @@ void StudioWindow::CreateMenus() {
             const std::shared_ptr<const RoadResult> shown = shown_;
             if (!shown)
                 return;
-            command({this, &shown->image, &shown->output, pictureFile_});
+            std::optional<AreaParts> parts;
+            if (const auto& area = shown->area)
+                parts = PartsOf(shown->image, area->cells, area->lowCode, area->highCode);
+            command({this, &shown->image, &shown->output, pictureFile_, parts ? &*parts : nullptr});
         };
     };
     connect(SavePrgAction, &QAction::triggered, this, save(&SavePrgCommand));

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +278,15 @@ TEST_F(StudioTest, TheScreenGroupHoldsTheAreaCodesAndFontAndSavesTheConvertersFi
     QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
     EXPECT_EQ(ReadAll(dir.filePath("logo.prg")), ConverterFile(options, "--prg", "cli.prg"));
+    // The exports for assembler hold the area, as the converter's.
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("strip.s"), 1, asked);
+    studio->ExportAction->trigger();
+    ASSERT_TRUE(*ran);
+    // (The converter's file has the same name, so that the names in it are the same.)
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cli")));
+    const QByteArray studioSource = ReadAll(dir.filePath("strip.s"));
+    EXPECT_TRUE(studioSource.contains("strip_area_x = 2\n"));
+    EXPECT_EQ(studioSource, ConverterFile(options, "--asm", "cli/strip.s"));
 
     // The user makes the area narrower and reserves more codes, by typing.
     const int shown = studio->OutputsShown();
