@@ -397,6 +397,7 @@ bool ConvertArea(const Picture& areaWork, const Picture& areaTarget, const Palet
         limit = std::max(1, std::min(limit, own.GetCharCount()) - (result.ownChars - maxChars));
     }
     result.cells = area;
+    result.fontCodes = static_cast<int>(layout.font.size());
     DrawCharImage(result.screen, result.output, palette);
     return true;
 }

@@ -98,6 +98,7 @@ struct AreaConversion {
     int highCode = -1;
     bool fits = false; // ownChars <= maxChars
     CellArea cells;    // the area converted
+    int fontCodes = 0; // codes 0 to fontCodes - 1 hold the font
 };
 
 // Convert on the area (the work picture's area, W * 8 x H * 8), the cells equal to a font

@@ -33,11 +33,15 @@ CharsetView::CharsetView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(policy);
 }
 
-void CharsetView::SetImage(const C64CharImage* image, const Picture* output) {
+void CharsetView::SetImage(const C64CharImage* image, const Picture* output, int keptCodes,
+                           bool everyCode) {
     chars_.clear();
     uses_.clear();
+    kept_ = 0;
     if (image && output && output->width == Picture::kWidth && output->height == Picture::kHeight) {
-        const int count = std::clamp(image->GetCharCount(), 0, kCellCount);
+        const int count =
+            everyCode ? kPrgCharsetCapacity : std::clamp(image->GetCharCount(), 0, kCellCount);
+        kept_ = std::clamp(keptCodes, 0, count);
         chars_.resize(static_cast<std::size_t>(count));
         uses_.assign(static_cast<std::size_t>(count), 0);
         for (int cell = 0; cell < kCellCount; ++cell) {
@@ -59,6 +63,19 @@ void CharsetView::SetImage(const C64CharImage* image, const Picture* output) {
                     tile.setPixel(x, y, pixel | 0xFF000000u);
                 }
             chars_[index] = tile.scaled(8 * kCharZoom, 8 * kCharZoom);
+        }
+        // A code no cell shows: its bytes, set bits dark on the light ground.
+        for (std::size_t code = 0; code < chars_.size(); ++code) {
+            if (uses_[code] > 0)
+                continue;
+            QImage tile(8, 8, QImage::Format_RGB32);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    tile.setPixel(x, y,
+                                  (image->Charset[code][static_cast<std::size_t>(y)] >> (7 - x)) & 1
+                                      ? 0xFF303030u
+                                      : 0xFFE8E8E8u);
+            chars_[code] = tile.scaled(8 * kCharZoom, 8 * kCharZoom);
         }
     }
     if (marked_ >= CharCount())
@@ -131,6 +148,11 @@ void CharsetView::paintEvent(QPaintEvent*) {
             p.fillRect(tile, QColor(255, 255, 0, 140));
         const QPoint at(tile.left() + (kTileWidth - 8 * kCharZoom) / 2, tile.top() + 2);
         p.drawImage(at, chars_[static_cast<std::size_t>(code)]);
+        if (Kept(code)) {
+            // A font's character, kept at its code: a blue frame.
+            p.setPen(QColor(40, 90, 220));
+            p.drawRect(QRect(at, QSize(8 * kCharZoom, 8 * kCharZoom)).adjusted(-1, -1, 0, 0));
+        }
         p.setPen(palette().color(QPalette::Text));
         p.drawText(
             QRect(tile.left(), at.y() + 8 * kCharZoom, kTileWidth, kTileHeight - 8 * kCharZoom - 2),
@@ -153,8 +175,11 @@ bool CharsetView::event(QEvent* event) {
         const int code = CharAt(help->pos());
         if (code >= 0)
             QToolTip::showText(help->globalPos(),
-                               QStringLiteral("Char %1 - %2 cells").arg(code).arg(Uses(code)), this,
-                               TileRect(code));
+                               QStringLiteral("Char %1%2 - %3 cells")
+                                   .arg(code)
+                                   .arg(Kept(code) ? QStringLiteral(" (font, kept)") : QString())
+                                   .arg(Uses(code)),
+                               this, TileRect(code));
         else
             QToolTip::hideText();
         return true;

@@ -18,8 +18,12 @@ class CharsetView : public QWidget {
 public:
     explicit CharsetView(QWidget* parent = nullptr);
 
-    // The characters of the image as the output picture shows them; null: none.
-    void SetImage(const C64CharImage* image, const Picture* output);
+    // The characters of the image as the output picture shows them; null: none. With every
+    // code, all 256 codes stand in the grid, those no cell shows drawn from their bytes; the
+    // first keptCodes codes (a font's) are marked as kept.
+    void SetImage(const C64CharImage* image, const Picture* output, int keptCodes = 0,
+                  bool everyCode = false);
+    bool Kept(int charCode) const { return charCode >= 0 && charCode < kept_; }
     // The character drawn marked (clicked) and lit (its cell is under the mouse); -1: none.
     void SetMarked(int charCode);
     void SetLit(int charCode);
@@ -53,6 +57,7 @@ private:
     std::vector<int> uses_;
     int marked_ = -1;
     int lit_ = -1;
+    int kept_ = 0;
 };
 
 // Sixteen colour swatches in a row, one of them chosen (framed). A click chooses one.

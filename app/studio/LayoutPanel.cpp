@@ -178,6 +178,19 @@ ScreenLayout LayoutPanel::Layout() const {
     return layout;
 }
 
+void LayoutPanel::SetArea(const CellArea& area) {
+    if (Layout().area == area)
+        return;
+    setting_ = true;
+    AreaX->setValue(area.x);
+    AreaY->setValue(area.y);
+    KeepAreaOnScreen();
+    AreaW->setValue(area.w);
+    AreaH->setValue(area.h);
+    setting_ = false;
+    Changed();
+}
+
 void LayoutPanel::SetLayout(const ScreenLayout& layout, const QString& fontFile) {
     setting_ = true;
     AreaX->setValue(layout.area.x);

@@ -26,6 +26,8 @@ public:
     ScreenLayout Layout() const;
     // Sets every control (no changed signal); the font's file name is shown when given.
     void SetLayout(const ScreenLayout& layout, const QString& fontFile = {});
+    // Puts the area into the boxes (as dragged on the view); changed once when it differs.
+    void SetArea(const CellArea& area);
     // The font's file, empty without a font.
     const QString& FontFile() const { return fontFile_; }
     // Reads the font file (a box tells why it cannot); true when the font is in place.

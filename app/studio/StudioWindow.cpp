@@ -582,6 +582,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     figures_ = {};
     MarkChar(-1);
     UpdatePanelRules();
+    ShowArea();
     Relayout();
     Charset->SetImage(nullptr, nullptr);
     UpdateStatus();
@@ -687,6 +688,7 @@ QString StudioWindow::ConverterCommandText() const {
 void StudioWindow::ChoicesChanged() {
     if (settingUp_)
         return;
+    ShowArea();
     UpdatePanelRules();
     Rerun();
 }
@@ -742,6 +744,11 @@ void StudioWindow::PickRegister(int row, int code) {
     ChoicesChanged();
 }
 
+void StudioWindow::ShowArea() {
+    const CellArea area = ScreenPanel->Layout().area;
+    Canvas->SetArea(area.Whole() ? std::nullopt : std::optional<CellArea>(area));
+}
+
 void StudioWindow::Rerun() {
     if (source_.Empty() || runner_ == nullptr)
         return;
@@ -768,7 +775,9 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
         RegisterRows[1]->SetChosen(result->registers.multicolor1);
         RegisterRows[2]->SetChosen(result->registers.multicolor2);
     }
-    Charset->SetImage(&shown_->image, &shown_->output);
+    // On an area (or at chosen codes) every code shows, the font's marked as kept.
+    Charset->SetImage(&shown_->image, &shown_->output, shown_->area ? shown_->area->fontCodes : 0,
+                      shown_->area.has_value());
     if (!sameCells)
         MarkChar(-1);
     else
@@ -962,6 +971,8 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                             type == QEvent::MouseButtonRelease;
+    if (watched == Canvas && mouseEvent && AreaMouse(static_cast<QMouseEvent*>(event), type))
+        return true;
     if (watched == Canvas && mouseEvent && source_.picture && OriginalButton->isChecked()) {
         // Dragging the input picture moves the offset, the picture following the mouse.
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -983,6 +994,45 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool StudioWindow::AreaMouse(QMouseEvent* mouse, QEvent::Type type) {
+    const QPoint at = mouse->position().toPoint();
+    const CellArea area = ScreenPanel->Layout().area;
+    if (type == QEvent::MouseButtonRelease && areaGrip_.Any()) {
+        areaGrip_ = {};
+        return true;
+    }
+    if (type == QEvent::MouseMove && areaGrip_.Any() && (mouse->buttons() & Qt::LeftButton)) {
+        const QPoint moved = at - areaFrom_;
+        ScreenPanel->SetArea(DragArea(areaStart_, areaGrip_,
+                                      static_cast<int>(std::lround(moved.x() / scale_.x)),
+                                      static_cast<int>(std::lround(moved.y() / scale_.y))));
+        return true;
+    }
+    // Near an edge of the area (a few view pixels, at least two picture pixels) the mouse
+    // takes hold of it, the cursor saying which way it drags.
+    const auto hit = HitTest(layout_, at.x(), at.y());
+    const int reach = std::max(2, static_cast<int>(std::lround(4.0 / scale_.x)));
+    const AreaGrip grip =
+        hit && hit->slot <= kOutput ? GripAt(area, hit->x, hit->y, reach) : AreaGrip{};
+    if (type == QEvent::MouseMove) {
+        const bool diagonal = (grip.left && grip.top) || (grip.right && grip.bottom);
+        const bool other = (grip.left && grip.bottom) || (grip.right && grip.top);
+        Canvas->setCursor(diagonal                  ? Qt::SizeFDiagCursor
+                          : other                   ? Qt::SizeBDiagCursor
+                          : grip.left || grip.right ? Qt::SizeHorCursor
+                          : grip.top || grip.bottom ? Qt::SizeVerCursor
+                                                    : Qt::ArrowCursor);
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && grip.Any()) {
+        areaGrip_ = grip;
+        areaFrom_ = at;
+        areaStart_ = area;
+        return true;
+    }
+    return false;
 }
 
 // The main window's side ------------------------------------------------------------------------

@@ -6,9 +6,11 @@
 
 #include "app/ExportCommands.h"
 #include "app/studio/StudioRunner.h"
+#include "charimage/AreaDrag.h"
 #include "charimage/ViewGeometry.h"
 #include "road/Road.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPoint>
 
@@ -19,6 +21,7 @@
 
 class QAction;
 class QCheckBox;
+class QMouseEvent;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -155,6 +158,8 @@ private:
     void ChoicesChanged();
     void UpdatePanelRules();
     void Rerun();
+    // Frames the area on the view (none for the whole screen).
+    void ShowArea();
     void ShowOutput(std::uint64_t id, const std::shared_ptr<const RoadResult>& result);
     void ShowFigures(std::uint64_t id, const RoadFigures& figures);
     void ShowProgress(std::uint64_t id, RoadStep step, double done);
@@ -193,6 +198,12 @@ private:
     ViewScale scale_;
     std::optional<QPoint> dragFrom_;
     QPoint dragOffset_;
+    // Dragging the area by its edges: the edges held, where the drag began, the area then.
+    AreaGrip areaGrip_;
+    QPoint areaFrom_;
+    CellArea areaStart_;
+    // Handles the mouse on the view for the area; true when the event was the area's.
+    bool AreaMouse(QMouseEvent* mouse, QEvent::Type type);
     std::optional<ViewHit> lastHover_;
 };
 

@@ -1139,10 +1139,11 @@ QString Monkey::CheckStudios() {
             return QStringLiteral("the studio shows %1 characters for a limit of %2")
                 .arg(image.GetCharCount())
                 .arg(image.GetMaxChars());
-        if (studio->Charset->CharCount() != image.GetCharCount())
+        const int gridCodes = shown->area ? kPrgCharsetCapacity : image.GetCharCount();
+        if (studio->Charset->CharCount() != gridCodes)
             return QStringLiteral("the studio's charset grid has %1 characters, the logo %2")
                 .arg(studio->Charset->CharCount())
-                .arg(image.GetCharCount());
+                .arg(gridCodes);
         if (studio->Stale() || studio->Busy())
             continue;
         const RoadChoices choices = studio->Choices();

@@ -272,6 +272,17 @@ TEST_F(StudioTest, TheScreenGroupHoldsTheAreaCodesAndFontAndSavesTheConvertersFi
     ASSERT_TRUE(studio->Shown()->area.has_value());
     EXPECT_TRUE(studio->CharsetStatus->text().startsWith("Own chars: "))
         << studio->CharsetStatus->text().toStdString();
+    // The charset grid holds every code, the font's 64 marked as kept, the own from 80 on.
+    EXPECT_EQ(studio->Charset->CharCount(), 256);
+    EXPECT_TRUE(studio->Charset->Kept(63));
+    EXPECT_FALSE(studio->Charset->Kept(64));
+    EXPECT_GE(studio->Charset->Uses(32), 1000 - 36 * 11); // the fill: the font's space
+    int uses = 0;
+    for (int code = 0; code < 256; ++code)
+        uses += studio->Charset->Uses(code);
+    EXPECT_EQ(uses, 1000);
+    EXPECT_EQ(studio->Charset->Uses(79), 0);
+    EXPECT_GT(studio->Charset->Uses(80), 0);
 
     Asked asked;
     auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.prg"), 1, asked);
@@ -330,6 +341,46 @@ TEST_F(StudioTest, TheScreenGroupHoldsTheAreaCodesAndFontAndSavesTheConvertersFi
     Settle();
     EXPECT_TRUE(studio->Choices().layout.font.empty());
     EXPECT_EQ(panel->FontLabel->text(), "No font");
+}
+
+// The area is framed on the view and dragged there by its edges and corners, a whole cell at
+// a time; the boxes follow and the road runs again.
+TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--area", "4,8,32,8"});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    ASSERT_TRUE(studio->Canvas->Area().has_value());
+    EXPECT_EQ(*studio->Canvas->Area(), (CellArea{4, 8, 32, 8}));
+    const ViewSlot slot = studio->Canvas->Layout().places.at(StudioWindow::kOutput);
+    const auto view = [&slot](int x, int y) {
+        return QPoint(slot.left + ToView(x, slot.source.width, slot.width),
+                      slot.top + ToView(y, slot.source.height, slot.height));
+    };
+    const double scale = static_cast<double>(slot.width) / slot.source.width;
+    const auto drag = [this](QPoint from, QPoint to) {
+        QTest::mouseMove(studio->Canvas, from);
+        QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(studio->Canvas, from + (to - from) * step / 4);
+        QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    const int shown = studio->OutputsShown();
+    // The right edge (x = 288) two cells to the right.
+    drag(view(288, 96), view(288, 96) + QPoint(static_cast<int>(16 * scale), 0));
+    EXPECT_EQ(studio->ScreenPanel->AreaW->value(), 34);
+    EXPECT_EQ(studio->ScreenPanel->AreaX->value(), 4);
+    // The top-left corner a cell up and a cell to the left.
+    drag(view(32, 64),
+         view(32, 64) - QPoint(static_cast<int>(8 * scale), static_cast<int>(8 * scale)));
+    const CellArea dragged{3, 7, 35, 9};
+    EXPECT_EQ(studio->Choices().layout.area, dragged);
+    EXPECT_EQ(*studio->Canvas->Area(), dragged);
+    Settle();
+    EXPECT_GT(studio->OutputsShown(), shown);
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    EXPECT_EQ(studio->Shown()->area->cells, dragged);
+    // A press in the middle of the area takes no edge: the area stays.
+    drag(view(150, 96), view(200, 120));
+    EXPECT_EQ(studio->Choices().layout.area, dragged);
 }
 
 TEST_F(StudioTest, APictureThatCannotBeReadIsToldAndChangesNothing) {

@@ -1,6 +1,7 @@
 // The converter command made for a set of choices makes the road's logo: parsed by the
 // converter and run, it writes the program file the road gives; and the line a shell reads.
 #include "road/ConverterCommand.h"
+#include "tests/road/ScratchFolder.h"
 
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
@@ -32,8 +33,8 @@ class CommandForChoices : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandForChoices, MakesTheRoadsLogo) {
     const CommandCase& param = GetParam();
-    const fs::path dir = fs::path(::testing::TempDir()) / (std::string("command-") + param.name);
-    fs::create_directories(dir);
+    const ScratchFolder folder;
+    const fs::path& dir = folder.path();
     RoadChoices choices;
     choices.palette = VicePreset();
     param.change(choices);
@@ -67,7 +68,6 @@ TEST_P(CommandForChoices, MakesTheRoadsLogo) {
     const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(in),
                                             std::istreambuf_iterator<char>()};
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), written);
-    fs::remove_all(dir);
 }
 
 const CommandCase kCommandCases[] = {

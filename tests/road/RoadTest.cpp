@@ -2,6 +2,7 @@
 // reaches (and the result equals a run from scratch), and a stopped run leaves nothing half
 // done behind.
 #include "road/Road.h"
+#include "tests/road/ScratchFolder.h"
 
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
@@ -77,8 +78,8 @@ TEST_P(RoadAgainstConverter, GivesTheConvertersProgramFile) {
     RoadChoices choices = DefaultChoices();
     param.change(choices);
 
-    const fs::path dir = fs::path(testing::TempDir()) / (std::string("road-") + param.name);
-    fs::create_directories(dir);
+    const ScratchFolder folder;
+    const fs::path& dir = folder.path();
     cli::CliOptions options = ConverterOptions(param.photo, choices);
     options.prgFile = (dir / "logo.prg").string();
     std::ostringstream out;
@@ -91,7 +92,6 @@ TEST_P(RoadAgainstConverter, GivesTheConvertersProgramFile) {
     ASSERT_TRUE(image.Fits());
     const auto& bytes = image.BuildPrgImage();
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ReadFile(dir / "logo.prg"));
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
