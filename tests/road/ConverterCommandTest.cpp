@@ -1,7 +1,7 @@
 // The converter command made for a set of choices makes the road's logo: parsed by the
 // converter and run, it writes the program file the road gives; and the line a shell reads.
 #include "road/ConverterCommand.h"
-#include "tests/road/ScratchFolder.h"
+#include "tests/charimage/TestSupport.h"
 
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
@@ -33,7 +33,7 @@ class CommandForChoices : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandForChoices, MakesTheRoadsLogo) {
     const CommandCase& param = GetParam();
-    const ScratchFolder folder;
+    const testing::TempFolder folder;
     const fs::path& dir = folder.path();
     RoadChoices choices;
     choices.palette = VicePreset();

@@ -2,7 +2,7 @@
 // reaches (and the result equals a run from scratch), and a stopped run leaves nothing half
 // done behind.
 #include "road/Road.h"
-#include "tests/road/ScratchFolder.h"
+#include "tests/charimage/TestSupport.h"
 
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
@@ -71,14 +71,14 @@ struct Case {
     void (*change)(RoadChoices&);
 };
 
-class RoadAgainstConverter : public testing::TestWithParam<Case> {};
+class RoadAgainstConverter : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RoadAgainstConverter, GivesTheConvertersProgramFile) {
     const Case& param = GetParam();
     RoadChoices choices = DefaultChoices();
     param.change(choices);
 
-    const ScratchFolder folder;
+    const testing::TempFolder folder;
     const fs::path& dir = folder.path();
     cli::CliOptions options = ConverterOptions(param.photo, choices);
     options.prgFile = (dir / "logo.prg").string();
@@ -96,62 +96,63 @@ TEST_P(RoadAgainstConverter, GivesTheConvertersProgramFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, RoadAgainstConverter,
-    testing::Values(Case{"defaults", "coffee.png", [](RoadChoices&) {}},
-                    Case{"stevenson_arce_cluster", "chelsea.png",
-                         [](RoadChoices& c) {
-                             c.process = {DitherMethod::StevensonArce, 100, kBrightnessReduced};
-                             c.maxChars = 128;
-                             c.reduceMethod = ReduceMethod::Cluster;
-                         }},
-                    Case{"original_offset_chosen_multi_only", "hubble_deep_field.jpg",
-                         [](RoadChoices& c) {
-                             c.sizeIndex = kSizeOriginal;
-                             c.offsetX = 150;
-                             c.offsetY = 99999; // brought within the picture
-                             c.registerMode = RegisterMode::Chosen;
-                             c.chosen = {0, 11, 12};
-                             c.resolutionIndex = kResolutionMultiOnly;
-                             c.maxChars = 200;
-                         }},
-                    Case{"area_pad_fill_first_code", "chelsea.png",
-                         [](RoadChoices& c) {
-                             c.keepAspect = true;
-                             c.layout.area = {2, 4, 36, 12};
-                             c.layout.pad = 6;
-                             c.layout.fillColour = 1;
-                             c.layout.firstChar = 64;
-                             c.layout.reserved.set(100);
-                             c.maxChars = 128;
-                         }},
-                    Case{"area_font_cluster_best_floyd", "coffee.png",
-                         [](RoadChoices& c) {
-                             c.layout.area = {0, 17, 40, 8};
-                             for (int code = 0; code < 40; ++code) {
-                                 CharBytes ch{};
-                                 ch.fill(static_cast<std::uint8_t>(code == 32 ? 0 : code * 5 + 1));
-                                 c.layout.font.push_back(ch);
-                             }
-                             c.layout.fillChar = 1;
-                             c.process = {DitherMethod::FloydSteinberg, 80, kBrightnessNormal};
-                             c.registerMode = RegisterMode::Best;
-                             c.reduceMethod = ReduceMethod::Cluster;
-                             c.maxChars = 96;
-                         }},
-                    Case{"original_in_area", "hubble_deep_field.jpg",
-                         [](RoadChoices& c) {
-                             c.sizeIndex = kSizeOriginal;
-                             c.offsetX = 40;
-                             c.offsetY = 30;
-                             c.layout.area = {10, 5, 12, 10};
-                         }},
-                    Case{"keep_aspect_bayer_perceptual_best", "rocket.jpg",
-                         [](RoadChoices& c) {
-                             c.keepAspect = true;
-                             c.process = {DitherMethod::Bayer4, 60, kBrightnessPerceptual};
-                             c.registerMode = RegisterMode::Best;
-                             c.maxChars = 160;
-                         }}),
-    [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
+    ::testing::Values(Case{"defaults", "coffee.png", [](RoadChoices&) {}},
+                      Case{"stevenson_arce_cluster", "chelsea.png",
+                           [](RoadChoices& c) {
+                               c.process = {DitherMethod::StevensonArce, 100, kBrightnessReduced};
+                               c.maxChars = 128;
+                               c.reduceMethod = ReduceMethod::Cluster;
+                           }},
+                      Case{"original_offset_chosen_multi_only", "hubble_deep_field.jpg",
+                           [](RoadChoices& c) {
+                               c.sizeIndex = kSizeOriginal;
+                               c.offsetX = 150;
+                               c.offsetY = 99999; // brought within the picture
+                               c.registerMode = RegisterMode::Chosen;
+                               c.chosen = {0, 11, 12};
+                               c.resolutionIndex = kResolutionMultiOnly;
+                               c.maxChars = 200;
+                           }},
+                      Case{"area_pad_fill_first_code", "chelsea.png",
+                           [](RoadChoices& c) {
+                               c.keepAspect = true;
+                               c.layout.area = {2, 4, 36, 12};
+                               c.layout.pad = 6;
+                               c.layout.fillColour = 1;
+                               c.layout.firstChar = 64;
+                               c.layout.reserved.set(100);
+                               c.maxChars = 128;
+                           }},
+                      Case{"area_font_cluster_best_floyd", "coffee.png",
+                           [](RoadChoices& c) {
+                               c.layout.area = {0, 17, 40, 8};
+                               for (int code = 0; code < 40; ++code) {
+                                   CharBytes ch{};
+                                   ch.fill(
+                                       static_cast<std::uint8_t>(code == 32 ? 0 : code * 5 + 1));
+                                   c.layout.font.push_back(ch);
+                               }
+                               c.layout.fillChar = 1;
+                               c.process = {DitherMethod::FloydSteinberg, 80, kBrightnessNormal};
+                               c.registerMode = RegisterMode::Best;
+                               c.reduceMethod = ReduceMethod::Cluster;
+                               c.maxChars = 96;
+                           }},
+                      Case{"original_in_area", "hubble_deep_field.jpg",
+                           [](RoadChoices& c) {
+                               c.sizeIndex = kSizeOriginal;
+                               c.offsetX = 40;
+                               c.offsetY = 30;
+                               c.layout.area = {10, 5, 12, 10};
+                           }},
+                      Case{"keep_aspect_bayer_perceptual_best", "rocket.jpg",
+                           [](RoadChoices& c) {
+                               c.keepAspect = true;
+                               c.process = {DitherMethod::Bayer4, 60, kBrightnessPerceptual};
+                               c.registerMode = RegisterMode::Best;
+                               c.maxChars = 160;
+                           }}),
+    [](const ::testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
 
 using Steps = std::array<bool, kRoadSteps>;
 
