@@ -1,6 +1,5 @@
 #include "app/studio/LayoutPanel.h"
 
-#include "app/FailureMessages.h"
 #include "app/widgets/Dialogs.h"
 #include "palette/PaletteModel.h"
 #include "road/ConverterCommand.h"

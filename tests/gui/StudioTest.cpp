@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -381,6 +382,52 @@ TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {
     // A press in the middle of the area takes no edge: the area stays.
     drag(view(150, 96), view(200, 120));
     EXPECT_EQ(studio->Choices().layout.area, dragged);
+}
+
+// "Font..." opens the file dialog; a file of the wrong size is told in the load error box with
+// its reason and changes nothing, a C64 program file of 64 characters is taken.
+TEST_F(StudioTest, AFontIsChosenInTheFileDialogAndABadOneIsTold) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--area", "0,17,40,8"});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    LayoutPanel* panel = studio->ScreenPanel;
+    const auto write = [this](const char* name, int size) {
+        QFile out(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray bytes(size, 0);
+        for (int i = 2; i < size; ++i)
+            bytes[i] = static_cast<char>((i - 2) / 8 == 32 ? 0 : i * 7 + 1);
+        bytes[1] = 0x30; // a load address of $3000 for the program file
+        out.write(bytes);
+    };
+    write("odd.bin", 13);
+    write("font.prg", 2 + 64 * 8);
+
+    Asked asked;
+    auto answered = AnswerFileDialog(*studio, dir.path(), QStringLiteral("odd.bin"), 1, asked);
+    QString shown;
+    const auto boxed = OnNextModal<QMessageBox>(*studio, [&shown](QMessageBox* box) {
+        shown = box->windowTitle() + " / " + box->text() + " / " + box->informativeText();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(panel->FontButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered && *boxed; }, 10000));
+    EXPECT_EQ(asked.title, "Load font:");
+    EXPECT_TRUE(shown.startsWith("Load error: / Can't load selected font!")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("13 bytes")) << shown.toStdString();
+    EXPECT_EQ(panel->FontLabel->text(), "No font");
+    EXPECT_FALSE(panel->NoFontButton->isEnabled());
+    EXPECT_TRUE(studio->Choices().layout.font.empty());
+
+    answered = AnswerFileDialog(*studio, dir.path(), QStringLiteral("font.prg"), 1, asked);
+    QTest::mouseClick(panel->FontButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 10000));
+    EXPECT_EQ(panel->FontLabel->text(), "font.prg (64 characters)");
+    ASSERT_EQ(studio->Choices().layout.font.size(), 64u);
+    EXPECT_EQ(studio->Choices().layout.font[0][0], 2 * 7 + 1); // the load address is no character
+    Settle();
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    EXPECT_EQ(studio->Shown()->image.ScreenCodes[0], 32); // the fill: the font's space
+    EXPECT_TRUE(studio->ConverterCommandText().contains("--font " + dir.filePath("font.prg")));
 }
 
 TEST_F(StudioTest, APictureThatCannotBeReadIsToldAndChangesNothing) {
