@@ -198,8 +198,6 @@ TEST_P(AreaScreen, KeepsEveryPromise) {
     EXPECT_LE(screen.CharCount, kCodeCount);
     EXPECT_EQ(result.hires + result.multi, area.CellCount());
 
-    const std::vector<int> free = FreeCodes(layout);
-    const std::set<int> freeSet(free.begin(), free.end());
     std::set<int> own;
     int fill = -1;
     for (int cell = 0; cell < kCellCount; ++cell) {
@@ -218,8 +216,14 @@ TEST_P(AreaScreen, KeepsEveryPromise) {
         }
         if (fontCode)
             continue;
-        // No own character at a reserved code, a font code or below the first code.
-        EXPECT_TRUE(freeSet.count(code)) << "cell " << cell << " code " << code;
+        // No own character at a reserved code, a font code (skipped above) or below the first
+        // code, nor at the fill's.
+        EXPECT_FALSE(layout.reserved.test(static_cast<std::size_t>(code)))
+            << "cell " << cell << " code " << code;
+        EXPECT_GE(code, layout.firstChar) << "cell " << cell;
+        if (layout.fillChar && !area.Whole()) {
+            EXPECT_NE(code, *layout.fillChar) << "cell " << cell;
+        }
         own.insert(code);
         // A cell whose character equals a font character shows the font's code.
         EXPECT_EQ(std::find(layout.font.begin(), layout.font.end(), bytes), layout.font.end())
@@ -231,10 +235,13 @@ TEST_P(AreaScreen, KeepsEveryPromise) {
             EXPECT_EQ(fill, *layout.fillChar);
         else
             EXPECT_EQ(screen.Charset[static_cast<std::size_t>(fill)], CharBytes{});
-        if (!layout.fillChar && !freeSet.count(fill))
-            EXPECT_LT(fill, static_cast<int>(layout.font.size()));
-        else if (!layout.fillChar)
+        if (!layout.fillChar && fill < static_cast<int>(layout.font.size())) {
+            EXPECT_EQ(layout.font[static_cast<std::size_t>(fill)], CharBytes{});
+        } else if (!layout.fillChar) {
+            EXPECT_FALSE(layout.reserved.test(static_cast<std::size_t>(fill)));
+            EXPECT_GE(fill, layout.firstChar);
             own.insert(fill);
+        }
     }
     EXPECT_EQ(static_cast<int>(own.size()), result.ownChars);
     if (!own.empty()) {
