@@ -5,6 +5,7 @@
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/StatusBar.h"
+#include "charimage/AreaExports.h"
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
 #include "charimage/SaveNames.h"
@@ -156,6 +157,26 @@ void ExportForAssemblerCommand(const SaveSubject& subject) {
         return;
     const C64CharImage& image = *subject.image;
     bool saved = false;
+    if (const AreaParts* parts = subject.area) {
+        switch (answer.type) {
+        case kRawFilterIndex:
+            saved = SaveAreaRaw(*parts, Local(RawPrefix(answer.fileName)));
+            break;
+        case kCFilterIndex:
+            saved = SaveAreaCSource(*parts, Local(CPrefix(answer.fileName)));
+            break;
+        case kCharPadFilterIndex:
+            saved = SaveAreaCharPad(*parts, Local(answer.fileName));
+            break;
+        default: {
+            const std::string name = Local(answer.fileName);
+            saved = SaveAreaAssembler(*parts, AsmSyntax::Tass64, LabelFromFileName(name), name);
+            break;
+        }
+        }
+        Finish(subject, saved, AssemblerTargets(answer.fileName, answer.type));
+        return;
+    }
     switch (answer.type) {
     case kRawFilterIndex:
         saved = SaveRawExports(image, Local(RawPrefix(answer.fileName)));

@@ -12,6 +12,7 @@ class QAction;
 namespace mosaikon {
 
 class C64CharImage;
+struct AreaParts;
 struct Picture;
 class TForm1;
 
@@ -28,6 +29,9 @@ struct SaveSubject {
     const Picture* output = nullptr;
     QString pictureFile;
     std::function<void(const QString& text)> tellSaved;
+    // A logo on an area (or at chosen codes): the exports for assembler hold its parts, as
+    // the converter's do.
+    const AreaParts* area = nullptr;
 };
 
 // The main window's character image and output picture, told in its status bar.

@@ -53,6 +53,7 @@ std::optional<std::string> NotAConversionOption(const cli::CliOptions& o) {
         {o.cPrefix.has_value(), "--c"},
         {o.ctmFile.has_value(), "--ctm"},
         {o.d64File.has_value(), "--d64"},
+        {o.splitPrefix.has_value(), "--split-prg"},
         {o.noReduce, "--no-reduce"},
         {o.logo, "--logo"},
         {o.jobs != 0, "--jobs"},
@@ -172,6 +173,8 @@ StudioStart StudioStartFor(const StartRequest& request, bool& paletteFailure) {
     c.reduceMethod = o.reduceMethod;
     c.structureWeight = o.structureWeight;
     c.bestQuality = o.bestQuality;
+    c.layout = o.layout;
+    start.fontFile = QString::fromLocal8Bit(o.fontFile.c_str());
     return start;
 }
 

@@ -102,6 +102,13 @@ void ViewCanvas::SetHoveredCell(int cell) {
     update();
 }
 
+void ViewCanvas::SetArea(std::optional<CellArea> area) {
+    if (area == area_)
+        return;
+    area_ = area;
+    update();
+}
+
 void ViewCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
@@ -135,6 +142,18 @@ void ViewCanvas::paintEvent(QPaintEvent*) {
                          QPoint(viewX(column * 8 + 8) - 1, viewY(row * 8 + 8) - 1));
         };
         const QRect inside(slot.left, slot.top, slot.width, slot.height);
+        if (area_ && slot.source.width == Picture::kWidth &&
+            slot.source.height == Picture::kHeight) {
+            // The area: a dashed frame, white on black so that it shows on any picture.
+            const QRect box(
+                QPoint(viewX(area_->x * 8), viewY(area_->y * 8)),
+                QPoint(viewX((area_->x + area_->w) * 8) - 1, viewY((area_->y + area_->h) * 8) - 1));
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(Qt::black, 1));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+        }
         if (hovered_ >= 0 && inside.contains(cellBox(hovered_).topLeft())) {
             // The same cell in every picture, for comparing them: yellow, black inside it.
             const QRect box = cellBox(hovered_);

@@ -7,6 +7,7 @@
 
 #include "app/QualityTools.h"
 #include "charimage/C64CharImage.h"
+#include "charimage/ScreenLayout.h"
 #include "charimage/ViewGeometry.h"
 
 #include <QImage>
@@ -41,6 +42,10 @@ public:
     void SetMarkedCells(std::vector<int> cells);
     // The cell under the mouse, outlined on every picture; -1 for none.
     void SetHoveredCell(int cell);
+    // The area of the screen the logo fills, framed on every picture of the screen; nothing
+    // for none.
+    void SetArea(std::optional<CellArea> area);
+    const std::optional<CellArea>& Area() const { return area_; }
 
     const ViewLayout& Layout() const { return layout_; }
     bool Grid() const { return grid_; }
@@ -66,6 +71,7 @@ private:
     std::vector<int> marked_;
     int hovered_ = -1;
     bool grid_ = false;
+    std::optional<CellArea> area_;
 };
 
 class ViewWindow : public QWidget {

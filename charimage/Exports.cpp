@@ -29,27 +29,27 @@ std::unique_ptr<C64CharImage> WithDataFile(const C64CharImage& image) {
     return copy;
 }
 
-std::string Hex(unsigned value) {
+} // namespace
+
+std::string HexByte(unsigned value) {
     char text[4];
     std::snprintf(text, sizeof text, "$%02X", value & 0xFFu);
     return text;
 }
 
-void AppendByteLines(std::string& out, const std::vector<std::uint8_t>& bytes,
-                     std::size_t perLine) {
+void AppendByteLines(std::string& out, const std::vector<std::uint8_t>& bytes, std::size_t perLine,
+                     const char* directive) {
     for (std::size_t at = 0; at < bytes.size(); at += perLine) {
-        out += "        .byte ";
+        out += std::string("        ") + directive + " ";
         const std::size_t end = std::min(bytes.size(), at + perLine);
         for (std::size_t i = at; i < end; ++i) {
             if (i > at)
                 out += ',';
-            out += Hex(bytes[i]);
+            out += HexByte(bytes[i]);
         }
         out += '\n';
     }
 }
-
-} // namespace
 
 RunnableProgramAddresses RunnableProgramLayout() {
     return {runnable::kLoadAddress, runnable::kMainAddress,    runnable::kShowAddress,
@@ -128,9 +128,9 @@ std::string AssemblerSource(const C64CharImage& image) {
     out += "; C64 charset logo made with MOSAIKON: " + std::to_string(chars) +
            " characters, 40 x 25 screen codes, 40 x 25 colour RAM values\n"
            "; (8-15: multicolour cell). Assembles with 64tass and with ca65.\n\n";
-    out += "logo_background = " + Hex(image.BackgroundColor) + " ; $D021\n";
-    out += "logo_multicolor1 = " + Hex(image.Multicolor1) + " ; $D022\n";
-    out += "logo_multicolor2 = " + Hex(image.Multicolor2) + " ; $D023\n";
+    out += "logo_background = " + HexByte(image.BackgroundColor) + " ; $D021\n";
+    out += "logo_multicolor1 = " + HexByte(image.Multicolor1) + " ; $D022\n";
+    out += "logo_multicolor2 = " + HexByte(image.Multicolor2) + " ; $D023\n";
     out += "logo_chars = " + std::to_string(chars) + "\n\n";
     out += "logo_charset:\n";
     AppendByteLines(out, raw.charset, 8);

@@ -50,6 +50,12 @@ std::string RawColourName(const std::string& prefix);
 // as they were; false when any of them is not written.
 bool SaveRawExports(const C64CharImage& image, const std::string& prefix);
 
+// "$XX": a byte as the assemblers write it.
+std::string HexByte(unsigned value);
+// Lines of "        DIRECTIVE $XX,$XX,...", perLine bytes each.
+void AppendByteLines(std::string& out, const std::vector<std::uint8_t>& bytes, std::size_t perLine,
+                     const char* directive = ".byte");
+
 // One source file for 64tass and for ca65: constants for the three register colours and
 // the number of characters, then the labels logo_charset:, logo_screen: and
 // logo_colorram:, each followed by its bytes as .byte lines.

@@ -78,44 +78,70 @@ std::string CSourceName(const std::string& prefix) {
     return prefix + ".c";
 }
 
-CSource CSourceFiles(const C64CharImage& image, const std::string& prefix) {
-    const auto file = DataFile(image);
-    // The screen codes point at character 0 even when the set is empty.
-    const std::size_t chars =
-        static_cast<std::size_t>(std::clamp(image.CharCount, 1, kPrgCharsetCapacity));
+CSource CSourceFiles(const CSourceInput& in, const std::string& prefix) {
+    const std::size_t chars = std::max<std::size_t>(1, in.charset.size() / 8);
     const std::string name = CIdentifier(prefix);
     const std::string macro = UpperCase(name);
+    const std::string shape = std::to_string(in.width) + " x " + std::to_string(in.height);
+    const std::string cells = std::to_string(in.width * in.height);
     const std::string about = "/* C64 charset logo made with MOSAIKON: " + std::to_string(chars) +
-                              " characters, 40 x 25 screen codes, 40 x 25 colour RAM\n"
+                              " characters, " + shape + " screen codes, " + shape +
+                              " colour RAM\n"
                               "   values (8-15: multicolour cell). */\n";
-    const auto colour = [&](const char* suffix, std::size_t offset, const char* reg) {
-        return "#define " + macro + suffix + " " + std::to_string(file[offset]) + " /* " + reg +
-               " */\n";
+    const auto colour = [&](const char* suffix, int value, const char* reg) {
+        return "#define " + macro + suffix + " " + std::to_string(value) + " /* " + reg + " */\n";
     };
 
     CSource out;
     std::string& h = out.header;
     h = about + "#ifndef " + macro + "_H_INCLUDED\n#define " + macro + "_H_INCLUDED\n\n";
-    h += colour("_BACKGROUND", kPrgRegisterOffset, "$D021");
-    h += colour("_MULTICOLOR1", kPrgRegisterOffset + 1, "$D022");
-    h += colour("_MULTICOLOR2", kPrgRegisterOffset + 2, "$D023");
-    h += "#define " + macro + "_CHARS " + std::to_string(chars) + "\n\n";
+    h += colour("_BACKGROUND", in.registers[0], "$D021");
+    h += colour("_MULTICOLOR1", in.registers[1], "$D022");
+    h += colour("_MULTICOLOR2", in.registers[2], "$D023");
+    h += "#define " + macro + "_CHARS " + std::to_string(chars) + "\n";
+    for (const auto& [suffix, value] : in.macros)
+        h += "#define " + macro + suffix + " " + std::to_string(value) + "\n";
+    h += "\n";
     h += "extern const unsigned char " + name + "_charset[" + macro + "_CHARS * 8];\n";
-    h += "extern const unsigned char " + name + "_screen[1000];\n";
-    h += "extern const unsigned char " + name + "_colorram[1000];\n\n";
+    h += "extern const unsigned char " + name + "_screen[" + cells + "];\n";
+    h += "extern const unsigned char " + name + "_colorram[" + cells + "];\n\n";
     h += "#endif\n";
 
     std::string& c = out.source;
     c = about + "#include \"" + FileNameOf(CHeaderName(prefix)) + "\"\n\n";
+    std::vector<std::uint8_t> charset = in.charset;
+    charset.resize(8 * chars, 0);
     AppendCArray(c, "const unsigned char " + name + "_charset[" + macro + "_CHARS * 8]",
-                 file.data() + kPrgCharsetOffset, 8 * chars, 8);
+                 charset.data(), charset.size(), 8);
     c += '\n';
-    AppendCArray(c, "const unsigned char " + name + "_screen[1000]", file.data() + kPrgScreenOffset,
-                 kCellCount, kScreenColumns / 2);
+    // Whole rows of 40 take two lines each; an area's row one line.
+    const auto perLine = static_cast<std::size_t>(
+        in.width == kScreenColumns ? kScreenColumns / 2 : std::max(1, in.width));
+    AppendCArray(c, "const unsigned char " + name + "_screen[" + cells + "]", in.screen.data(),
+                 in.screen.size(), perLine);
     c += '\n';
-    AppendCArray(c, "const unsigned char " + name + "_colorram[1000]",
-                 file.data() + kPrgColorRamOffset, kCellCount, kScreenColumns / 2);
+    AppendCArray(c, "const unsigned char " + name + "_colorram[" + cells + "]", in.colorRam.data(),
+                 in.colorRam.size(), perLine);
     return out;
+}
+
+CSource CSourceFiles(const C64CharImage& image, const std::string& prefix) {
+    const auto file = DataFile(image);
+    // The screen codes point at character 0 even when the set is empty.
+    const std::size_t chars =
+        static_cast<std::size_t>(std::clamp(image.CharCount, 1, kPrgCharsetCapacity));
+    const auto from = [&file](std::size_t offset, std::size_t count) {
+        return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                                         file.begin() +
+                                             static_cast<std::ptrdiff_t>(offset + count));
+    };
+    CSourceInput in;
+    in.registers = {file[kPrgRegisterOffset], file[kPrgRegisterOffset + 1],
+                    file[kPrgRegisterOffset + 2]};
+    in.charset = from(kPrgCharsetOffset, 8 * chars);
+    in.screen = from(kPrgScreenOffset, kCellCount);
+    in.colorRam = from(kPrgColorRamOffset, kCellCount);
+    return CSourceFiles(in, prefix);
 }
 
 bool SaveCSource(const C64CharImage& image, const std::string& prefix) {
@@ -128,30 +154,30 @@ bool SaveCSource(const C64CharImage& image, const std::string& prefix) {
 
 // ---- CharPad project ----
 
-std::vector<std::uint8_t> CharPadProjectBytes(const C64CharImage& image) {
-    const auto file = DataFile(image);
-    const auto colorOf = [&file](std::size_t cell) { return file[kPrgColorRamOffset + cell]; };
-    const auto codeOf = [&file](std::size_t cell) { return file[kPrgScreenOffset + cell]; };
+std::vector<std::uint8_t> CharPadProjectBytes(const CharPadInput& in) {
+    const auto cells = static_cast<std::size_t>(in.width) * static_cast<std::size_t>(in.height);
+    const auto colorOf = [&in](std::size_t cell) { return in.colorRam[cell]; };
+    const auto codeOf = [&in](std::size_t cell) { return in.screen[cell]; };
 
     // Each of the 256 characters takes the colour most of its cells have.
     std::array<std::array<int, 16>, 256> uses{};
     bool multicolour = false;
-    for (std::size_t cell = 0; cell < kCellCount; ++cell) {
-        ++uses[codeOf(cell)][colorOf(cell)];
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        ++uses[codeOf(cell)][colorOf(cell) & 0x0F];
         multicolour = multicolour || colorOf(cell) >= 8;
     }
     std::vector<std::array<std::uint8_t, 8>> chars(256);
     std::vector<std::uint8_t> colours(256, 0);
     for (std::size_t k = 0; k < 256; ++k) {
-        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(kPrgCharsetOffset + 8 * k), 8,
-                    chars[k].begin());
+        for (std::size_t row = 0; row < 8; ++row)
+            chars[k][row] = 8 * k + row < in.charset.size() ? in.charset[8 * k + row] : 0;
         const auto& u = uses[k];
         colours[k] = static_cast<std::uint8_t>(std::max_element(u.begin(), u.end()) - u.begin());
     }
     // Cells in another colour use a coloured copy, one per character and colour.
     std::map<std::pair<int, int>, std::size_t> copies;
-    std::vector<std::size_t> map(kCellCount);
-    for (std::size_t cell = 0; cell < kCellCount; ++cell) {
+    std::vector<std::size_t> map(cells);
+    for (std::size_t cell = 0; cell < cells; ++cell) {
         const std::uint8_t code = codeOf(cell);
         const std::uint8_t colour = colorOf(cell);
         if (colour == colours[code]) {
@@ -167,14 +193,14 @@ std::vector<std::uint8_t> CharPadProjectBytes(const C64CharImage& image) {
     }
 
     std::vector<std::uint8_t> out = {'C', 'T', 'M', 7};
-    out.push_back(file[kPrgRegisterOffset]);     // $D021
-    out.push_back(file[kPrgRegisterOffset + 1]); // $D022
-    out.push_back(file[kPrgRegisterOffset + 2]); // $D023
-    out.push_back(0);                            // $D024, for extended colour mode only
-    out.push_back(1);                            // the colour of a project coloured as one
-    out.push_back(2);                            // colouring: per character
-    out.push_back(multicolour ? 1 : 0);          // display mode: hires or multicolour text
-    out.push_back(0);                            // flags: no tiles
+    out.push_back(in.registers[0]);     // $D021
+    out.push_back(in.registers[1]);     // $D022
+    out.push_back(in.registers[2]);     // $D023
+    out.push_back(0);                   // $D024, for extended colour mode only
+    out.push_back(1);                   // the colour of a project coloured as one
+    out.push_back(2);                   // colouring: per character
+    out.push_back(multicolour ? 1 : 0); // display mode: hires or multicolour text
+    out.push_back(0);                   // flags: no tiles
 
     std::uint8_t block = 0;
     const auto marker = [&out, &block] {
@@ -188,11 +214,24 @@ std::vector<std::uint8_t> CharPadProjectBytes(const C64CharImage& image) {
     marker(); // a byte per character: material (high nibble, 0) and colour
     out.insert(out.end(), colours.begin(), colours.end());
     marker(); // the map
-    PutWord(out, kScreenColumns);
-    PutWord(out, kScreenRows);
+    PutWord(out, static_cast<unsigned>(in.width));
+    PutWord(out, static_cast<unsigned>(in.height));
     for (std::size_t number : map)
         PutWord(out, static_cast<unsigned>(number));
     return out;
+}
+
+std::vector<std::uint8_t> CharPadProjectBytes(const C64CharImage& image) {
+    const auto file = DataFile(image);
+    CharPadInput in;
+    in.registers = {file[kPrgRegisterOffset], file[kPrgRegisterOffset + 1],
+                    file[kPrgRegisterOffset + 2]};
+    in.charset.assign(file.begin() + kPrgCharsetOffset,
+                      file.begin() + kPrgCharsetOffset + 8 * kPrgCharsetCapacity);
+    in.screen.assign(file.begin() + kPrgScreenOffset, file.begin() + kPrgScreenOffset + kCellCount);
+    in.colorRam.assign(file.begin() + kPrgColorRamOffset,
+                       file.begin() + kPrgColorRamOffset + kCellCount);
+    return CharPadProjectBytes(in);
 }
 
 bool SaveCharPadProject(const C64CharImage& image, const std::string& fileName) {

@@ -5,9 +5,11 @@
 
 #include "charimage/C64CharImage.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mosaikon {
@@ -28,6 +30,22 @@ struct CSource {
 // name_screen and name_colorram (1000 bytes each) of const unsigned char. C89 as cc65 takes
 // it, free of warnings under -std=c99 -Wall -Wextra -pedantic.
 CSource CSourceFiles(const C64CharImage& image, const std::string& prefix);
+// The parts of a logo as the exports write them: the registers, the charset (8 bytes a
+// character) and width x height screen codes and colour RAM values, row by row.
+struct LogoData {
+    std::array<std::uint8_t, 3> registers{};
+    std::vector<std::uint8_t> charset;
+    std::vector<std::uint8_t> screen;
+    std::vector<std::uint8_t> colorRam;
+    int width = kScreenColumns;
+    int height = kScreenRows;
+};
+// The same files for any parts (at least one character goes along), with macros NAME +
+// suffix after NAME_CHARS.
+struct CSourceInput : LogoData {
+    std::vector<std::pair<std::string, int>> macros;
+};
+CSource CSourceFiles(const CSourceInput& in, const std::string& prefix);
 std::string CHeaderName(const std::string& prefix); // PREFIX.h
 std::string CSourceName(const std::string& prefix); // PREFIX.c
 // Writes both files, or (after checking both targets) neither.
@@ -41,6 +59,10 @@ bool SaveCSource(const C64CharImage& image, const std::string& prefix);
 // as most of its cells are (on a tie, the lower colour); a character that cells show in
 // another colour gets a copy in that colour from number 256 on, and those cells use it.
 std::vector<std::uint8_t> CharPadProjectBytes(const C64CharImage& image);
+// The same for any parts: codes 0-255 of the charset (missing bytes are zero) and a map of
+// width x height cells.
+using CharPadInput = LogoData;
+std::vector<std::uint8_t> CharPadProjectBytes(const CharPadInput& in);
 bool SaveCharPadProject(const C64CharImage& image, const std::string& fileName);
 
 // ---- 1541 disk image ----

@@ -38,6 +38,10 @@ std::vector<std::string> CFiles(const std::string& prefix) {
     return {CHeaderName(prefix), CSourceName(prefix)};
 }
 
+std::vector<std::string> SplitFiles(const std::string& prefix) {
+    return SplitProgramNames(prefix);
+}
+
 } // namespace
 
 const std::vector<OutputOption>& OutputOptions() {
@@ -53,6 +57,7 @@ const std::vector<OutputOption>& OutputOptions() {
         {"--c", &CliOptions::cPrefix, CFiles},
         {"--ctm", &CliOptions::ctmFile, TheFile},
         {"--d64", &CliOptions::d64File, TheFile},
+        {"--split-prg", &CliOptions::splitPrefix, SplitFiles},
     };
     return options;
 }

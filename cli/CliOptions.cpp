@@ -157,6 +157,9 @@ struct RawOptions {
     bool noReduce = false;
     std::string reduceMethod = "merge";
     double structureWeight = kDefaultStructureWeight;
+    std::string area, reserve, font;
+    std::string asmSyntax, label, splitPrg, charsetAddress, screenAddress, colourAddress;
+    int fillChar = 0, fillColour = 0, pad = 0, firstChar = 0;
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
     std::string logo, cSource, ctm, d64;
@@ -190,6 +193,15 @@ struct Parser {
     CLI::Option* ctm = nullptr;
     CLI::Option* d64 = nullptr;
     CLI::Option* quality = nullptr;
+    CLI::Option* maxChars = nullptr;
+    CLI::Option* fillChar = nullptr;
+    CLI::Option* pad = nullptr;
+    CLI::Option* reserve = nullptr;
+    CLI::Option* font = nullptr;
+    CLI::Option* asmSyntax = nullptr;
+    CLI::Option* label = nullptr;
+    CLI::Option* splitPrg = nullptr;
+    std::vector<CLI::Option*> addresses;
     // The options that only mean something for a picture, not for a saved logo.
     std::vector<CLI::Option*> pictureOnly;
 
@@ -277,12 +289,13 @@ struct Parser {
                        "every cell multicolour")
             ->check(CLI::IsMember(NamesOf(kResolutions)))
             ->capture_default_str();
-        app.add_option("--max-chars", raw.maxChars,
-                       "Maximal charset size, 8-256, rounded down to a multiple of 8")
-            ->type_name("N")
-            ->transform(kDecimal)
-            ->check(CLI::Range(kMinChars, kMaxChars))
-            ->capture_default_str();
+        maxChars = app.add_option("--max-chars", raw.maxChars,
+                                  "Maximal charset size, 8-256, rounded down to a multiple of 8")
+                       ->type_name("N")
+                       ->transform(kDecimal)
+                       ->check(CLI::Range(kMinChars, kMaxChars))
+                       ->capture_default_str();
+        AddLayoutOptions();
         app.add_flag("--no-reduce", raw.noReduce,
                      "Do not merge similar characters when the charset is too large (a PRG "
                      "file is then refused)");
@@ -361,13 +374,164 @@ struct Parser {
                                  "reduction itself, and may change between versions)")
                       ->check(CLI::IsMember({"default", "best"}))
                       ->capture_default_str();
+        AddAreaOutputOptions();
         for (const char* name : {"--quality", "--format", "--size", "--keep-aspect", "--offset",
                                  "--dither", "--dither-strength", "--brightness", "--registers",
                                  "--resolution", "--work-bmp", "--input-bmp"})
             pictureOnly.push_back(app.get_option(name));
+        for (const char* name : {"--area", "--fill-char", "--fill-colour", "--pad", "--first-char",
+                                 "--reserve", "--font"})
+            pictureOnly.push_back(app.get_option(name));
 
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
                    "any of the pictures), 2 for a usage error.");
+    }
+
+    // A decimal code 0-high.
+    CLI::Option* AddCode(const char* name, int& value, const char* help, const char* type,
+                         int high) {
+        return app.add_option(name, value, help)
+            ->type_name(type)
+            ->transform(kDecimal)
+            ->check(CLI::Range(0, high));
+    }
+
+    // Where the logo stands on the screen and which codes it takes.
+    void AddLayoutOptions() {
+        app.add_option("--area", raw.area,
+                       "The cells the picture fills, X,Y,W,H within the 40 x 25 screen (default "
+                       "0,0,40,25); the load choices place the picture into W*8 x H*8 pixels")
+            ->type_name("X,Y,W,H");
+        fillChar = AddCode("--fill-char", raw.fillChar,
+                           "The code every cell outside the area shows, 0-255 (default: an "
+                           "empty character, the font's or one of the logo's own)",
+                           "N", 255);
+        AddCode("--fill-colour", raw.fillColour, "Colour RAM of the cells outside the area, 0-15",
+                "C", 15)
+            ->capture_default_str();
+        pad = AddCode("--pad", raw.pad,
+                      "Colour code 0-15 of the area's pixels the picture does not cover "
+                      "(default: as the load dialog's pane shows them)",
+                      "C", 15);
+        AddCode("--first-char", raw.firstChar,
+                "The logo's own characters take codes N, N+1, ... (0-255)", "N", 255)
+            ->capture_default_str();
+        reserve = app.add_option("--reserve", raw.reserve,
+                                 "Codes the logo's own characters never take, for example "
+                                 "0-63,96,224-255")
+                      ->type_name("LIST");
+        font = app.add_option("--font", raw.font,
+                              "A charset of up to 256 characters (raw, a multiple of 8 bytes, or "
+                              "a C64 program file) kept at its codes from 0 on; a cell equal to "
+                              "one of its characters shows it")
+                   ->type_name("FONT");
+    }
+
+    // The outputs an intro takes: the assembler's syntax, the names, programs that load into
+    // place.
+    void AddAreaOutputOptions() {
+        asmSyntax = app.add_option("--asm-syntax", raw.asmSyntax,
+                                   "With --asm: the source for 64tass, ca65, acme, kickass "
+                                   "(KickAssembler) or dasm (default: the text for 64tass and "
+                                   "ca65)")
+                        ->check(CLI::IsMember({"64tass", "ca65", "acme", "kickass", "dasm"}));
+        label = app.add_option("--label", raw.label,
+                               "With --asm: the names' start (default: made from the file's "
+                               "name, as --c names its arrays)")
+                    ->type_name("NAME");
+        splitPrg = app.add_option("--split-prg", raw.splitPrg,
+                                  "Write PREFIX-charset.prg (the charset at the charset "
+                                  "address), PREFIX-screen.prg and PREFIX-colour.prg (the "
+                                  "area's rows, loading at the address + 40 * Y), each to drop "
+                                  "into place with LOAD")
+                       ->type_name("PREFIX");
+        const auto address = [this](const char* name, std::string& value, const char* help) {
+            addresses.push_back(app.add_option(name, value, help)->type_name("A"));
+        };
+        address("--charset-address", raw.charsetAddress,
+                "With --split-prg: where the charset loads ($3000, 0x3000 or decimal; default "
+                "$2000)");
+        address("--screen-address", raw.screenAddress,
+                "With --split-prg: where the screen is (default $0400)");
+        address("--colour-address", raw.colourAddress,
+                "With --split-prg: where the colour RAM is (default $D800)");
+    }
+
+    // The outputs' settings from the options, or the reason for refusing them.
+    std::string TakeAreaOutputs(CliOptions& o) const {
+        if ((asmSyntax->count() > 0 || label->count() > 0) && !o.asmFile)
+            return std::string(asmSyntax->count() > 0 ? "--asm-syntax" : "--label") +
+                   " needs --asm";
+        if (asmSyntax->count() > 0)
+            o.asmSyntax = AsmSyntaxByName(raw.asmSyntax);
+        if (label->count() > 0) {
+            if (!IsLabel(raw.label))
+                return "--label '" + raw.label +
+                       "' is not a name: a letter, then letters, digits and _, at most 32";
+            o.asmLabel = raw.label;
+        }
+        if (splitPrg->count() > 0)
+            o.splitPrefix = raw.splitPrg;
+        const std::string* values[] = {&raw.charsetAddress, &raw.screenAddress, &raw.colourAddress};
+        std::uint16_t* targets[] = {&o.splitAddresses.charset, &o.splitAddresses.screen,
+                                    &o.splitAddresses.colour};
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            if (addresses[i]->count() == 0)
+                continue;
+            if (!o.splitPrefix)
+                return addresses[i]->get_name() + " needs --split-prg";
+            const auto value = ParseAddress(*values[i]);
+            if (!value)
+                return addresses[i]->get_name() + " '" + *values[i] +
+                       "' is not an address 0-65535 ($FFFF, 0xFFFF or decimal)";
+            *targets[i] = *value;
+        }
+        // Every program must end within the 64 KiB: the charset at its longest, the rows.
+        const CellArea& area = o.layout.area;
+        const unsigned rowsEnd = static_cast<unsigned>(kScreenColumns * (area.y + area.h));
+        if (o.splitPrefix && (o.splitAddresses.charset + kMaxFontBytes > 0x10000 ||
+                              o.splitAddresses.screen + rowsEnd > 0x10000 ||
+                              o.splitAddresses.colour + rowsEnd > 0x10000))
+            return "--split-prg: a program would run past $FFFF (the charset takes up to "
+                   "2048 bytes, the rows end at the address + " +
+                   std::to_string(rowsEnd) + ")";
+        return {};
+    }
+
+    // The layout from the options, or the reason for refusing it.
+    std::string TakeLayout(CliOptions& o) const {
+        ScreenLayout& layout = o.layout;
+        std::string error;
+        if (!raw.area.empty()) {
+            const auto area = ParseArea(raw.area, error);
+            if (!area)
+                return "--area: " + error;
+            layout.area = *area;
+        }
+        if (fillChar->count() > 0)
+            layout.fillChar = raw.fillChar;
+        layout.fillColour = raw.fillColour;
+        if (pad->count() > 0)
+            layout.pad = raw.pad;
+        layout.firstChar = raw.firstChar;
+        if (reserve->count() > 0) {
+            const auto codes = ParseCodeList(raw.reserve, error);
+            if (!codes)
+                return "--reserve: " + error;
+            layout.reserved = *codes;
+        }
+        if (font->count() > 0) {
+            const auto chars = LoadFontFile(raw.font, error);
+            if (!chars)
+                return "--font " + raw.font + ": " + error;
+            layout.font = *chars;
+            o.fontFile = raw.font;
+        }
+        // Without --max-chars the budget is every free code, at most 256.
+        const auto free = static_cast<int>(FreeCodes(layout).size());
+        if (maxChars->count() == 0)
+            o.maxChars = std::min(o.maxChars, free);
+        return CheckLayout(layout, o.maxChars);
     }
 };
 
@@ -509,6 +673,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
                     return outcome;
                 }
         }
+        outcome.message = parser.TakeLayout(o);
+        if (!outcome.message.empty())
+            return outcome;
+        if (o.bestQuality && !o.layout.IsDefault()) {
+            outcome.message = "--quality best makes a logo for the whole screen at codes 0 up: "
+                              "leave out --area, --first-char, --reserve, --font and --fill-char";
+            return outcome;
+        }
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };
@@ -523,6 +695,9 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
         o.cPrefix = given(parser.cSource, raw.cSource);
         o.ctmFile = given(parser.ctm, raw.ctm);
         o.d64File = given(parser.d64, raw.d64);
+        outcome.message = parser.TakeAreaOutputs(o);
+        if (!outcome.message.empty())
+            return outcome;
         if (parser.scale->count() > 0 && !o.pngFile) {
             outcome.message = "--scale needs --png";
             return outcome;

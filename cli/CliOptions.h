@@ -1,8 +1,10 @@
 // The command line of mosaikon-cli: the choices the windows offer, as options.
 #pragma once
 
+#include "charimage/AreaExports.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
+#include "charimage/ScreenLayout.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/ColorReduction.h"
@@ -54,6 +56,10 @@ struct CliOptions {
     ReduceMethod reduceMethod = ReduceMethod::Merge; // --reduce-method
     double structureWeight =
         kDefaultStructureWeight; // --structure-weight, for cluster and the search
+    // --area, --fill-char, --fill-colour, --pad, --first-char, --reserve, --font: where the
+    // logo stands and which codes it takes. maxChars then counts its own characters.
+    ScreenLayout layout;
+    std::string fontFile; // --font, as given
 
     // Output files; each is written only when named (an empty name fails to save).
     std::optional<std::string> prgFile;
@@ -68,6 +74,10 @@ struct CliOptions {
     std::optional<std::string> cPrefix;         // --c: PREFIX.h and PREFIX.c
     std::optional<std::string> ctmFile;         // --ctm: a CharPad project
     std::optional<std::string> d64File;         // --d64: a 1541 disk image
+    std::optional<AsmSyntax> asmSyntax;         // --asm-syntax: else the plain text of --asm
+    std::optional<std::string> asmLabel;        // --label: the names' start in --asm
+    std::optional<std::string> splitPrefix;     // --split-prg: programs that load into place
+    SplitAddresses splitAddresses; // --charset-address, --screen-address, --colour-address
 
     // --quality best: the best logo the engine can make for the limit (BestLogo), exact
     // where the picture allows it; the shared colours and the reduction are its own.

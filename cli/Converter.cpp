@@ -1,11 +1,13 @@
 #include "cli/Converter.h"
 
+#include "charimage/AreaExports.h"
 #include "charimage/BestLogo.h"
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
 #include "charimage/FileFailure.h"
 #include "charimage/LogoFile.h"
 #include "charimage/RegisterSearch.h"
+#include "charimage/ScreenLayout.h"
 #include "charimage/ToolchainExports.h"
 #include "cli/Batch.h"
 #include "load/PngFile.h"
@@ -62,12 +64,18 @@ bool Report(bool ok, const std::string& path, std::ostream& err) {
 // The files that carry the charset are refused while it does not fit. The work and input
 // pictures are there for a conversion, not for a logo read back.
 int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
-                const Picture* work, const Picture* input, std::ostream& err) {
+                const Picture* work, const Picture* input, std::ostream& err,
+                const AreaConversion* area = nullptr) {
     bool ok = true;
     const auto saveCharImage = [&](const std::optional<std::string>& name, const auto& save) {
         if (!name)
             return;
-        if (!image.Fits()) {
+        if (area && !area->fits) {
+            err << *name << ": " << kCantSavePicture << " The logo has " << area->ownChars
+                << " characters of its own, more than the maximum of " << o.maxChars
+                << "; run without --no-reduce to merge similar characters.\n";
+            ok = false;
+        } else if (!area && !image.Fits()) {
             err << *name << ": " << kCantSavePicture << " The charset holds "
                 << image.GetCharCount() << " characters, more than the maximum of " << o.maxChars
                 << "; run without --no-reduce to merge similar characters.\n";
@@ -79,13 +87,30 @@ int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
     saveCharImage(o.prgFile, [&](const std::string& name) { return image.SaveToFile(name); });
     saveCharImage(o.runnablePrgFile,
                   [&](const std::string& name) { return SaveRunnableProgram(image, name); });
-    saveCharImage(o.rawPrefix,
-                  [&](const std::string& name) { return SaveRawExports(image, name); });
-    saveCharImage(o.asmFile,
-                  [&](const std::string& name) { return SaveAssemblerSource(image, name); });
-    saveCharImage(o.cPrefix, [&](const std::string& name) { return SaveCSource(image, name); });
-    saveCharImage(o.ctmFile,
-                  [&](const std::string& name) { return SaveCharPadProject(image, name); });
+    // The area exports hold the area alone; the plain logo's are today's unless the
+    // assembler's syntax or names were asked for.
+    const auto parts = [&] {
+        return area ? PartsOf(image, o.layout.area, area->lowCode, area->highCode)
+                    : PartsOf(image, CellArea{}, 0, image.GetCharCount() - 1);
+    };
+    saveCharImage(o.rawPrefix, [&](const std::string& name) {
+        return area ? SaveAreaRaw(parts(), name) : SaveRawExports(image, name);
+    });
+    saveCharImage(o.asmFile, [&](const std::string& name) {
+        if (!area && !o.asmSyntax && !o.asmLabel)
+            return SaveAssemblerSource(image, name);
+        return SaveAreaAssembler(parts(), o.asmSyntax.value_or(AsmSyntax::Tass64),
+                                 o.asmLabel.value_or(LabelFromFileName(name)), name);
+    });
+    saveCharImage(o.cPrefix, [&](const std::string& name) {
+        return area ? SaveAreaCSource(parts(), name) : SaveCSource(image, name);
+    });
+    saveCharImage(o.ctmFile, [&](const std::string& name) {
+        return area ? SaveAreaCharPad(parts(), name) : SaveCharPadProject(image, name);
+    });
+    saveCharImage(o.splitPrefix, [&](const std::string& name) {
+        return SaveSplitPrograms(image, parts(), o.splitAddresses, name);
+    });
     saveCharImage(o.d64File, [&](const std::string& name) {
         return SaveDiskImage(image, PictureName(o.picture), name);
     });
@@ -134,6 +159,47 @@ int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std:
     return SaveOutputs(o, image, output, nullptr, nullptr, err);
 }
 
+// Load: the decoded picture drawn into the pane, as the load dialog does; the picture's size
+// (and the offsets used) told unless quiet. False, with the failure told, when it cannot be
+// loaded.
+bool LoadPane(const CliOptions& o, Picture& pane, std::optional<TColor> pad, std::ostream& out,
+              std::ostream& err) {
+    LoadedPicture source;
+    bool loaded = false;
+    try {
+        loaded = LoadInputPicture(o.picture, o.formatHint, pane, o.sizeIndex, o.keepAspect,
+                                  o.offsetX, o.offsetY, source, pad);
+    } catch (const std::exception&) {
+        loaded = false; // a decoder that throws counts as a failed load
+    }
+    if (!loaded) {
+        Failure(err, o.picture, kCantLoadPicture);
+        return false;
+    }
+    // A picture the decoder had to fill in goes on, but not without a word, quiet or not.
+    if (source.cutOff)
+        err << o.picture << ": Warning: " << kCutOffText << '\n';
+    if (!o.quiet) {
+        out << "Width: " << source.width << "\nHeight: " << source.height << '\n';
+        if (o.sizeIndex == kSizeOriginal)
+            out << "Offset: " << source.offsetX << ", " << source.offsetY << '\n';
+    }
+    return true;
+}
+
+// The search for the shared colours judges the logo the options make.
+RegisterSearchSettings SearchSettings(const CliOptions& o) {
+    RegisterSearchSettings settings;
+    settings.resolutionIndex = o.resolutionIndex;
+    settings.maxChars = o.maxChars;
+    if (o.noReduce)
+        settings.reduceMethod.reset();
+    else
+        settings.reduceMethod = o.reduceMethod;
+    settings.structureWeight = o.structureWeight;
+    return settings;
+}
+
 // The closeness figures of the output and the work picture, as the converter prints them.
 void PrintFigures(std::ostream& out, const Picture& input, const Picture& output,
                   const Picture& work) {
@@ -176,6 +242,79 @@ int RunBest(const CliOptions& o, const Picture& input, const Picture& work,
     return SaveOutputs(o, image, best->output, &work, &input, err);
 }
 
+void PrintRegisters(std::ostream& out, const RegisterChoice& registers) {
+    out << RegisterLine("$D021", "Background color", registers.background) << '\n'
+        << RegisterLine("$D022", "Multicolor1", registers.multicolor1) << '\n'
+        << RegisterLine("$D023", "Multicolor2", registers.multicolor2) << '\n';
+}
+
+// The road for a logo that takes part of the screen or chosen codes: the picture is placed
+// into the area, Process, the shared colours, Convert and Reduce work on the area alone and
+// the figures are taken over it; the screen around it shows the fill.
+int RunArea(const CliOptions& o, const Palette& palette, std::ostream& out, std::ostream& err) {
+    const ScreenLayout& layout = o.layout;
+    const CellArea& area = layout.area;
+    Picture input(area.w * 8, area.h * 8);
+    std::optional<TColor> pad;
+    if (layout.pad)
+        pad = palette[static_cast<std::size_t>(*layout.pad)];
+    if (!LoadPane(o, input, pad, out, err))
+        return kExitFileError;
+    const bool verbose = !o.quiet;
+    if (verbose) {
+        out << "Area: " << area.x << ", " << area.y << ", " << area.w << " x " << area.h
+            << " cells\n";
+    }
+    if (o.brightnessForced && verbose)
+        err << "Note: Stevenson-Arce dithering runs with reduced brightness.\n";
+
+    // Process: the area at its place on the screen, the rest an exact palette colour that
+    // spreads no error into it.
+    Picture screenWork;
+    ReduceColorsWith(EmbedArea(area, input, palette[0]), screenWork, palette,
+                     ProcessSettings{o.ditherMethod, o.ditherStrength, o.brightnessIndex});
+    const Picture work = CropArea(area, screenWork);
+    const PixelCounts counts = CountAreaColors(work, palette);
+    RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
+    std::optional<RegisterSearchResult> search;
+    if (o.bestRegisters) {
+        const RegisterSearchSettings settings = SearchSettings(o);
+        // Around the area both pictures show the proposed background, which costs nothing.
+        const TColor around = palette[static_cast<std::size_t>(registers.background)];
+        const Picture screenInput = EmbedArea(area, input, around);
+        search = SearchRegisters(screenInput, EmbedArea(area, work, around), palette, registers,
+                                 settings, LogoObjective(screenInput, o.structureWeight));
+        if (search)
+            registers = search->registers;
+    }
+    if (verbose) {
+        PrintCounts(out, counts);
+        if (search)
+            out << "Best colours: " << DifferenceText(search->judged.difference) << ", "
+                << search->checked << " candidates judged\n";
+        PrintRegisters(out, registers);
+    }
+
+    AreaConversion conversion;
+    const AreaReduce reduce{!o.noReduce, o.reduceMethod, o.structureWeight, {}};
+    if (!ConvertArea(work, input, palette, registers, o.resolutionIndex, layout, o.maxChars, reduce,
+                     conversion)) {
+        err << kProgramName << ": the work picture could not be converted\n";
+        return kExitFileError;
+    }
+    if (verbose) {
+        out << "Maximal charset size: " << o.maxChars << '\n'
+            << AreaCellsText(conversion) << '\n'
+            << "Charset size: " << conversion.charsBefore << '\n'
+            << OwnCharsText(conversion) << '\n';
+        if (!conversion.fits && o.noReduce)
+            out << "Not reduced (--no-reduce): the charset does not fit into " << o.maxChars
+                << " characters.\n";
+        PrintFigures(out, input, CropArea(area, conversion.output), work);
+    }
+    return SaveOutputs(o, conversion.screen, conversion.output, &work, &input, err, &conversion);
+}
+
 } // namespace
 
 int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
@@ -186,31 +325,15 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     }
     if (o.logo)
         return RunLogo(o, *palette, out, err);
+    if (!o.layout.IsDefault())
+        return RunArea(o, *palette, out, err);
 
     // Load: the decoded picture drawn into the 320 x 200 pane, as the load dialog does. A
     // JPEG picture is drawn while it is decoded, without holding all its pixels.
     Picture input;
-    LoadedPicture source;
-    bool loaded = false;
-    try {
-        loaded = LoadInputPicture(o.picture, o.formatHint, input, o.sizeIndex, o.keepAspect,
-                                  o.offsetX, o.offsetY, source);
-    } catch (const std::exception&) {
-        loaded = false; // a decoder that throws counts as a failed load
-    }
-    if (!loaded) {
-        Failure(err, o.picture, kCantLoadPicture);
+    if (!LoadPane(o, input, std::nullopt, out, err))
         return kExitFileError;
-    }
-    // A picture the decoder had to fill in goes on, but not without a word, quiet or not.
-    if (source.cutOff)
-        err << o.picture << ": Warning: " << kCutOffText << '\n';
     const bool verbose = !o.quiet;
-    if (verbose) {
-        out << "Width: " << source.width << "\nHeight: " << source.height << '\n';
-        if (o.sizeIndex == kSizeOriginal)
-            out << "Offset: " << source.offsetX << ", " << source.offsetY << '\n';
-    }
     if (o.brightnessForced && verbose)
         err << "Note: Stevenson-Arce dithering runs with reduced brightness.\n";
     if (o.palette == kAutoPalette) {
@@ -237,14 +360,7 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         return RunBest(o, input, work, counts, *palette, out, err);
     std::optional<RegisterSearchResult> search;
     if (o.bestRegisters) {
-        RegisterSearchSettings settings;
-        settings.resolutionIndex = o.resolutionIndex;
-        settings.maxChars = o.maxChars;
-        if (o.noReduce)
-            settings.reduceMethod.reset();
-        else
-            settings.reduceMethod = o.reduceMethod;
-        settings.structureWeight = o.structureWeight;
+        const RegisterSearchSettings settings = SearchSettings(o);
         search = SearchRegisters(input, work, *palette, registers, settings,
                                  LogoObjective(input, o.structureWeight));
         if (search)
@@ -259,9 +375,7 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
                 << ColorLabel(search->proposal.multicolor1) << ", "
                 << ColorLabel(search->proposal.multicolor2) << "), " << search->checked
                 << " candidates judged\n";
-        out << RegisterLine("$D021", "Background color", registers.background) << '\n'
-            << RegisterLine("$D022", "Multicolor1", registers.multicolor1) << '\n'
-            << RegisterLine("$D023", "Multicolor2", registers.multicolor2) << '\n';
+        PrintRegisters(out, registers);
     }
 
     // Convert, then Reduce while the set exceeds the chosen maximum.

@@ -22,10 +22,13 @@ int ClampOffset(int value, const OffsetRange& range) {
 
 namespace kit {
 
-// The background fill; the frame's left column and top row are the black pen.
-void PreparePane(Picture& pane, TColor background) {
-    const std::uint32_t fill = SwapRedBlue(background) & 0xFFFFFFu;
+// The background fill; the frame's left column and top row are the black pen. A pad colour
+// takes the place of both.
+void PreparePane(Picture& pane, TColor background, std::optional<TColor> pad) {
+    const std::uint32_t fill = SwapRedBlue(pad.value_or(background)) & 0xFFFFFFu;
     std::fill(pane.pixels.begin(), pane.pixels.end(), fill);
+    if (pad)
+        return;
     for (int x = 0; x < pane.width; ++x)
         pane.At(x, 0) = 0;
     for (int y = 0; y < pane.height; ++y)
@@ -35,44 +38,45 @@ void PreparePane(Picture& pane, TColor background) {
 } // namespace kit
 
 PicturePlacement PlacePicture(int width, int height, int sizeIndex, bool keepAspect, int offsetX,
-                              int offsetY) {
+                              int offsetY, int paneWidth, int paneHeight) {
     PicturePlacement p;
     if (sizeIndex == kSizeOriginal) {
         p.x = -offsetX;
         p.y = -offsetY;
         p.clipped = true;
-        p.clip = {0, 0, Picture::kWidth, Picture::kHeight};
+        p.clip = {0, 0, paneWidth, paneHeight};
         return p;
     }
     if (!keepAspect) {
-        p.w = Picture::kWidth;
-        p.h = Picture::kHeight;
+        p.w = paneWidth;
+        p.h = paneHeight;
         return p;
     }
-    // The ratio is rounded to double; the band sizes are worked out in extended precision
-    // from it and truncated only at the end.
+    // The ratio is rounded to double and compared with the pane's (1.6 for 320 x 200); the
+    // band sizes are worked out in extended precision from it and truncated only at the end.
     const double r = static_cast<double>(width) / static_cast<double>(height);
-    if (r > 1.6) {
-        const long double q = 320.0L / static_cast<long double>(r);
-        p.w = Picture::kWidth;
+    const double paneRatio = static_cast<double>(paneWidth) / static_cast<double>(paneHeight);
+    if (r > paneRatio) {
+        const long double q = static_cast<long double>(paneWidth) / static_cast<long double>(r);
+        p.w = paneWidth;
         p.h = static_cast<int>(q);
-        p.y = static_cast<int>((200.0L - q) * 0.5L);
+        p.y = static_cast<int>((static_cast<long double>(paneHeight) - q) * 0.5L);
     } else {
-        const long double w = 200.0L * static_cast<long double>(r);
+        const long double w = static_cast<long double>(paneHeight) * static_cast<long double>(r);
         p.w = static_cast<int>(w);
-        p.h = Picture::kHeight;
-        p.x = static_cast<int>((320.0L - w) * 0.5L);
+        p.h = paneHeight;
+        p.x = static_cast<int>((static_cast<long double>(paneWidth) - w) * 0.5L);
     }
     return p;
 }
 
 void DrawPicture(const KitImage& image, Picture& pane, int sizeIndex, bool keepAspect, int offsetX,
-                 int offsetY) {
-    kit::PreparePane(pane, image.BackgroundColor());
+                 int offsetY, std::optional<TColor> pad) {
+    kit::PreparePane(pane, image.BackgroundColor(), pad);
     if (!image.IsValid())
         return;
-    const PicturePlacement p =
-        PlacePicture(image.Width(), image.Height(), sizeIndex, keepAspect, offsetX, offsetY);
+    const PicturePlacement p = PlacePicture(image.Width(), image.Height(), sizeIndex, keepAspect,
+                                            offsetX, offsetY, pane.width, pane.height);
     image.Draw(pane, p.x, p.y, p.w, p.h, p.clipped ? &p.clip : nullptr);
 }
 

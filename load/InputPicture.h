@@ -3,6 +3,7 @@
 
 #include "load/ImageKit.h"
 
+#include <optional>
 #include <string>
 
 namespace mosaikon {
@@ -21,9 +22,12 @@ OffsetRange OffsetBounds(int side, int paneSide);
 int ClampOffset(int value, const OffsetRange& range);
 
 // Fills the pane with the background colour, draws the black one-pixel frame's left column
-// and top row, then the picture in the chosen mode. The pane is 320 x 200.
+// and top row, then the picture in the chosen mode. The pane is 320 x 200 as the load
+// dialog shows it, or an area of the screen (its own size is kept): the picture is placed
+// into it as into 320 x 200. With a pad colour every pixel the picture does not cover takes
+// it, the frame too.
 void DrawPicture(const KitImage& image, Picture& pane, int sizeIndex, bool keepAspect, int offsetX,
-                 int offsetY);
+                 int offsetY, std::optional<TColor> pad = std::nullopt);
 
 // Where DrawPicture puts a picture of width x height: the arguments of its KitImage::Draw call.
 struct PicturePlacement {
@@ -35,7 +39,8 @@ struct PicturePlacement {
     KitImage::Rect clip{0, 0, 0, 0}; // used when clipped
 };
 PicturePlacement PlacePicture(int width, int height, int sizeIndex, bool keepAspect, int offsetX,
-                              int offsetY);
+                              int offsetY, int paneWidth = Picture::kWidth,
+                              int paneHeight = Picture::kHeight);
 
 struct LoadedPicture {
     int width = 0;
@@ -50,6 +55,7 @@ struct LoadedPicture {
 // whole picture is never held. False when the file cannot be loaded, with the thread's file
 // failure set as KitImage::Load sets it; the pane is then undefined.
 bool LoadInputPicture(const std::string& path, int formatHint, Picture& pane, int sizeIndex,
-                      bool keepAspect, int offsetX, int offsetY, LoadedPicture& loaded);
+                      bool keepAspect, int offsetX, int offsetY, LoadedPicture& loaded,
+                      std::optional<TColor> pad = std::nullopt);
 
 } // namespace mosaikon

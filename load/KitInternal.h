@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ protected:
 
 // Fills the 320 x 200 pane with the background colour and draws the black frame's left
 // column and top row: what every picture is drawn over.
-void PreparePane(Picture& pane, TColor background);
+void PreparePane(Picture& pane, TColor background, std::optional<TColor> pad = std::nullopt);
 
 // DecodeJpeg with the rows handed to the sink. The same checks and the same pixels; false
 // when DecodeJpeg would fail (the sink may have had some rows by then).

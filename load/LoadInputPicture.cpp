@@ -15,23 +15,24 @@ namespace {
 class PaneRows final : public kit::RowSink {
 public:
     PaneRows(Picture& pane, int sizeIndex, bool keepAspect, int offsetX, int offsetY,
-             LoadedPicture& loaded)
+             std::optional<TColor> pad, LoadedPicture& loaded)
         : pane_(pane), sizeIndex_(sizeIndex), keepAspect_(keepAspect), offsetX_(offsetX),
-          offsetY_(offsetY), loaded_(loaded) {}
+          offsetY_(offsetY), pad_(pad), loaded_(loaded) {}
 
     bool Start(int width, int height) override {
         try {
             loaded_ = {width, height, 0, 0};
             if (sizeIndex_ == kSizeOriginal) {
-                loaded_.offsetX = ClampOffset(offsetX_, OffsetBounds(width, Picture::kWidth));
-                loaded_.offsetY = ClampOffset(offsetY_, OffsetBounds(height, Picture::kHeight));
+                loaded_.offsetX = ClampOffset(offsetX_, OffsetBounds(width, pane_.width));
+                loaded_.offsetY = ClampOffset(offsetY_, OffsetBounds(height, pane_.height));
             }
-            const PicturePlacement p = PlacePicture(width, height, sizeIndex_, keepAspect_,
-                                                    loaded_.offsetX, loaded_.offsetY);
+            const PicturePlacement p =
+                PlacePicture(width, height, sizeIndex_, keepAspect_, loaded_.offsetX,
+                             loaded_.offsetY, pane_.width, pane_.height);
             draw_.emplace(width, height, pane_, p.x, p.y, p.w, p.h, p.clipped ? &p.clip : nullptr);
             row_.resize(static_cast<std::size_t>(width));
             next_ = draw_->Top();
-            kit::PreparePane(pane_, 0); // JPEG pictures have no background colour
+            kit::PreparePane(pane_, 0, pad_); // JPEG pictures have no background colour
             return true;
         } catch (const std::exception&) {
             return false;
@@ -52,6 +53,7 @@ private:
     bool keepAspect_;
     int offsetX_;
     int offsetY_;
+    std::optional<TColor> pad_;
     LoadedPicture& loaded_;
     std::optional<kit::ScaledDraw> draw_;
     std::vector<std::uint32_t> row_;
@@ -61,9 +63,10 @@ private:
 } // namespace
 
 bool LoadInputPicture(const std::string& path, int formatHint, Picture& pane, int sizeIndex,
-                      bool keepAspect, int offsetX, int offsetY, LoadedPicture& loaded) {
+                      bool keepAspect, int offsetX, int offsetY, LoadedPicture& loaded,
+                      std::optional<TColor> pad) {
     loaded = {};
-    PaneRows rows(pane, sizeIndex, keepAspect, offsetX, offsetY, loaded);
+    PaneRows rows(pane, sizeIndex, keepAspect, offsetX, offsetY, pad, loaded);
     DecodedImage decoded;
     const kit::DecodeOutcome outcome = kit::DecodeFileInOrder(path, formatHint, decoded, &rows);
     if (outcome == kit::DecodeOutcome::Streamed) {
@@ -76,10 +79,10 @@ bool LoadInputPicture(const std::string& path, int formatHint, Picture& pane, in
         return false;
     loaded = {image.Width(), image.Height(), 0, 0, image.CutOff()};
     if (sizeIndex == kSizeOriginal) {
-        loaded.offsetX = ClampOffset(offsetX, OffsetBounds(image.Width(), Picture::kWidth));
-        loaded.offsetY = ClampOffset(offsetY, OffsetBounds(image.Height(), Picture::kHeight));
+        loaded.offsetX = ClampOffset(offsetX, OffsetBounds(image.Width(), pane.width));
+        loaded.offsetY = ClampOffset(offsetY, OffsetBounds(image.Height(), pane.height));
     }
-    DrawPicture(image, pane, sizeIndex, keepAspect, loaded.offsetX, loaded.offsetY);
+    DrawPicture(image, pane, sizeIndex, keepAspect, loaded.offsetX, loaded.offsetY, pad);
     return true;
 }
 

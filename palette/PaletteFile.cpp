@@ -10,11 +10,6 @@
 
 namespace mosaikon {
 
-namespace {
-
-// Reads up to size bytes from the start of a regular file. Folders, devices and pipes are
-// refused without reading: a pipe without a writer would block the read for ever. Returns
-// the bytes read; on a refusal nothing, with the failure set.
 std::optional<std::size_t> ReadFileStart(const std::string& path, unsigned char* bytes,
                                          std::size_t size) {
     if (path.empty()) {
@@ -56,8 +51,6 @@ std::optional<std::size_t> ReadFileStart(const std::string& path, unsigned char*
     ::close(fd);
     return result;
 }
-
-} // namespace
 
 std::optional<Palette> LoadPaletteFile(const std::string& path) {
     ClearFileFailure();

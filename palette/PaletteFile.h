@@ -10,6 +10,12 @@ namespace mosaikon {
 
 constexpr std::size_t kPaletteFileSize = 64;
 
+// Reads up to size bytes from the start of a regular file. Folders, devices and pipes are
+// refused without reading: a pipe without a writer would block the read for ever. Returns
+// the bytes read; on a refusal nothing, with the thread's file failure set.
+std::optional<std::size_t> ReadFileStart(const std::string& path, unsigned char* bytes,
+                                         std::size_t size);
+
 // Reads the first 64 bytes of a palette file. Returns nothing when the file cannot be
 // opened, is no regular file (a folder, device or pipe) or is shorter than 64 bytes. The
 // fourth byte of each record is ignored. A refusal sets the thread's file failure

@@ -20,6 +20,9 @@ bool SameProcess(const ProcessSettings& a, const ProcessSettings& b) {
 // The choices that shape the input picture: the offsets count in "Original" only, keeping
 // the aspect in "Fit" only, and none of them for a pane drawn already.
 bool SameLoad(const RoadSource& source, const RoadChoices& a, const RoadChoices& b) {
+    if (a.layout.area != b.layout.area || a.layout.pad != b.layout.pad ||
+        (a.layout.pad && a.palette != b.palette))
+        return false;
     if (!source.picture)
         return true;
     if (a.sizeIndex != b.sizeIndex)
@@ -68,6 +71,11 @@ bool SameRegisterChoice(const RoadChoices& a, const RoadChoices& b) {
     return false;
 }
 
+// Whether the road runs on an area (or at chosen codes) rather than the plain whole screen.
+bool AreaMode(const RoadChoices& choices) {
+    return !choices.layout.IsDefault();
+}
+
 } // namespace
 
 struct Road::Kept {
@@ -111,6 +119,9 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         k.Invalidate(step);
         redone_[static_cast<std::size_t>(step)] = true;
     };
+    // The best logo is made for the whole screen; a logo on an area or at chosen codes takes
+    // the road of its other choices.
+    const bool bestQuality = choices.bestQuality && !AreaMode(choices);
 
     // Load.
     const bool sameSource = k.source.picture == source.picture && k.source.pane == source.pane;
@@ -121,18 +132,43 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
             const KitImage& picture = *source.picture;
             LoadedPicture& placed = result_.placement;
             placed = {picture.Width(), picture.Height(), 0, 0};
+            // The picture is placed into the area's pane as into 320 x 200.
+            const CellArea& area = choices.layout.area;
+            Picture& pane = area.Whole() ? result_.input : result_.areaInput;
+            pane = Picture(area.w * 8, area.h * 8);
             if (choices.sizeIndex == kSizeOriginal) {
                 placed.offsetX =
-                    ClampOffset(choices.offsetX, OffsetBounds(picture.Width(), Picture::kWidth));
+                    ClampOffset(choices.offsetX, OffsetBounds(picture.Width(), pane.width));
                 placed.offsetY =
-                    ClampOffset(choices.offsetY, OffsetBounds(picture.Height(), Picture::kHeight));
+                    ClampOffset(choices.offsetY, OffsetBounds(picture.Height(), pane.height));
             }
-            DrawPicture(picture, result_.input, choices.sizeIndex, choices.keepAspect,
-                        placed.offsetX, placed.offsetY);
+            std::optional<TColor> pad;
+            if (choices.layout.pad)
+                pad = choices.palette[static_cast<std::size_t>(*choices.layout.pad)];
+            DrawPicture(picture, pane, choices.sizeIndex, choices.keepAspect, placed.offsetX,
+                        placed.offsetY, pad);
+        } else if (!choices.layout.area.Whole()) {
+            // A pane drawn already: the area's part of it.
+            const Picture whole =
+                source.pane->width == Picture::kWidth && source.pane->height == Picture::kHeight
+                    ? *source.pane
+                    : Picture(Picture::kWidth, Picture::kHeight, 0);
+            result_.areaInput = CropArea(choices.layout.area, whole);
+            result_.placement = {source.pane->width, source.pane->height, 0, 0};
         } else {
             result_.input = *source.pane;
             result_.placement = {source.pane->width, source.pane->height, 0, 0};
         }
+        // The area's pane and the 320 x 200 input picture: one picture for the whole screen,
+        // else the area at its place on the palette's colour 0.
+        if (choices.layout.area.Whole())
+            result_.areaInput = result_.input;
+        else
+            result_.input = EmbedArea(choices.layout.area, result_.areaInput, choices.palette[0]);
+        k.choices.layout.area = choices.layout.area;
+        k.choices.layout.pad = choices.layout.pad;
+        if (choices.layout.pad)
+            k.choices.palette = choices.palette;
         k.choices.sizeIndex = choices.sizeIndex;
         k.choices.keepAspect = choices.keepAspect;
         k.choices.offsetX = choices.offsetX;
@@ -146,8 +182,19 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
     if (!k.Valid(RoadStep::Process) || k.choices.palette != choices.palette ||
         !SameProcess(k.choices.process, choices.process)) {
         redo(RoadStep::Process);
-        result_.counts =
+        if (AreaMode(choices)) {
+            // The area at its place, the rest an exact palette colour that spreads no error
+            // into it; the counts are the area's.
+            if (!choices.layout.area.Whole())
+                result_.input =
+                    EmbedArea(choices.layout.area, result_.areaInput, choices.palette[0]);
             ReduceColorsWith(result_.input, result_.work, choices.palette, choices.process);
+            result_.areaWork = CropArea(choices.layout.area, result_.work);
+            result_.counts = CountAreaColors(result_.areaWork, choices.palette);
+        } else {
+            result_.counts =
+                ReduceColorsWith(result_.input, result_.work, choices.palette, choices.process);
+        }
         result_.proposal = ChooseRegisterColors(result_.counts);
         k.choices.palette = choices.palette;
         k.choices.process = choices.process;
@@ -157,7 +204,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         return false;
 
     // Quality best: the shared colours, Convert and Reduce in one.
-    if (choices.bestQuality) {
+    if (bestQuality) {
         if (!k.Valid(RoadStep::Reduce) || !SameRegisterChoice(k.choices, choices)) {
             redo(RoadStep::Registers);
             redone_[static_cast<std::size_t>(RoadStep::Convert)] = true;
@@ -187,8 +234,9 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
     }
 
     // The shared colours.
-    if (!choices.bestQuality &&
-        (!k.Valid(RoadStep::Registers) || !SameRegisterChoice(k.choices, choices))) {
+    if (!bestQuality &&
+        (!k.Valid(RoadStep::Registers) || !SameRegisterChoice(k.choices, choices) ||
+         (choices.registerMode == RegisterMode::Best && k.choices.layout != choices.layout))) {
         redo(RoadStep::Registers);
         result_.search.reset();
         result_.bestWay.reset();
@@ -209,9 +257,21 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
                     control.progress(RoadStep::Registers, done);
                 return !stopped();
             };
-            result_.search = SearchRegisters(
-                result_.input, result_.work, choices.palette, result_.proposal, settings,
-                LogoObjective(result_.input, choices.structureWeight), progress);
+            if (AreaMode(choices)) {
+                // Around the area both pictures show the proposed background.
+                const CellArea& area = choices.layout.area;
+                const TColor around =
+                    choices.palette[static_cast<std::size_t>(result_.proposal.background)];
+                const Picture input = EmbedArea(area, result_.areaInput, around);
+                result_.search =
+                    SearchRegisters(input, EmbedArea(area, result_.areaWork, around),
+                                    choices.palette, result_.proposal, settings,
+                                    LogoObjective(input, choices.structureWeight), progress);
+            } else {
+                result_.search = SearchRegisters(
+                    result_.input, result_.work, choices.palette, result_.proposal, settings,
+                    LogoObjective(result_.input, choices.structureWeight), progress);
+            }
             if (stopped())
                 return false;
             if (result_.search)
@@ -228,15 +288,28 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         return false;
 
     // Convert.
-    if (!choices.bestQuality &&
+    if (!bestQuality &&
         (!k.Valid(RoadStep::Convert) || !SameRegisters(k.converted, result_.registers) ||
-         k.choices.resolutionIndex != choices.resolutionIndex)) {
+         k.choices.resolutionIndex != choices.resolutionIndex ||
+         k.choices.layout != choices.layout)) {
         redo(RoadStep::Convert);
+        k.choices.layout = choices.layout;
         k.convertedImage = C64CharImage();
         k.convertedImage.SetMaxChars(choices.maxChars);
-        if (!Convert(result_.work, choices.palette, result_.registers, choices.resolutionIndex,
-                     k.convertedImage, k.convertedOutput))
+        if (AreaMode(choices)) {
+            // Convert and Reduce are one step of ConvertArea, done with Reduce; a refusal
+            // shows here.
+            AreaConversion refused;
+            if (!ConvertArea(result_.areaWork, result_.areaInput, choices.palette,
+                             result_.registers, choices.resolutionIndex, choices.layout, 1,
+                             {false, ReduceMethod::Merge, 0.0, {}}, refused))
+                return false;
+            k.convertedImage = refused.screen;
+            k.convertedOutput = refused.output;
+        } else if (!Convert(result_.work, choices.palette, result_.registers,
+                            choices.resolutionIndex, k.convertedImage, k.convertedOutput)) {
             return false;
+        }
         k.converted = result_.registers;
         k.choices.resolutionIndex = choices.resolutionIndex;
         result_.charsBefore = k.convertedImage.GetCharCount();
@@ -246,12 +319,30 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         return false;
 
     // Reduce, while the charset does not fit.
-    if (!choices.bestQuality && (!k.Valid(RoadStep::Reduce) || !SameReduce(k.choices, choices))) {
+    if (!bestQuality && (!k.Valid(RoadStep::Reduce) || !SameReduce(k.choices, choices))) {
         redo(RoadStep::Reduce);
+        result_.area.reset();
         result_.image = k.convertedImage;
         result_.image.SetMaxChars(choices.maxChars);
         result_.output = k.convertedOutput;
-        if (!result_.image.Fits() && choices.reduce) {
+        if (AreaMode(choices)) {
+            const ReduceProgress progress = [&](double done) {
+                if (control.progress)
+                    control.progress(RoadStep::Reduce, done);
+                return !stopped();
+            };
+            AreaConversion conversion;
+            ConvertArea(result_.areaWork, result_.areaInput, choices.palette, result_.registers,
+                        choices.resolutionIndex, choices.layout, choices.maxChars,
+                        {choices.reduce, choices.reduceMethod, choices.structureWeight, progress},
+                        conversion);
+            if (stopped())
+                return false;
+            result_.charsBefore = conversion.charsBefore;
+            result_.image = conversion.screen;
+            result_.output = conversion.output;
+            result_.area = std::move(conversion);
+        } else if (!result_.image.Fits() && choices.reduce) {
             const ReduceProgress progress = [&](double done) {
                 if (control.progress)
                     control.progress(RoadStep::Reduce, done);
@@ -274,18 +365,23 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
     // The closeness figures.
     if (!k.Valid(RoadStep::Figures)) {
         redo(RoadStep::Figures);
+        // With an area the figures are taken over it alone.
+        const bool area = AreaMode(choices);
+        const Picture& input = area ? result_.areaInput : result_.input;
+        const Picture& work = area ? result_.areaWork : result_.work;
+        const Picture output = area ? CropArea(choices.layout.area, result_.output) : Picture(0, 0);
         if (k.inputLab.empty())
-            k.inputLab = BlurredLab(result_.input);
+            k.inputLab = BlurredLab(input);
         if (!k.inputSide)
-            k.inputSide = PrepareStructure(result_.input);
+            k.inputSide = PrepareStructure(input);
         RoadFigures& f = result_.figures;
         if (!k.workFiguresValid) {
-            f.workDifference = PictureDifference(k.inputLab, result_.work);
-            f.workStructure = PictureStructure(*k.inputSide, result_.work);
+            f.workDifference = PictureDifference(k.inputLab, work);
+            f.workStructure = PictureStructure(*k.inputSide, work);
             k.workFiguresValid = true;
         }
-        f.difference = PictureDifference(k.inputLab, result_.output);
-        f.structure = PictureStructure(*k.inputSide, result_.output);
+        f.difference = PictureDifference(k.inputLab, area ? output : result_.output);
+        f.structure = PictureStructure(*k.inputSide, area ? output : result_.output);
         k.Done(RoadStep::Figures);
     }
     return !stopped();

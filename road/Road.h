@@ -9,6 +9,7 @@
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
 #include "charimage/RegisterSearch.h"
+#include "charimage/ScreenLayout.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/Dithering.h"
@@ -56,8 +57,12 @@ struct RoadChoices {
     double structureWeight = kDefaultStructureWeight;
     // Quality best: the best logo for maxChars and the resolution, made from the input picture
     // (MakeBestLogo) in place of the shared colours, Convert and Reduce above; Process still
-    // makes the work picture its choices describe.
+    // makes the work picture its choices describe. Taken with the default layout only.
     bool bestQuality = false;
+    // Where the logo stands and which codes it takes. Other than the default, the picture is
+    // placed into the area, Process, the search, Convert and Reduce work on the area alone
+    // (ConvertArea), maxChars counts the own characters and the figures are the area's.
+    ScreenLayout layout;
 };
 
 enum class RoadStep { Load, Process, Registers, Convert, Reduce, Figures };
@@ -81,7 +86,7 @@ struct RoadFigures {
 };
 
 struct RoadResult {
-    Picture input;
+    Picture input;           // 320 x 200; with an area, the area at its place on black
     LoadedPicture placement; // the picture's size and the offsets it was drawn at
     Picture work;
     PixelCounts counts{};
@@ -93,6 +98,11 @@ struct RoadResult {
     C64CharImage image;                         // after Reduce; its MaxChars is the limit
     Picture output;
     RoadFigures figures;
+    // With a layout other than the default: the area's input and work pictures (W * 8 x
+    // H * 8) and what ConvertArea made; image and output are its screen.
+    Picture areaInput;
+    Picture areaWork;
+    std::optional<AreaConversion> area;
 };
 
 class Road {

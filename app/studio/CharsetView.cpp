@@ -53,12 +53,16 @@ CharsetView::CharsetView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(policy);
 }
 
-void CharsetView::SetImage(const C64CharImage* image, const Picture* output, TColor background) {
+void CharsetView::SetImage(const C64CharImage* image, const Picture* output, TColor background,
+                           int keptCodes, bool everyCode) {
     chars_.clear();
     uses_.clear();
     background_ = background;
+    kept_ = 0;
     if (image && output && output->width == Picture::kWidth && output->height == Picture::kHeight) {
-        const int count = std::clamp(image->GetCharCount(), 0, kCellCount);
+        const int count =
+            everyCode ? kPrgCharsetCapacity : std::clamp(image->GetCharCount(), 0, kCellCount);
+        kept_ = std::clamp(keptCodes, 0, count);
         chars_.resize(static_cast<std::size_t>(count));
         uses_.assign(static_cast<std::size_t>(count), 0);
         for (int cell = 0; cell < kCellCount; ++cell) {
@@ -80,6 +84,19 @@ void CharsetView::SetImage(const C64CharImage* image, const Picture* output, TCo
                     tile.setPixel(x, y, pixel | 0xFF000000u);
                 }
             chars_[index] = tile;
+        }
+        // A code no cell shows: its bytes, set bits dark on the light ground.
+        for (std::size_t code = 0; code < chars_.size(); ++code) {
+            if (uses_[code] > 0)
+                continue;
+            QImage tile(8, 8, QImage::Format_RGB32);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    tile.setPixel(x, y,
+                                  (image->Charset[code][static_cast<std::size_t>(y)] >> (7 - x)) & 1
+                                      ? 0xFF303030u
+                                      : 0xFFE8E8E8u);
+            chars_[code] = tile;
         }
     }
     if (marked_ >= CharCount())
@@ -154,6 +171,12 @@ void CharsetView::paintEvent(QPaintEvent*) {
         p.fillRect(tile, background);
         const QRect character = RectOf(grid.Character(code));
         p.drawImage(character, chars_[static_cast<std::size_t>(code)]);
+        if (Kept(code)) {
+            // A font's character, kept at its code: a blue frame.
+            p.setPen(QColor(40, 90, 220));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(character.adjusted(-1, -1, 0, 0));
+        }
         p.setPen(number);
         p.drawText(QRect(tile.left(), character.bottom() + 1 + kCharsetPadding, tile.width(),
                          grid.numberHeight),
@@ -181,8 +204,11 @@ bool CharsetView::event(QEvent* event) {
         const int code = CharAt(help->pos());
         if (code >= 0)
             QToolTip::showText(help->globalPos(),
-                               QStringLiteral("Char %1 - %2 cells").arg(code).arg(Uses(code)), this,
-                               TileRect(code));
+                               QStringLiteral("Char %1%2 - %3 cells")
+                                   .arg(code)
+                                   .arg(Kept(code) ? QStringLiteral(" (font, kept)") : QString())
+                                   .arg(Uses(code)),
+                               this, TileRect(code));
         else
             QToolTip::hideText();
         return true;

@@ -21,8 +21,12 @@ public:
     explicit CharsetView(QWidget* parent = nullptr);
 
     // The characters of the image as the output picture shows them, on the background
-    // colour ($D021 in the palette of the output); null: none.
-    void SetImage(const C64CharImage* image, const Picture* output, TColor background);
+    // colour ($D021 in the palette of the output); null: none. With every code, all 256 codes
+    // stand in the grid, those no cell shows drawn from their bytes; the first keptCodes codes
+    // (a font's) are marked as kept.
+    void SetImage(const C64CharImage* image, const Picture* output, TColor background,
+                  int keptCodes = 0, bool everyCode = false);
+    bool Kept(int charCode) const { return charCode >= 0 && charCode < kept_; }
     // The height the panel shows (the grid grows while the whole charset fits it).
     void SetRoom(int height);
     TColor Background() const { return background_; }
@@ -63,6 +67,7 @@ private:
     std::vector<int> uses_;
     int marked_ = -1;
     int lit_ = -1;
+    int kept_ = 0;
 };
 
 // Sixteen colour swatches in a row, one of them chosen (framed). A click chooses one.

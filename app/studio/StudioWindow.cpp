@@ -6,22 +6,26 @@
 #include "app/Settings.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/LayoutPanel.h"
 #include "app/studio/ViewKeys.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/TrackBar.h"
 #include "app/widgets/UpDown.h"
+#include "charimage/AreaExports.h"
 #include "charimage/CellInfo.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "road/ConverterCommand.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -150,6 +154,9 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
 }
 
 StudioWindow::~StudioWindow() {
+    // A box that takes its typed text when it loses the focus, as the window goes, runs
+    // nothing any more.
+    settingUp_ = true;
     qApp->removeEventFilter(this);
     // The worker ends at once: the run is stopped, then the thread is waited for.
     runner_->Cancel();
@@ -197,10 +204,14 @@ void StudioWindow::CreateMenus() {
             const std::shared_ptr<const RoadResult> shown = shown_;
             if (!shown)
                 return;
-            command(
-                {this, &shown->image, &shown->output, pictureFile_, [this](const QString& text) {
-                     statusBar()->showMessage(text, kSavedMessageMilliseconds);
-                 }});
+            std::optional<AreaParts> parts;
+            if (const auto& area = shown->area)
+                parts = PartsOf(shown->image, area->cells, area->lowCode, area->highCode);
+            command({this, &shown->image, &shown->output, pictureFile_,
+                     [this](const QString& text) {
+                         statusBar()->showMessage(text, kSavedMessageMilliseconds);
+                     },
+                     parts ? &*parts : nullptr});
         };
     };
     connect(SavePrgAction, &QAction::triggered, this, save(&SavePrgCommand));
@@ -209,6 +220,11 @@ void StudioWindow::CreateMenus() {
     connect(SavePngAction, &QAction::triggered, this, save(&SavePngCommand));
     connect(SaveBmpAction, &QAction::triggered, this, save(&SaveBmpCommand));
     connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    CopyCommandAction = edit->addAction(QStringLiteral("Copy converter command"));
+    connect(CopyCommandAction, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(ConverterCommandText()); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInAction = view->addAction(QStringLiteral("Zoom in"));
@@ -374,6 +390,9 @@ QWidget* StudioWindow::CreatePanel() {
     column->addWidget(colours);
     column->addWidget(registers);
     column->addWidget(charset);
+    ScreenPanel = new LayoutPanel(panel);
+    connect(ScreenPanel, &LayoutPanel::changed, this, changed);
+    column->addWidget(ScreenPanel);
     column->addStretch(1);
 
     auto* scroll = new QScrollArea;
@@ -541,6 +560,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     pictureFile_ = start.pictureFile;
     const RoadChoices& c = start.choices;
     structureWeight_ = c.structureWeight;
+    ScreenPanel->SetLayout(c.layout, start.fontFile);
     (c.sizeIndex == kSizeOriginal ? OriginalButton : FitButton)->setChecked(true);
     KeepAspectBox->setChecked(c.keepAspect);
     SetOffsetRanges();
@@ -576,7 +596,11 @@ bool StudioWindow::Begin(const StudioStart& start) {
         break;
     }
     ResolutionBox->setCurrentIndex(c.resolutionIndex == kResolutionMultiOnly ? 1 : 0);
-    LimitBox->setValue(std::clamp(c.maxChars & ~7, kMinLimit, 256));
+    // A budget of every free code (the converter's without --max-chars) is the limit at its
+    // top: the panel's choices then give it again.
+    const int freeCodes = static_cast<int>(FreeCodes(c.layout).size());
+    LimitBox->setValue(
+        c.maxChars == std::min(256, freeCodes) ? 256 : std::clamp(c.maxChars & ~7, kMinLimit, 256));
     MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
     QualityBox->setCurrentIndex(c.bestQuality ? 1 : 0);
     settingUp_ = false;
@@ -585,6 +609,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     figures_ = {};
     MarkChar(-1);
     UpdatePanelRules();
+    ShowArea();
     Relayout();
     Charset->SetImage(nullptr, nullptr, 0);
     UpdateStatus();
@@ -672,12 +697,26 @@ RoadChoices StudioWindow::Choices() const {
     c.reduceMethod = MethodBox->currentIndex() == 1 ? ReduceMethod::Cluster : ReduceMethod::Merge;
     c.structureWeight = structureWeight_;
     c.bestQuality = QualityBox->currentIndex() == 1;
+    c.layout = ScreenPanel->Layout();
+    // The budget counts the logo's own characters: at most the codes left free.
+    c.maxChars = std::min(c.maxChars, static_cast<int>(FreeCodes(c.layout).size()));
     return c;
+}
+
+QString StudioWindow::ConverterCommandText() const {
+    ConverterFiles files;
+    files.picture = pictureFile_.isEmpty() ? std::string("PICTURE")
+                                           : QFile::encodeName(pictureFile_).toStdString();
+    files.paletteFile = QFile::encodeName(paletteFile_).toStdString();
+    files.fontFile = QFile::encodeName(ScreenPanel->FontFile()).toStdString();
+    const ConverterCommand command = ConverterCommandFor(Choices(), files);
+    return QString::fromLocal8Bit(ShellLine("mosaikon-cli", command.args).c_str());
 }
 
 void StudioWindow::ChoicesChanged() {
     if (settingUp_)
         return;
+    ShowArea();
     UpdatePanelRules();
     Rerun();
 }
@@ -740,8 +779,13 @@ void StudioWindow::PickRegister(int row, int code) {
     ChoicesChanged();
 }
 
+void StudioWindow::ShowArea() {
+    const CellArea area = ScreenPanel->Layout().area;
+    Canvas->SetArea(area.Whole() ? std::nullopt : std::optional<CellArea>(area));
+}
+
 void StudioWindow::Rerun() {
-    if (source_.Empty())
+    if (source_.Empty() || runner_ == nullptr)
         return;
     runner_->Request(source_, Choices());
     stale_ = true;
@@ -766,9 +810,11 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
         RegisterRows[1]->SetChosen(result->registers.multicolor1);
         RegisterRows[2]->SetChosen(result->registers.multicolor2);
     }
-    // The logo shown answers the latest change: its palette is the panel's.
+    // The logo shown answers the latest change: its palette is the panel's. On an area (or at
+    // chosen codes) every code shows, the font's marked as kept.
     Charset->SetImage(&shown_->image, &shown_->output,
-                      Choices().palette[static_cast<std::size_t>(result->registers.background)]);
+                      Choices().palette[static_cast<std::size_t>(result->registers.background)],
+                      shown_->area ? shown_->area->fontCodes : 0, shown_->area.has_value());
     if (!sameCells)
         MarkChar(-1);
     else
@@ -883,6 +929,19 @@ void StudioWindow::UpdateStatus() {
         return;
     }
     const C64CharImage& image = shown_->image;
+    if (const auto& area = shown_->area) {
+        CharsetStatus->setText(QStringLiteral("Own chars: %1 / %2 (%3 before Reduce)")
+                                   .arg(area->ownChars)
+                                   .arg(Choices().maxChars)
+                                   .arg(shown_->charsBefore));
+        ModesStatus->setText(
+            QStringLiteral("Hires: %1 - multicolour: %2").arg(area->hires).arg(area->multi));
+        FiguresStatus->setText(
+            FiguresText(figures_.difference, figures_.workDifference, "Difference", 2));
+        StructureStatus->setText(
+            FiguresText(figures_.structure, figures_.workStructure, "Structure", 4));
+        return;
+    }
     CharsetStatus->setText(QStringLiteral("Charset: %1 / %2 (%3 before Reduce)")
                                .arg(image.GetCharCount())
                                .arg(image.GetMaxChars())
@@ -897,7 +956,9 @@ void StudioWindow::UpdateStatus() {
 }
 
 void StudioWindow::UpdateSaveActions() {
-    const bool fits = shown_ && shown_->image.GetCharCount() <= shown_->image.GetMaxChars();
+    const bool fits =
+        shown_ && (shown_->area ? shown_->area->fits
+                                : shown_->image.GetCharCount() <= shown_->image.GetMaxChars());
     for (QAction* action : {SavePrgAction, SaveRunnableAction, ExportAction})
         action->setEnabled(fits);
     SavePngAction->setEnabled(shown_ != nullptr);
@@ -984,6 +1045,8 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                             type == QEvent::MouseButtonRelease;
+    if (watched == Canvas && mouseEvent && AreaMouse(static_cast<QMouseEvent*>(event), type))
+        return true;
     if (watched == Canvas && mouseEvent && source_.picture && OriginalButton->isChecked()) {
         // Dragging the input picture moves the offset, the picture following the mouse.
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -1005,6 +1068,45 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool StudioWindow::AreaMouse(QMouseEvent* mouse, QEvent::Type type) {
+    const QPoint at = mouse->position().toPoint();
+    const CellArea area = ScreenPanel->Layout().area;
+    if (type == QEvent::MouseButtonRelease && areaGrip_.Any()) {
+        areaGrip_ = {};
+        return true;
+    }
+    if (type == QEvent::MouseMove && areaGrip_.Any() && (mouse->buttons() & Qt::LeftButton)) {
+        const QPoint moved = at - areaFrom_;
+        ScreenPanel->SetArea(DragArea(areaStart_, areaGrip_,
+                                      static_cast<int>(std::lround(moved.x() / scale_.x)),
+                                      static_cast<int>(std::lround(moved.y() / scale_.y))));
+        return true;
+    }
+    // Near an edge of the area (a few view pixels, at least two picture pixels) the mouse
+    // takes hold of it, the cursor saying which way it drags.
+    const auto hit = HitTest(layout_, at.x(), at.y());
+    const int reach = std::max(2, static_cast<int>(std::lround(4.0 / scale_.x)));
+    const AreaGrip grip =
+        hit && hit->slot <= kOutput ? GripAt(area, hit->x, hit->y, reach) : AreaGrip{};
+    if (type == QEvent::MouseMove) {
+        const bool diagonal = (grip.left && grip.top) || (grip.right && grip.bottom);
+        const bool other = (grip.left && grip.bottom) || (grip.right && grip.top);
+        Canvas->setCursor(diagonal                  ? Qt::SizeFDiagCursor
+                          : other                   ? Qt::SizeBDiagCursor
+                          : grip.left || grip.right ? Qt::SizeHorCursor
+                          : grip.top || grip.bottom ? Qt::SizeVerCursor
+                                                    : Qt::ArrowCursor);
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && grip.Any()) {
+        areaGrip_ = grip;
+        areaFrom_ = at;
+        areaStart_ = area;
+        return true;
+    }
+    return false;
 }
 
 // The main window's side ------------------------------------------------------------------------

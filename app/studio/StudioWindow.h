@@ -6,9 +6,11 @@
 
 #include "app/ExportCommands.h"
 #include "app/studio/StudioRunner.h"
+#include "charimage/AreaDrag.h"
 #include "charimage/ViewGeometry.h"
 #include "road/Road.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPoint>
 
@@ -19,6 +21,7 @@
 
 class QAction;
 class QCheckBox;
+class QMouseEvent;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -32,6 +35,7 @@ class QTimer;
 namespace mosaikon {
 
 class CharsetView;
+class LayoutPanel;
 class SwatchRow;
 class ViewCanvas;
 
@@ -44,6 +48,7 @@ struct StudioStart {
     RoadChoices choices;
     QString paletteName;          // the palette file the choices' palette came from, if any
     int formatHint = kFormatNone; // the decoder tried first for pictureFile
+    QString fontFile;             // the file the layout's font came from, if any
 };
 
 class StudioWindow : public QMainWindow {
@@ -99,6 +104,7 @@ public:
     QSpinBox* LimitBox;
     QComboBox* MethodBox;
     QComboBox* QualityBox; // "As chosen" or "Best": the best logo for the limit
+    LayoutPanel* ScreenPanel;
 
     QComboBox* ZoomBox;
     QCheckBox* PalBox;
@@ -128,6 +134,10 @@ public:
     QAction* ZoomInAction;
     QAction* ZoomOutAction;
     QAction* FitAction;
+    QAction* CopyCommandAction;
+
+    // The mosaikon-cli command that makes exactly the logo of the panel's choices.
+    QString ConverterCommandText() const;
 
     // Shows the input picture in place of the output picture while on.
     void SetBefore(bool on);
@@ -155,6 +165,8 @@ private:
     void ChoicesChanged();
     void UpdatePanelRules();
     void Rerun();
+    // Frames the area on the view (none for the whole screen).
+    void ShowArea();
     void ShowOutput(std::uint64_t id, const std::shared_ptr<const RoadResult>& result);
     void ShowFigures(std::uint64_t id, const RoadFigures& figures);
     void ShowProgress(std::uint64_t id, RoadStep step, double done);
@@ -199,6 +211,12 @@ private:
     std::optional<QPoint> zoomAnchor_; // where in the viewport the next zoom keeps its point
     std::optional<QPoint> dragFrom_;
     QPoint dragOffset_;
+    // Dragging the area by its edges: the edges held, where the drag began, the area then.
+    AreaGrip areaGrip_;
+    QPoint areaFrom_;
+    CellArea areaStart_;
+    // Handles the mouse on the view for the area; true when the event was the area's.
+    bool AreaMouse(QMouseEvent* mouse, QEvent::Type type);
     std::optional<ViewHit> lastHover_;
 };
 

@@ -1,6 +1,7 @@
 // The runnable program on a real 6502: sim65 runs the display routine in a flat 64 KB
 // memory, and every byte it leaves in the VIC-II, the CIAs, colour RAM and the logo's
 // place is checked against the character image.
+#include "AreaLogo.h"
 #include "PhotoImage.h"
 #include "TestSupport.h"
 
@@ -340,6 +341,52 @@ TEST(RunnableProgram, OneCharacterAndTwoHundredFiftySixCharacters) {
     }
     // Only the characters in use travel: 255 fewer characters, 2040 fewer bytes.
     EXPECT_EQ(RunnableProgramBytes(*full).size() - RunnableProgramBytes(*one).size(), 2040u);
+}
+
+// The screen as the VIC-II shows it once the logo is up: bank 1, the characters at $4000,
+// the screen at $4800, colour RAM and the three registers, drawn as the output picture is.
+Picture ShownPicture(const Memory& m, const Palette& palette) {
+    auto shown = std::make_unique<C64CharImage>();
+    shown->SetRegisters(m[0xD021] & 0x0F, m[0xD022] & 0x0F, m[0xD023] & 0x0F);
+    for (std::size_t code = 0; code < 256; ++code)
+        for (std::size_t row = 0; row < 8; ++row)
+            shown->Charset[code][row] = m[kCharsetArea + 8 * code + row];
+    shown->CharCount = 256;
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kCellCount); ++cell) {
+        shown->ScreenCodes[cell] = m[0x4800 + cell];
+        shown->ColorRam[cell] = m[kColorRam + cell] & 0x0F;
+    }
+    Picture picture;
+    DrawCharImage(*shown, picture, palette);
+    return picture;
+}
+
+// An intro's screen: a 64-character font kept at codes 0-63 and a logo of 8 rows at the
+// bottom; the program shows exactly the output picture, the font's characters where the
+// text of the intro will go.
+TEST(RunnableProgram, FontAndEightRowLogoShowTheOutputPicture) {
+    ScreenLayout layout;
+    layout.area = {0, 17, 40, 8};
+    layout.fillColour = 1;
+    for (int code = 0; code < 64; ++code) {
+        CharBytes c{};
+        for (std::size_t row = 0; row < 8; ++row)
+            c[row] = static_cast<std::uint8_t>(code == 32 ? 0 : (code * 37 + row * 11) | 0x81);
+        layout.font.push_back(c);
+    }
+    const testing::AreaLogo logo = testing::MakeAreaLogo("astronaut", layout, 128);
+    const C64CharImage& screen = logo.conversion.screen;
+    ASSERT_TRUE(logo.conversion.fits);
+    ASSERT_GT(logo.conversion.ownChars, 64);
+    ASSERT_EQ(screen.ScreenCodes[0], 32); // the font's space above the logo
+    CheckProgram(screen);
+    const auto run = RunProgram(RunnableProgramBytes(screen), Mode::Steps, kNothingPressed);
+    ASSERT_EQ(run.dumps.size(), 3u);
+    EXPECT_TRUE(ShownPicture(run.dumps[0], logo.palette) == logo.conversion.output);
+    for (std::size_t code = 0; code < 64; ++code)
+        for (std::size_t row = 0; row < 8; ++row)
+            ASSERT_EQ(run.dumps[0][kCharsetArea + 8 * code + row], layout.font[code][row])
+                << "font code " << code;
 }
 
 } // namespace

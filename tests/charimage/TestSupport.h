@@ -90,4 +90,16 @@ private:
     std::filesystem::path path_;
 };
 
+// Runs the command; its standard error (warnings included) goes to the string.
+inline int Shell(const std::string& command, std::string* errors = nullptr) {
+    TempFolder folder;
+    const std::filesystem::path err = folder.path() / "stderr";
+    const int status = std::system((command + " >/dev/null 2>" + err.string()).c_str());
+    if (errors != nullptr) {
+        std::ifstream in(err);
+        *errors = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return status;
+}
+
 } // namespace mosaikon::testing

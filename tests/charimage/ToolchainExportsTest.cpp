@@ -30,17 +30,7 @@ Bytes DataFileOf(const C64CharImage& image) {
     return Bytes(prg.begin(), prg.end());
 }
 
-// Runs the command; its standard error (warnings included) goes to the string.
-int Shell(const std::string& command, std::string* errors = nullptr) {
-    testing::TempFolder folder;
-    const fs::path err = folder.path() / "stderr";
-    const int status = std::system((command + " >/dev/null 2>" + err.string()).c_str());
-    if (errors != nullptr) {
-        std::ifstream in(err);
-        *errors = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return status;
-}
+using testing::Shell;
 
 // ---- C source ----
 

@@ -337,6 +337,8 @@ const BadCase kBadCases[] = {
     {"QualityBestWithReduceMethod", {"--quality", "best", "--reduce-method", "merge", "a.png"}},
     {"QualityBestWithNoReduce", {"--quality", "best", "--no-reduce", "a.png"}},
     {"QualityBestWithLogo", {"--quality", "best", "--logo", "a.prg"}},
+    {"QualityBestWithArea", {"--quality", "best", "--area", "0,0,40,8", "a.png"}},
+    {"QualityBestWithFirstChar", {"--quality", "best", "--first-char", "64", "a.png"}},
     {"RegistersBestWithCodes", {"--registers", "best,1,2", "a.png"}},
     {"RegistersEmptyCode", {"--registers", "1,,2", "a.png"}},
     {"RegistersHex", {"--registers", "0x1,2,3", "a.png"}},

@@ -789,6 +789,7 @@ void Monkey::Act() {
                                           QStringLiteral("Can't save picture!"),
                                           QStringLiteral("Can't load selected palette!"),
                                           QStringLiteral("Can't save selected palette!"),
+                                          QStringLiteral("Can't load selected font!"),
                                           QStringLiteral("Not Integer value!"),
                                           QStringLiteral("Type number in range 0-255!")};
         // A file that is no logo is refused with its reason after the message.
@@ -1141,26 +1142,41 @@ QString Monkey::CheckStudios() {
             return QStringLiteral("the studio shows %1 characters for a limit of %2")
                 .arg(image.GetCharCount())
                 .arg(image.GetMaxChars());
-        if (studio->Charset->CharCount() != image.GetCharCount())
+        const int gridCodes = shown->area ? kPrgCharsetCapacity : image.GetCharCount();
+        if (studio->Charset->CharCount() != gridCodes)
             return QStringLiteral("the studio's charset grid has %1 characters, the logo %2")
                 .arg(studio->Charset->CharCount())
-                .arg(image.GetCharCount());
+                .arg(gridCodes);
         if (studio->Stale() || studio->Busy())
             continue;
         const RoadChoices choices = studio->Choices();
-        if (image.GetMaxChars() != choices.maxChars)
+        // On an area (or at chosen codes) the limit counts the logo's own characters, at most
+        // the codes left free; the screen's charset runs to its highest code.
+        if (shown->area) {
+            const int free = static_cast<int>(FreeCodes(choices.layout).size());
+            if (shown->area->ownChars > choices.maxChars || choices.maxChars > free)
+                return QStringLiteral("the studio shows %1 own characters for a limit of %2 of "
+                                      "%3 free codes")
+                    .arg(shown->area->ownChars)
+                    .arg(choices.maxChars)
+                    .arg(free);
+        } else if (image.GetMaxChars() != choices.maxChars) {
             return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2")
                 .arg(image.GetMaxChars())
                 .arg(choices.maxChars);
-        // Quality best chooses the shared colours itself; the panel's own ones wait.
-        if (choices.bestQuality != shown->bestWay.has_value())
+        }
+        // Quality best chooses the shared colours itself (for the whole screen only); the
+        // panel's own ones wait.
+        const bool best = choices.bestQuality && choices.layout.IsDefault();
+        if (best != shown->bestWay.has_value())
             return QStringLiteral("the studio's quality choice is not the one its logo shows");
-        if (choices.registerMode == RegisterMode::Chosen && !choices.bestQuality &&
+        if (choices.registerMode == RegisterMode::Chosen && !best &&
             (shown->registers.background != choices.chosen.background ||
              shown->registers.multicolor1 != choices.chosen.multicolor1 ||
              shown->registers.multicolor2 != choices.chosen.multicolor2))
             return QStringLiteral("the studio shows other shared colours than the chosen ones");
-        if (choices.maxChars % 8 != 0 || choices.maxChars < 8 || choices.maxChars > 256)
+        if ((!shown->area && (choices.maxChars % 8 != 0 || choices.maxChars < 8)) ||
+            choices.maxChars < 1 || choices.maxChars > 256)
             return QStringLiteral("the studio's limit is %1").arg(choices.maxChars);
     }
     return {};

@@ -4,11 +4,13 @@
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "Typing.h"
 #include "WindowInput.h"
 
 #include "app/StartRequest.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/LayoutPanel.h"
 #include "app/studio/StudioWindow.h"
 #include "app/studio/ViewKeys.h"
 #include "app/widgets/PictureBox.h"
@@ -21,13 +23,18 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -380,6 +387,206 @@ TEST_F(StudioTest, SavesWriteTheConvertersFilesForTheSameOptions) {
         EXPECT_EQ(ReadAll(dir.filePath(QString::fromLatin1(save.file))),
                   ConverterFile(options, save.flag, "cli.out"));
     }
+}
+
+// The screen options: --studio takes them onto the "Screen" group, a save is the converter's
+// file for them, and a change typed there runs the road with it.
+TEST_F(StudioTest, TheScreenGroupHoldsTheAreaCodesAndFontAndSavesTheConvertersFile) {
+    QByteArray font(8 * 64, 0);
+    for (int i = 0; i < font.size(); ++i)
+        if (i / 8 != 32)
+            font[i] = static_cast<char>((i * 29) | 0x11);
+    const QString fontFile = dir.filePath(QStringLiteral("font.bin"));
+    {
+        QFile out(fontFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(font);
+    }
+    const std::vector<std::string> options = {(kPhotos + "/chelsea.png").toStdString(),
+                                              "--keep-aspect",
+                                              "--area",
+                                              "2,14,36,11",
+                                              "--pad",
+                                              "6",
+                                              "--first-char",
+                                              "80",
+                                              "--reserve",
+                                              "100-109",
+                                              "--font",
+                                              fontFile.toStdString(),
+                                              "--fill-colour",
+                                              "1"};
+    Open(options);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    LayoutPanel* panel = studio->ScreenPanel;
+    EXPECT_EQ(panel->AreaX->value(), 2);
+    EXPECT_EQ(panel->AreaY->value(), 14);
+    EXPECT_EQ(panel->AreaW->value(), 36);
+    EXPECT_EQ(panel->AreaH->value(), 11);
+    EXPECT_EQ(panel->FirstCodeBox->value(), 80);
+    EXPECT_EQ(panel->ReserveEdit->text(), "100-109");
+    EXPECT_EQ(panel->FontLabel->text(), "font.bin (64 characters)");
+    EXPECT_EQ(panel->PadBox->currentIndex(), 7);
+    EXPECT_EQ(panel->FillColourBox->value(), 1);
+    EXPECT_EQ(panel->FillCodeBox->text(), "empty");
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    EXPECT_TRUE(studio->CharsetStatus->text().startsWith("Own chars: "))
+        << studio->CharsetStatus->text().toStdString();
+    // The charset grid holds every code, the font's 64 marked as kept, the own from 80 on.
+    EXPECT_EQ(studio->Charset->CharCount(), 256);
+    EXPECT_TRUE(studio->Charset->Kept(63));
+    EXPECT_FALSE(studio->Charset->Kept(64));
+    EXPECT_GE(studio->Charset->Uses(32), 1000 - 36 * 11); // the fill: the font's space
+    int uses = 0;
+    for (int code = 0; code < 256; ++code)
+        uses += studio->Charset->Uses(code);
+    EXPECT_EQ(uses, 1000);
+    EXPECT_EQ(studio->Charset->Uses(79), 0);
+    EXPECT_GT(studio->Charset->Uses(80), 0);
+
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.prg"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    EXPECT_EQ(ReadAll(dir.filePath("logo.prg")), ConverterFile(options, "--prg", "cli.prg"));
+    // The exports for assembler hold the area, as the converter's.
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("strip.s"), 1, asked);
+    studio->ExportAction->trigger();
+    ASSERT_TRUE(*ran);
+    // (The converter's file has the same name, so that the names in it are the same.)
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cli")));
+    const QByteArray studioSource = ReadAll(dir.filePath("strip.s"));
+    EXPECT_TRUE(studioSource.contains("strip_area_x = 2\n"));
+    EXPECT_EQ(studioSource, ConverterFile(options, "--asm", "cli/strip.s"));
+
+    // The user makes the area narrower and reserves more codes, by typing.
+    const int shown = studio->OutputsShown();
+    panel->AreaW->setFocus();
+    panel->AreaW->selectAll();
+    testing::TypeKeys(panel->AreaW, "20");
+    QTest::keyClick(panel->AreaW, Qt::Key_Return);
+    panel->ReserveEdit->setFocus();
+    panel->ReserveEdit->selectAll();
+    testing::TypeKeys(panel->ReserveEdit, "100-109,200,201,202,7");
+    QTest::keyClick(panel->ReserveEdit, Qt::Key_Return);
+    Settle();
+    EXPECT_GT(studio->OutputsShown(), shown);
+    EXPECT_EQ(panel->ReserveEdit->text(), "7,100-109,200-202");
+    const RoadChoices choices = studio->Choices();
+    EXPECT_EQ(choices.layout.area, (CellArea{2, 14, 20, 11}));
+    EXPECT_EQ(choices.layout.reserved.count(), 14u);
+    // Not a list: the codes in force come back.
+    panel->ReserveEdit->selectAll();
+    testing::TypeKeys(panel->ReserveEdit, "1-2-3");
+    QTest::keyClick(panel->ReserveEdit, Qt::Key_Return);
+    EXPECT_EQ(panel->ReserveEdit->text(), "7,100-109,200-202");
+    EXPECT_EQ(studio->Choices().layout, choices.layout);
+
+    // "Copy converter command" puts the command for exactly this logo on the clipboard.
+    studio->CopyCommandAction->trigger();
+    const QString line = QGuiApplication::clipboard()->text();
+    ASSERT_TRUE(line.startsWith("mosaikon-cli ")) << line.toStdString();
+    EXPECT_TRUE(line.contains("--area 2,14,20,11")) << line.toStdString();
+    std::vector<std::string> args;
+    for (const QString& word : line.split(' ', Qt::SkipEmptyParts).mid(1))
+        args.push_back(word.toStdString());
+    C64CharImage image = studio->Shown()->image;
+    const auto& bytes = image.BuildPrgImage();
+    EXPECT_EQ(ConverterFile(args, "--prg", "copied.prg"),
+              QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                         static_cast<qsizetype>(bytes.size())));
+
+    // "No font" drops the font and runs again.
+    QTest::mouseClick(panel->NoFontButton, Qt::LeftButton);
+    Settle();
+    EXPECT_TRUE(studio->Choices().layout.font.empty());
+    EXPECT_EQ(panel->FontLabel->text(), "No font");
+}
+
+// The area is framed on the view and dragged there by its edges and corners, a whole cell at
+// a time; the boxes follow and the road runs again.
+TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--area", "4,8,32,8"});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    ASSERT_TRUE(studio->Canvas->Area().has_value());
+    EXPECT_EQ(*studio->Canvas->Area(), (CellArea{4, 8, 32, 8}));
+    const ViewSlot slot = studio->Canvas->Layout().places.at(StudioWindow::kOutput);
+    const auto view = [&slot](int x, int y) {
+        return QPoint(slot.left + ToView(x, slot.source.width, slot.width),
+                      slot.top + ToView(y, slot.source.height, slot.height));
+    };
+    const double scale = static_cast<double>(slot.width) / slot.source.width;
+    const auto drag = [this](QPoint from, QPoint to) {
+        QTest::mouseMove(studio->Canvas, from);
+        QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(studio->Canvas, from + (to - from) * step / 4);
+        QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    const int shown = studio->OutputsShown();
+    // The right edge (x = 288) two cells to the right.
+    drag(view(288, 96), view(288, 96) + QPoint(static_cast<int>(16 * scale), 0));
+    EXPECT_EQ(studio->ScreenPanel->AreaW->value(), 34);
+    EXPECT_EQ(studio->ScreenPanel->AreaX->value(), 4);
+    // The top-left corner a cell up and a cell to the left.
+    drag(view(32, 64),
+         view(32, 64) - QPoint(static_cast<int>(8 * scale), static_cast<int>(8 * scale)));
+    const CellArea dragged{3, 7, 35, 9};
+    EXPECT_EQ(studio->Choices().layout.area, dragged);
+    EXPECT_EQ(*studio->Canvas->Area(), dragged);
+    Settle();
+    EXPECT_GT(studio->OutputsShown(), shown);
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    EXPECT_EQ(studio->Shown()->area->cells, dragged);
+    // A press in the middle of the area takes no edge: the area stays.
+    drag(view(150, 96), view(200, 120));
+    EXPECT_EQ(studio->Choices().layout.area, dragged);
+}
+
+// "Font..." opens the file dialog; a file of the wrong size is told in the load error box with
+// its reason and changes nothing, a C64 program file of 64 characters is taken.
+TEST_F(StudioTest, AFontIsChosenInTheFileDialogAndABadOneIsTold) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--area", "0,17,40,8"});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    LayoutPanel* panel = studio->ScreenPanel;
+    const auto write = [this](const char* name, int size) {
+        QFile out(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray bytes(size, 0);
+        for (int i = 2; i < size; ++i)
+            bytes[i] = static_cast<char>((i - 2) / 8 == 32 ? 0 : i * 7 + 1);
+        bytes[1] = 0x30; // a load address of $3000 for the program file
+        out.write(bytes);
+    };
+    write("odd.bin", 13);
+    write("font.prg", 2 + 64 * 8);
+
+    Asked asked;
+    auto answered = AnswerFileDialog(*studio, dir.path(), QStringLiteral("odd.bin"), 1, asked);
+    QString shown;
+    const auto boxed = OnNextModal<QMessageBox>(*studio, [&shown](QMessageBox* box) {
+        shown = box->windowTitle() + " / " + box->text() + " / " + box->informativeText();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(panel->FontButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered && *boxed; }, 10000));
+    EXPECT_EQ(asked.title, "Load font:");
+    EXPECT_TRUE(shown.startsWith("Load error: / Can't load selected font!")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("13 bytes")) << shown.toStdString();
+    EXPECT_EQ(panel->FontLabel->text(), "No font");
+    EXPECT_FALSE(panel->NoFontButton->isEnabled());
+    EXPECT_TRUE(studio->Choices().layout.font.empty());
+
+    answered = AnswerFileDialog(*studio, dir.path(), QStringLiteral("font.prg"), 1, asked);
+    QTest::mouseClick(panel->FontButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 10000));
+    EXPECT_EQ(panel->FontLabel->text(), "font.prg (64 characters)");
+    ASSERT_EQ(studio->Choices().layout.font.size(), 64u);
+    EXPECT_EQ(studio->Choices().layout.font[0][0], 2 * 7 + 1); // the load address is no character
+    Settle();
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    EXPECT_EQ(studio->Shown()->image.ScreenCodes[0], 32); // the fill: the font's space
+    EXPECT_TRUE(studio->ConverterCommandText().contains("--font " + dir.filePath("font.prg")));
 }
 
 // The converter takes the studio's limits: 64 characters from the command line stand in the

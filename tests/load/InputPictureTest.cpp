@@ -176,5 +176,46 @@ TEST(InputPicture, NoPictureLeavesFillAndFrame) {
     EXPECT_EQ(pane, Picture(320, 200, 0u)); // black background and black pen
 }
 
+// A pane of a screen area takes the picture as the 320 x 200 pane does, its own size and
+// ratio in place of 320 x 200 and 1.6; with a pad colour the uncovered pixels, frame and
+// all, take it.
+TEST(InputPicture, AreaPanePlacesThePictureAsThePaneDoes) {
+    constexpr TColor kGreen = MakeColor(0, 255, 0);
+    constexpr std::uint32_t kGreenPixel = 0x00FF00u;
+    struct Case {
+        int paneW, paneH, w, h, size, offsetX, offsetY;
+        int left, top, width, height; // where the picture lands
+    };
+    const Case cases[] = {
+        {256, 64, 600, 400, kSizeFit, 0, 0, 80, 0, 96, 64},   // narrower than the area: bands
+        {64, 160, 600, 400, kSizeFit, 0, 0, 0, 58, 64, 42},   // wider: bands above and below
+        {256, 64, 1024, 256, kSizeFit, 0, 0, 0, 0, 256, 64},  // the area's own ratio
+        {64, 64, 100, 30, kSizeOriginal, 0, 0, 0, 0, 64, 30}, // lower than the area
+        {64, 64, 40, 100, kSizeOriginal, 0, 20, 0, 0, 40, 64},
+    };
+    for (const Case& c : cases) {
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.paneW << " x " << c.paneH << " pane, " << c.w
+                                              << " x " << c.h << (padded ? ", padded" : ""));
+            Picture pane(c.paneW, c.paneH);
+            const std::optional<TColor> pad = padded ? std::optional<TColor>(kGreen) : std::nullopt;
+            DrawPicture(SolidRed(c.w, c.h), pane, c.size, true, c.offsetX, c.offsetY, pad);
+            ASSERT_EQ(pane.width, c.paneW);
+            ASSERT_EQ(pane.height, c.paneH);
+            int wrong = 0;
+            for (int y = 0; y < pane.height; ++y)
+                for (int x = 0; x < pane.width; ++x) {
+                    const bool inside =
+                        x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+                    const std::uint32_t around = padded               ? kGreenPixel
+                                                 : (x == 0 || y == 0) ? kPen
+                                                                      : kBlueFill;
+                    wrong += pane.At(x, y) != (inside ? kRedPixel : around);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace mosaikon

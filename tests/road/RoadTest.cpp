@@ -2,6 +2,7 @@
 // reaches (and the result equals a run from scratch), and a stopped run leaves nothing half
 // done behind.
 #include "road/Road.h"
+#include "tests/charimage/TestSupport.h"
 
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
@@ -60,6 +61,7 @@ cli::CliOptions ConverterOptions(const std::string& photo, const RoadChoices& c)
     o.reduceMethod = c.reduceMethod;
     o.structureWeight = c.structureWeight;
     o.bestQuality = c.bestQuality;
+    o.layout = c.layout;
     o.quiet = true;
     return o;
 }
@@ -70,15 +72,15 @@ struct Case {
     void (*change)(RoadChoices&);
 };
 
-class RoadAgainstConverter : public testing::TestWithParam<Case> {};
+class RoadAgainstConverter : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RoadAgainstConverter, GivesTheConvertersProgramFile) {
     const Case& param = GetParam();
     RoadChoices choices = DefaultChoices();
     param.change(choices);
 
-    const fs::path dir = fs::path(testing::TempDir()) / (std::string("road-") + param.name);
-    fs::create_directories(dir);
+    const testing::TempFolder folder;
+    const fs::path& dir = folder.path();
     cli::CliOptions options = ConverterOptions(param.photo, choices);
     options.prgFile = (dir / "logo.prg").string();
     std::ostringstream out;
@@ -91,42 +93,73 @@ TEST_P(RoadAgainstConverter, GivesTheConvertersProgramFile) {
     ASSERT_TRUE(image.Fits());
     const auto& bytes = image.BuildPrgImage();
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ReadFile(dir / "logo.prg"));
-    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, RoadAgainstConverter,
-    testing::Values(Case{"defaults", "coffee.png", [](RoadChoices&) {}},
-                    Case{"stevenson_arce_cluster", "chelsea.png",
-                         [](RoadChoices& c) {
-                             c.process = {DitherMethod::StevensonArce, 100, kBrightnessReduced};
-                             c.maxChars = 128;
-                             c.reduceMethod = ReduceMethod::Cluster;
-                         }},
-                    Case{"original_offset_chosen_multi_only", "hubble_deep_field.jpg",
-                         [](RoadChoices& c) {
-                             c.sizeIndex = kSizeOriginal;
-                             c.offsetX = 150;
-                             c.offsetY = 99999; // brought within the picture
-                             c.registerMode = RegisterMode::Chosen;
-                             c.chosen = {0, 11, 12};
-                             c.resolutionIndex = kResolutionMultiOnly;
-                             c.maxChars = 200;
-                         }},
-                    Case{"quality_best_multi_only", "camera.png",
-                         [](RoadChoices& c) {
-                             c.bestQuality = true;
-                             c.resolutionIndex = kResolutionMultiOnly;
-                             c.maxChars = 128;
-                         }},
-                    Case{"keep_aspect_bayer_perceptual_best", "rocket.jpg",
-                         [](RoadChoices& c) {
-                             c.keepAspect = true;
-                             c.process = {DitherMethod::Bayer4, 60, kBrightnessPerceptual};
-                             c.registerMode = RegisterMode::Best;
-                             c.maxChars = 160;
-                         }}),
-    [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
+    ::testing::Values(Case{"defaults", "coffee.png", [](RoadChoices&) {}},
+                      Case{"stevenson_arce_cluster", "chelsea.png",
+                           [](RoadChoices& c) {
+                               c.process = {DitherMethod::StevensonArce, 100, kBrightnessReduced};
+                               c.maxChars = 128;
+                               c.reduceMethod = ReduceMethod::Cluster;
+                           }},
+                      Case{"original_offset_chosen_multi_only", "hubble_deep_field.jpg",
+                           [](RoadChoices& c) {
+                               c.sizeIndex = kSizeOriginal;
+                               c.offsetX = 150;
+                               c.offsetY = 99999; // brought within the picture
+                               c.registerMode = RegisterMode::Chosen;
+                               c.chosen = {0, 11, 12};
+                               c.resolutionIndex = kResolutionMultiOnly;
+                               c.maxChars = 200;
+                           }},
+                      Case{"area_pad_fill_first_code", "chelsea.png",
+                           [](RoadChoices& c) {
+                               c.keepAspect = true;
+                               c.layout.area = {2, 4, 36, 12};
+                               c.layout.pad = 6;
+                               c.layout.fillColour = 1;
+                               c.layout.firstChar = 64;
+                               c.layout.reserved.set(100);
+                               c.maxChars = 128;
+                           }},
+                      Case{"area_font_cluster_best_floyd", "coffee.png",
+                           [](RoadChoices& c) {
+                               c.layout.area = {0, 17, 40, 8};
+                               for (int code = 0; code < 40; ++code) {
+                                   CharBytes ch{};
+                                   ch.fill(
+                                       static_cast<std::uint8_t>(code == 32 ? 0 : code * 5 + 1));
+                                   c.layout.font.push_back(ch);
+                               }
+                               c.layout.fillChar = 1;
+                               c.process = {DitherMethod::FloydSteinberg, 80, kBrightnessNormal};
+                               c.registerMode = RegisterMode::Best;
+                               c.reduceMethod = ReduceMethod::Cluster;
+                               c.maxChars = 96;
+                           }},
+                      Case{"original_in_area", "hubble_deep_field.jpg",
+                           [](RoadChoices& c) {
+                               c.sizeIndex = kSizeOriginal;
+                               c.offsetX = 40;
+                               c.offsetY = 30;
+                               c.layout.area = {10, 5, 12, 10};
+                           }},
+                      Case{"quality_best_multi_only", "camera.png",
+                           [](RoadChoices& c) {
+                               c.bestQuality = true;
+                               c.resolutionIndex = kResolutionMultiOnly;
+                               c.maxChars = 128;
+                           }},
+                      Case{"keep_aspect_bayer_perceptual_best", "rocket.jpg",
+                           [](RoadChoices& c) {
+                               c.keepAspect = true;
+                               c.process = {DitherMethod::Bayer4, 60, kBrightnessPerceptual};
+                               c.registerMode = RegisterMode::Best;
+                               c.maxChars = 160;
+                           }}),
+    [](const ::testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
 
 using Steps = std::array<bool, kRoadSteps>;
 
@@ -165,6 +198,16 @@ TEST(RoadSteps, AChangeRedoesTheStepsItReachesAndNothingElse) {
         {"original", [](RoadChoices& c) { c.sizeIndex = kSizeOriginal; }, {1, 1, 1, 1, 1, 1}},
         {"offset in original", [](RoadChoices& c) { c.offsetX = 80; }, {1, 1, 1, 1, 1, 1}},
         {"palette", [](RoadChoices& c) { c.palette = PeptoPreset(); }, {0, 1, 1, 1, 1, 1}},
+        {"area",
+         [](RoadChoices& c) {
+             c.layout.area = {4, 8, 32, 8};
+         },
+         {1, 1, 1, 1, 1, 1}},
+        {"first code", [](RoadChoices& c) { c.layout.firstChar = 64; }, {0, 0, 0, 1, 1, 1}},
+        {"pad", [](RoadChoices& c) { c.layout.pad = 3; }, {1, 1, 1, 1, 1, 1}},
+        {"fill colour", [](RoadChoices& c) { c.layout.fillColour = 5; }, {0, 0, 0, 1, 1, 1}},
+        {"limit in the area", [](RoadChoices& c) { c.maxChars = 120; }, {0, 0, 0, 0, 1, 1}},
+        {"whole screen again", [](RoadChoices& c) { c.layout = {}; }, {1, 1, 1, 1, 1, 1}},
         {"best colours with merge",
          [](RoadChoices& c) {
              c.registerMode = RegisterMode::Best;
@@ -209,7 +252,8 @@ TEST(RoadSteps, AChangeRedoesTheStepsItReachesAndNothingElse) {
         EXPECT_EQ(a.charsBefore, b.charsBefore);
         EXPECT_EQ(a.figures.difference, b.figures.difference);
         EXPECT_EQ(a.figures.workStructure, b.figures.workStructure);
-        EXPECT_LE(a.image.GetCharCount(), choices.maxChars);
+        EXPECT_EQ(a.area.has_value(), !choices.layout.IsDefault());
+        EXPECT_LE(a.area ? a.area->ownChars : a.image.GetCharCount(), choices.maxChars);
     }
 }
 
