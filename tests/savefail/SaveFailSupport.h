@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mosaikon::savefail {
 
@@ -29,6 +30,21 @@ inline std::set<std::string> Entries(const std::filesystem::path& dir) {
 inline mode_t ModeOf(const std::filesystem::path& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The bytes of a file whose permissions may forbid even its owner to read it (mode 0000 or
+// 0200). Root reads it as it is; anybody else owns it (the test made it) and lends it the
+// owner's read bit for the reading, then gives its mode back.
+inline std::string ReadWhateverItsMode(const std::filesystem::path& p) {
+    if (::access(p.c_str(), R_OK) == 0)
+        return Read(p);
+    const mode_t mode = ModeOf(p);
+    if (::chmod(p.c_str(), mode | S_IRUSR) != 0)
+        return "(the file could not be made readable)";
+    std::string bytes = Read(p);
+    if (::chmod(p.c_str(), mode) != 0)
+        return "(the file's mode could not be given back)";
+    return bytes;
 }
 
 } // namespace mosaikon::savefail

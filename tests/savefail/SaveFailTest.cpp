@@ -106,6 +106,7 @@ using savefail::Entries;
 using savefail::kOldContent;
 using savefail::ModeOf;
 using savefail::Read;
+using savefail::ReadWhateverItsMode;
 
 void Write(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
@@ -542,8 +543,8 @@ TEST_P(SaveTargetTest, SavesTheFileTheNameLeadsToOrRefuses) {
         case Kind::File:
         case Kind::HardLink:
             ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
-            EXPECT_EQ(Read(p), written ? expected : kOldContent);
             EXPECT_EQ(ModeOf(p), modesBefore[item.name]) << "permissions changed";
+            EXPECT_EQ(ReadWhateverItsMode(p), written ? expected : kOldContent);
             if (written) {
                 EXPECT_EQ(LinksOf(p), 1u) << "the saved name is a file of its own";
             }
