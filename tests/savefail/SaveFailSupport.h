@@ -1,11 +1,15 @@
 // What the save-failure tests check a folder with: the bytes of a file and the names in it.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sched.h>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,20 @@ inline std::string ReadWhateverItsMode(const std::filesystem::path& p) {
     if (::chmod(p.c_str(), mode) != 0)
         return "(the file's mode could not be given back)";
     return bytes;
+}
+
+// Gives the calling process a mount namespace of its own whose mounts reach no other
+// namespace, so that a test may mount a small file system that nobody else sees and that goes
+// away with the process. Call it while the process has one thread. "" when done, else why not.
+inline std::string MakePrivateMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0)
+        return std::string("no mount namespace of its own (unshare: ") + std::strerror(errno) + ")";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+        return "";
+    if (errno == EINVAL)
+        return "the root folder is no mount point (a chroot?): its mounts cannot be made private, "
+               "and a test's mount could show outside";
+    return std::string("making / private: ") + std::strerror(errno);
 }
 
 } // namespace mosaikon::savefail

@@ -32,7 +32,6 @@
 #include <grp.h>
 #include <iterator>
 #include <map>
-#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/mount.h>
@@ -260,9 +259,9 @@ std::string InPrivateTmpfs(const fs::path& mountPoint, const char* options,
                            const std::function<std::string()>& body, bool& skipped) {
     return InChild(
         [&]() -> std::string {
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("mosaikon-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+            if (const std::string why = savefail::MakePrivateMountNamespace(); !why.empty())
+                return kSkipPrefix + why;
+            if (::mount("mosaikon-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                         options) != 0)
                 return kSkipPrefix + "cannot mount a tmpfs here: " + std::strerror(errno);
             return body();
