@@ -1,4 +1,5 @@
-// What the save-failure tests check a folder with: the bytes of a file and the names in it.
+// What the save-failure tests check a folder with (the bytes of a file, the names in it) and
+// the private mount namespace that the tests with a small file system of their own mount in.
 #pragma once
 
 #include <cerrno>
