@@ -4,7 +4,7 @@
 # (fuzz/corpus/TARGET) is what fuzzing grew from these, minimised with -merge=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-testdata=${MOSAIKON_TESTDATA_DIR:-$PWD/../shared/testdata}
+testdata=$PWD/tests/data/suites
 png=$testdata/pngsuite/png
 out=fuzz/work/seeds
 rm -rf "$out"

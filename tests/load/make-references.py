@@ -162,7 +162,8 @@ def other_formats():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    png_references(sys.argv[1] if len(sys.argv) > 1 else "/work/shared/testdata/pngsuite")
+    suite = os.path.join(ROOT, "tests", "data", "suites", "pngsuite")
+    png_references(sys.argv[1] if len(sys.argv) > 1 else suite)
     other_formats()
 
 

@@ -32,7 +32,6 @@
 #include <grp.h>
 #include <iterator>
 #include <map>
-#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/mount.h>
@@ -106,6 +105,7 @@ using savefail::Entries;
 using savefail::kOldContent;
 using savefail::ModeOf;
 using savefail::Read;
+using savefail::ReadWhateverItsMode;
 
 void Write(const fs::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
@@ -260,9 +260,9 @@ std::string InPrivateTmpfs(const fs::path& mountPoint, const char* options,
                            const std::function<std::string()>& body, bool& skipped) {
     return InChild(
         [&]() -> std::string {
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("mosaikon-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+            if (const std::string why = savefail::MakePrivateMountNamespace(); !why.empty())
+                return kSkipPrefix + why;
+            if (::mount("mosaikon-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                         options) != 0)
                 return kSkipPrefix + "cannot mount a tmpfs here: " + std::strerror(errno);
             return body();
@@ -543,8 +543,8 @@ TEST_P(SaveTargetTest, SavesTheFileTheNameLeadsToOrRefuses) {
         case Kind::File:
         case Kind::HardLink:
             ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
-            EXPECT_EQ(Read(p), written ? expected : kOldContent);
             EXPECT_EQ(ModeOf(p), modesBefore[item.name]) << "permissions changed";
+            EXPECT_EQ(ReadWhateverItsMode(p), written ? expected : kOldContent);
             if (written) {
                 EXPECT_EQ(LinksOf(p), 1u) << "the saved name is a file of its own";
             }

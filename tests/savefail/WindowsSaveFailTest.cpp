@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/mount.h>
@@ -164,12 +163,8 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, WindowsSaveFailTest,
 
 int main(int argc, char** argv) {
     // A mount namespace of this process alone; it must be made while there is one thread.
-    if (::unshare(CLONE_NEWNS) != 0)
-        whyNoMounts = std::string("unshare: ") + std::strerror(errno);
-    else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        whyNoMounts = std::string("making / private: ") + std::strerror(errno);
-    else
-        privateMounts = true;
+    whyNoMounts = mosaikon::savefail::MakePrivateMountNamespace();
+    privateMounts = whyNoMounts.empty();
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
