@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/StudioProject.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
@@ -17,6 +18,7 @@
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,11 +47,13 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mosaikon {
 
@@ -111,6 +115,8 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Studio"));
     runner_ = new StudioRunner(this);
+    history_ = new StudioHistory(this);
+    connect(history_, &StudioHistory::Apply, this, &StudioWindow::ApplyState);
     connect(runner_, &StudioRunner::OutputReady, this, &StudioWindow::ShowOutput);
     connect(runner_, &StudioRunner::FiguresReady, this, &StudioWindow::ShowFigures);
     connect(runner_, &StudioRunner::Progress, this, &StudioWindow::ShowProgress);
@@ -167,6 +173,10 @@ void StudioWindow::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     OpenAction = file->addAction(QStringLiteral("Open picture..."));
     OpenAction->setShortcut(QKeySequence::Open);
+    OpenProjectAction = file->addAction(QStringLiteral("Open project..."));
+    OpenProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    SaveProjectAction = file->addAction(QStringLiteral("Save project..."));
+    SaveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     SavePrgAction = file->addAction(QStringLiteral("Save PRG..."));
     SavePrgAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -179,15 +189,10 @@ void StudioWindow::CreateMenus() {
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
 
     connect(OpenAction, &QAction::triggered, this, [this] {
-        FileDialogOptions options;
-        options.title = QStringLiteral("Load input picture:");
-        options.filter = QString::fromLatin1(PictureFilter());
-        options.fileMustExist = true;
-        options.kind = QStringLiteral("picture");
-        options.pictureFile = pictureFile_;
-        const FileDialogAnswer answer = RunFileDialog(this, options);
-        if (answer.accepted)
-            OpenPicture(answer.fileName);
+        const QString fileName =
+            AskForPicture(this, QStringLiteral("Load input picture:"), pictureFile_);
+        if (!fileName.isEmpty())
+            OpenPicture(fileName);
     });
     // Each save holds the logo shown when it was asked for, whatever arrives meanwhile.
     const auto save = [this](void (*command)(const SaveSubject&)) {
@@ -204,6 +209,27 @@ void StudioWindow::CreateMenus() {
     connect(SavePngAction, &QAction::triggered, this, save(&SavePngCommand));
     connect(SaveBmpAction, &QAction::triggered, this, save(&SaveBmpCommand));
     connect(close, &QAction::triggered, this, &QWidget::close);
+    connect(OpenProjectAction, &QAction::triggered, this, [this] {
+        const QString fileName = AskForProject(this, projectFile_, pictureFile_);
+        if (!fileName.isEmpty())
+            OpenProject(fileName);
+    });
+    connect(SaveProjectAction, &QAction::triggered, this, [this] {
+        const PanelState state = CurrentState();
+        const QString saved =
+            SaveProjectCommand(this, projectFile_, pictureFile_, state.choices, state.paletteName);
+        if (!saved.isEmpty())
+            SetProjectFile(saved);
+    });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    UndoAction = history_->Stack()->createUndoAction(this);
+    UndoAction->setShortcut(QKeySequence::Undo);
+    RedoAction = history_->Stack()->createRedoAction(this);
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(UndoAction);
+    edit->addAction(RedoAction);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInAction = view->addAction(QStringLiteral("Zoom in"));
@@ -298,6 +324,9 @@ QWidget* StudioWindow::CreatePanel() {
         ChoicesChanged();
     });
     connect(MatchBox, &QComboBox::currentIndexChanged, this, changed);
+    // A drag of the slider is one step of the history.
+    connect(StrengthSlider, &QSlider::sliderPressed, this, [this] { gesture_ = ++gestures_; });
+    connect(StrengthSlider, &QSlider::sliderReleased, this, [this] { gesture_ = 0; });
 
     // The shared colours.
     auto* registers = new QGroupBox(QStringLiteral("Shared colours"), panel);
@@ -516,6 +545,27 @@ bool StudioWindow::Begin(const StudioStart& start) {
     pictureFile_ = start.pictureFile;
     const RoadChoices& c = start.choices;
     structureWeight_ = c.structureWeight;
+    SetPanel(c, start.paletteName.isEmpty() ? QStringLiteral("Palette of the main window")
+                                            : start.paletteName);
+    settingUp_ = false;
+
+    shown_.reset();
+    figures_ = {};
+    MarkChar(-1);
+    UpdatePanelRules();
+    history_->Reset(CurrentState());
+    SetProjectFile(QString());
+    Relayout();
+    Charset->SetImage(nullptr, nullptr);
+    UpdateStatus();
+    UpdateSaveActions();
+    Rerun();
+    return true;
+}
+
+void StudioWindow::SetPanel(const RoadChoices& c, const QString& paletteName) {
+    const bool wasSettingUp = std::exchange(settingUp_, true);
+    structureWeight_ = c.structureWeight;
     (c.sizeIndex == kSizeOriginal ? OriginalButton : FitButton)->setChecked(true);
     KeepAspectBox->setChecked(c.keepAspect);
     SetOffsetRanges();
@@ -527,9 +577,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
         if (SamePalette(c.palette, *presets[i]))
             entry = PaletteBox->findData(i);
     if (entry < 0)
-        SetCustomPalette(c.palette, start.paletteName.isEmpty()
-                                        ? QStringLiteral("Palette of the main window")
-                                        : start.paletteName);
+        SetCustomPalette(c.palette, paletteName);
     else
         PaletteBox->setCurrentIndex(entry);
     lastPaletteEntry_ = PaletteBox->currentIndex();
@@ -553,18 +601,44 @@ bool StudioWindow::Begin(const StudioStart& start) {
     ResolutionBox->setCurrentIndex(c.resolutionIndex == kResolutionMultiOnly ? 1 : 0);
     LimitBox->setValue(std::clamp(c.maxChars & ~7, kMinLimit, 256));
     MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
-    settingUp_ = false;
+    settingUp_ = wasSettingUp;
+}
 
-    shown_.reset();
-    figures_ = {};
-    MarkChar(-1);
-    UpdatePanelRules();
-    Relayout();
-    Charset->SetImage(nullptr, nullptr);
-    UpdateStatus();
-    UpdateSaveActions();
-    Rerun();
+bool StudioWindow::OpenProject(const QString& fileName) {
+    const std::optional<StudioStart> start = ProjectStart(this, fileName);
+    if (!start || !Begin(*start))
+        return false;
+    SetProjectFile(fileName);
     return true;
+}
+
+void StudioWindow::SetProjectFile(const QString& fileName) {
+    projectFile_ = fileName;
+    setWindowTitle(fileName.isEmpty()
+                       ? QStringLiteral("Studio")
+                       : QStringLiteral("Studio - %1").arg(QFileInfo(fileName).fileName()));
+}
+
+PanelState StudioWindow::CurrentState() const {
+    return {Choices(), paletteFile_, savedMatch_};
+}
+
+void StudioWindow::ApplyState(const PanelState& state) {
+    SetPanel(state.choices, state.paletteName);
+    savedMatch_ = state.savedMatch;
+    UpdatePanelRules();
+    // The logo this state showed, when it is still kept; else the road makes it again.
+    const KeptLogo* kept = history_->Find(state.choices);
+    if (!kept || source_.Empty()) {
+        Rerun();
+        return;
+    }
+    const KeptLogo logo = *kept;
+    runner_->Cancel();
+    requested_ = logo.choices;
+    ShowOutput(0, logo.result);
+    if (logo.figures)
+        ShowFigures(0, *logo.figures);
 }
 
 bool StudioWindow::OpenPicture(const QString& fileName) {
@@ -652,6 +726,7 @@ void StudioWindow::ChoicesChanged() {
     if (settingUp_)
         return;
     UpdatePanelRules();
+    history_->Changed(CurrentState(), gesture_);
     Rerun();
 }
 
@@ -709,7 +784,8 @@ void StudioWindow::PickRegister(int row, int code) {
 void StudioWindow::Rerun() {
     if (source_.Empty())
         return;
-    runner_->Request(source_, Choices());
+    requested_ = Choices();
+    runner_->Request(source_, requested_);
     stale_ = true;
     if (!redoTimer_->isActive())
         redoTimer_->start();
@@ -721,6 +797,7 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     const bool sameCells = shown_ && result->image.CharCount == shown_->image.CharCount &&
                            result->image.ScreenCodes == shown_->image.ScreenCodes;
     shown_ = result;
+    history_->Keep(requested_, result);
     stale_ = false;
     figures_ = {};
     ++outputsShown_;
@@ -746,6 +823,7 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
     figures_ = figures;
+    history_->KeepFigures(requested_, figures);
     UpdateStatus();
 }
 
@@ -842,6 +920,8 @@ void StudioWindow::UpdateSaveActions() {
     for (QAction* action : {SavePrgAction, SaveRunnableAction, ExportAction})
         action->setEnabled(fits);
     SavePngAction->setEnabled(shown_ != nullptr);
+    // A project names its picture's file: a picture drawn already has none.
+    SaveProjectAction->setEnabled(source_.picture != nullptr && !pictureFile_.isEmpty());
     SaveBmpAction->setEnabled(shown_ != nullptr);
 }
 
@@ -887,6 +967,19 @@ void StudioWindow::Zoom(int steps) {
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Undo and Redo in a number field take the panel's step back, not the field's typing.
+    if (type == QEvent::ShortcutOverride && isActiveWindow()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QWidget*>(watched);
+        const bool history = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                             key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y);
+        if (history && field && isAncestorOf(field) &&
+            (qobject_cast<QAbstractSpinBox*>(field) ||
+             qobject_cast<QAbstractSpinBox*>(field->parentWidget()))) {
+            event->ignore();
+            return true;
+        }
+    }
     // B held shows the input picture in place of the output, wherever the focus is in this
     // window, unless a field takes the letter.
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isActiveWindow()) {
@@ -918,6 +1011,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
             const QPoint at = mouse->position().toPoint();
             const auto hit = HitTest(layout_, at.x(), at.y());
             if (hit && hit->slot == kInput) {
+                gesture_ = ++gestures_; // the drag is one step of the history
                 dragFrom_ = at;
                 dragOffset_ = QPoint(OffsetXBox->value(), OffsetYBox->value());
             }
@@ -929,6 +1023,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
                                  static_cast<int>(std::lround(moved.y() / scale_.y)));
         } else if (type == QEvent::MouseButtonRelease) {
             dragFrom_.reset();
+            gesture_ = 0;
         }
     }
     return QMainWindow::eventFilter(watched, event);
