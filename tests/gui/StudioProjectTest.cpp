@@ -9,12 +9,18 @@
 #include "app/StartRequest.h"
 #include "app/studio/StudioWindow.h"
 #include "cli/Converter.h"
+#include "palette/PaletteModel.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <vector>
@@ -34,6 +40,13 @@ protected:
         RealDialogsTest::TearDown();
     }
 
+    // The copy of the photograph with the studio's defaults.
+    StudioStart PictureStart() const {
+        StudioStart start;
+        start.pictureFile = picture;
+        start.choices.palette = VicePreset();
+        return start;
+    }
     void OpenStudio(const StudioStart& start) {
         delete studio.data();
         studio = new StudioWindow(form1);
@@ -64,9 +77,7 @@ protected:
 };
 
 TEST_F(StudioProjectTest, ASavedProjectOpensAgainToTheSameLogoAsTheConverterMakesIt) {
-    StudioStart start;
-    start.pictureFile = picture;
-    OpenStudio(start);
+    OpenStudio(PictureStart());
     Key(studio->DitherBox, Qt::Key_Down); // Stevenson-Arce
     Key(studio->DitherBox, Qt::Key_Down); // Floyd-Steinberg
     Key(studio->LimitBox, Qt::Key_Down);  // 248
@@ -99,15 +110,30 @@ TEST_F(StudioProjectTest, ASavedProjectOpensAgainToTheSameLogoAsTheConverterMake
     EXPECT_EQ(studio->LimitBox->value(), 248);
     EXPECT_EQ(ShownPrg(), before);
 
-    // The converter on the project writes the same program file.
+    // The studio's saves (Ctrl+S, Save BMP...) and the converter on the project write the same
+    // files.
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("studio.prg"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("picture.bmp"), 1, asked);
+    studio->SaveBmpAction->trigger();
+    ASSERT_TRUE(*ran);
     const QString cliPrg = dir.filePath(QStringLiteral("cli.prg"));
+    const QString cliBmp = dir.filePath(QStringLiteral("cli.bmp"));
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(
-        cli::RunCli({"--project", project.toStdString(), "--prg", cliPrg.toStdString()}, out, err),
-        cli::kExitOk)
+    EXPECT_EQ(cli::RunCli({"--project", project.toStdString(), "--prg", cliPrg.toStdString(),
+                           "--bmp", cliBmp.toStdString()},
+                          out, err),
+              cli::kExitOk)
         << err.str();
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("studio.prg"))), before);
     EXPECT_EQ(ReadAll(cliPrg), before);
+    const QByteArray bmp = ReadAll(dir.filePath(QStringLiteral("picture.bmp")));
+    EXPECT_FALSE(bmp.isEmpty());
+    EXPECT_EQ(ReadAll(cliBmp), bmp);
 
     // The project and its picture moved elsewhere together.
     QDir(dir.path()).mkdir(QStringLiteral("moved"));
@@ -122,9 +148,7 @@ TEST_F(StudioProjectTest, ASavedProjectOpensAgainToTheSameLogoAsTheConverterMake
 }
 
 TEST_F(StudioProjectTest, TheKeysUndoAndRedoEveryChangeBackToTheSameLogo) {
-    StudioStart start;
-    start.pictureFile = picture;
-    OpenStudio(start);
+    OpenStudio(PictureStart());
     EXPECT_EQ(studio->UndoAction->text(), "Undo");
     EXPECT_FALSE(studio->UndoAction->isEnabled());
     std::vector<QByteArray> prgs = {ShownPrg()};
@@ -166,10 +190,55 @@ TEST_F(StudioProjectTest, TheKeysUndoAndRedoEveryChangeBackToTheSameLogo) {
     EXPECT_FALSE(studio->RedoAction->isEnabled());
 }
 
+// Where a user takes the slider's handle.
+QPoint HandleOf(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+TEST_F(StudioProjectTest, ADragOfTheSliderIsOneStep) {
+    OpenStudio(PictureStart());
+    Key(studio->DitherBox, Qt::Key_End); // Bayer 8 x 8, at full strength
+    const QByteArray full = ShownPrg();
+    QSlider* slider = studio->StrengthSlider;
+    ASSERT_TRUE(slider->isEnabled());
+    const QPoint from = HandleOf(slider);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+    ASSERT_TRUE(slider->isSliderDown());
+    for (int step = 1; step <= 6; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from.x() - 20 * step, from.y()),
+                         slider->mapToGlobal(QPointF(from.x() - 20 * step, from.y())), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(from.x() - 120, from.y()));
+    Settle();
+    ASSERT_LT(slider->value(), 90);
+    EXPECT_NE(ShownPrg(), full);
+    EXPECT_EQ(studio->UndoAction->text(), "Undo strength");
+
+    // One Ctrl+Z takes the whole drag back; the step before it is the dithering.
+    Key(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(slider->value(), 100);
+    EXPECT_EQ(studio->StrengthLabel->text(), "100 %");
+    EXPECT_EQ(ShownPrg(), full);
+    EXPECT_EQ(studio->UndoAction->text(), "Undo dithering");
+}
+
 TEST_F(StudioProjectTest, AProjectThatCannotBeUsedIsToldAndChangesNothing) {
-    StudioStart start;
-    start.pictureFile = picture;
-    OpenStudio(start);
+    OpenStudio(PictureStart());
     Key(studio->LimitBox, Qt::Key_Down);
     const QByteArray shown = ShownPrg();
     struct Case {
