@@ -921,7 +921,11 @@ void StudioWindow::UpdateSaveActions() {
         action->setEnabled(fits);
     SavePngAction->setEnabled(shown_ != nullptr);
     // A project names its picture's file: a picture drawn already has none.
-    SaveProjectAction->setEnabled(source_.picture != nullptr && !pictureFile_.isEmpty());
+    const bool named = source_.picture != nullptr && !pictureFile_.isEmpty();
+    SaveProjectAction->setEnabled(named);
+    SaveProjectAction->setToolTip(
+        named ? QString()
+              : QStringLiteral("A project names its picture's file: open a picture first"));
     SaveBmpAction->setEnabled(shown_ != nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QUndoStack>
 
 #include <vector>
 
@@ -294,6 +295,60 @@ TEST_F(StudioProjectTest, AProjectWhosePictureIsMissingAsksWhereItIs) {
     EXPECT_EQ(studio->PictureFile(), picture);
     EXPECT_EQ(studio->LimitBox->value(), 128);
     EXPECT_EQ(studio->ProjectFile(), file);
+}
+
+// The history by itself: more than 200 steps are kept, each undone to the state before it and
+// named after its choice, and a change that reaches no choice is no step.
+TEST(StudioHistorySteps, TwoHundredAndFiftyStepsAreUndoneAndRedoneInOrder) {
+    StudioHistory history;
+    std::vector<PanelState> applied;
+    QObject::connect(&history, &StudioHistory::Apply,
+                     [&](const PanelState& state) { applied.push_back(state); });
+    PanelState state;
+    state.choices.palette = VicePreset();
+    history.Reset(state);
+    constexpr int kChanges = 250;
+    for (int i = 1; i <= kChanges; ++i) {
+        state.choices.offsetX = i;
+        history.Changed(state);
+        PanelState renamed = state;
+        renamed.paletteName = QStringLiteral("name %1").arg(i); // no choice: no step
+        history.Changed(renamed);
+    }
+    QUndoStack* stack = history.Stack();
+    ASSERT_EQ(stack->count(), kChanges);
+    EXPECT_EQ(stack->undoText(), "offset");
+    for (int i = kChanges - 1; i >= 0; --i) {
+        ASSERT_TRUE(stack->canUndo()) << i;
+        stack->undo();
+        ASSERT_EQ(applied.back().choices.offsetX, i);
+        EXPECT_EQ(history.Current().choices.offsetX, i);
+    }
+    EXPECT_FALSE(stack->canUndo());
+    for (int i = 1; i <= kChanges; ++i) {
+        stack->redo();
+        ASSERT_EQ(applied.back().choices.offsetX, i);
+    }
+    EXPECT_FALSE(stack->canRedo());
+    EXPECT_EQ(static_cast<int>(applied.size()), 2 * kChanges);
+}
+
+TEST(StudioHistorySteps, AGestureThatEndsWhereItBeganLeavesNoStep) {
+    StudioHistory history;
+    PanelState state;
+    state.choices.palette = VicePreset();
+    history.Reset(state);
+    for (const int strength : {90, 80, 90, 100}) {
+        state.choices.process.strength = strength;
+        history.Changed(state, 7);
+    }
+    EXPECT_EQ(history.Stack()->count(), 0);
+    state.choices.process.strength = 50;
+    history.Changed(state, 8);
+    state.choices.maxChars = 128; // another choice within the gesture is a step of its own
+    history.Changed(state, 8);
+    EXPECT_EQ(history.Stack()->count(), 2);
+    EXPECT_EQ(history.Stack()->undoText(), "charset limit");
 }
 
 TEST(StudioProjectStart, AProjectOpensInTheStudioAlone) {
