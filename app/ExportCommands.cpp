@@ -4,8 +4,10 @@
 #include "app/Main.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
+#include "app/widgets/StatusBar.h"
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
+#include "charimage/SaveNames.h"
 #include "charimage/ToolchainExports.h"
 #include "load/PngFile.h"
 
@@ -34,17 +36,12 @@ QString WithoutExtension(const QString& fileName, std::initializer_list<const ch
     return fileName;
 }
 
-// The raw files are named after the chosen name without its extension.
+// The raw files and the C source are named after the chosen name without its extension.
 QString RawPrefix(const QString& fileName) {
-    return WithoutExtension(fileName, {".bin", ".s", ".asm"});
+    return WithoutExtension(fileName, {".bin"});
 }
-
-// A file type of its own gets its own extension in place of the dialog's default one.
-QString WithExtension(const QString& fileName, const char* defaultExtension,
-                      const char* extension) {
-    if (fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
-        return fileName;
-    return WithoutExtension(fileName, {defaultExtension}) + QLatin1String(extension);
+QString CPrefix(const QString& fileName) {
+    return WithoutExtension(fileName, {".c", ".h"});
 }
 
 // The name of the file without folder and extension.
@@ -56,13 +53,51 @@ std::string Local(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
-void ReportIfFailed(QWidget* parent, bool saved) {
-    if (!saved)
-        ShowFileFailure(parent, QStringLiteral("Can't save picture!"),
+QString Decoded(const std::string& fileName) {
+    return QFile::decodeName(fileName.c_str());
+}
+
+// The files the assembler dialog's entry writes for the name.
+QStringList AssemblerTargets(const QString& fileName, int type) {
+    if (type == kRawFilterIndex) {
+        const std::string prefix = Local(RawPrefix(fileName));
+        return {Decoded(RawCharsetName(prefix)), Decoded(RawScreenName(prefix)),
+                Decoded(RawColourName(prefix))};
+    }
+    if (type == kCFilterIndex) {
+        const std::string prefix = Local(CPrefix(fileName));
+        return {Decoded(CHeaderName(prefix)), Decoded(CSourceName(prefix))};
+    }
+    return {fileName};
+}
+
+// The failure box when the save failed, else the files saved and their sizes for a while.
+void Finish(const SaveSubject& subject, bool saved, const QStringList& files) {
+    if (!saved) {
+        ShowFileFailure(subject.parent, QStringLiteral("Can't save picture!"),
                         QStringLiteral("Save error:"));
+        return;
+    }
+    if (!subject.tellSaved)
+        return;
+    std::vector<std::string> paths;
+    for (const QString& file : files)
+        paths.push_back(Local(file));
+    subject.tellSaved(QString::fromStdString(SavedFilesText(paths)));
+}
+
+void Finish(const SaveSubject& subject, bool saved, const QString& file) {
+    Finish(subject, saved, QStringList{file});
 }
 
 } // namespace
+
+SaveSubject MainWindowSaveSubject(TForm1& form) {
+    return {&form, form.CharImage.get(), &form.Image3->Bitmap(), QString(),
+            [&form](const QString& text) {
+                form.StatusBar1->ShowMessage(text, kSavedMessageMilliseconds);
+            }};
+}
 
 void SavePrgCommand(const SaveSubject& subject) {
     const FileDialogAnswer answer =
@@ -72,7 +107,7 @@ void SavePrgCommand(const SaveSubject& subject) {
     if (!answer.accepted)
         return;
     C64CharImage image = *subject.image; // the program file is built in the copy
-    ReportIfFailed(subject.parent, image.SaveToFile(Local(answer.fileName)));
+    Finish(subject, image.SaveToFile(Local(answer.fileName)), answer.fileName);
 }
 
 void SaveBmpCommand(const SaveSubject& subject) {
@@ -88,7 +123,7 @@ void SaveBmpCommand(const SaveSubject& subject) {
     } catch (const std::exception&) {
         saved = false;
     }
-    ReportIfFailed(subject.parent, saved);
+    Finish(subject, saved, answer.fileName);
 }
 
 void SaveRunnablePrgCommand(const SaveSubject& subject) {
@@ -100,13 +135,12 @@ void SaveRunnablePrgCommand(const SaveSubject& subject) {
                       QStringLiteral("prg"), QStringLiteral("-show"), subject.pictureFile);
     if (!answer.accepted)
         return;
-    if (answer.filterIndex == kDiskFilterIndex) {
-        // The programs on the disk are named after the disk image.
-        const QString disk = WithExtension(answer.fileName, ".prg", ".d64");
-        ReportIfFailed(subject.parent, SaveDiskImage(*subject.image, BaseName(disk), Local(disk)));
-        return;
-    }
-    ReportIfFailed(subject.parent, SaveRunnableProgram(*subject.image, Local(answer.fileName)));
+    const std::string file = Local(answer.fileName);
+    // The programs on the disk are named after the disk image.
+    const bool saved = answer.type == kDiskFilterIndex
+                           ? SaveDiskImage(*subject.image, BaseName(answer.fileName), file)
+                           : SaveRunnableProgram(*subject.image, file);
+    Finish(subject, saved, answer.fileName);
 }
 
 void ExportForAssemblerCommand(const SaveSubject& subject) {
@@ -117,26 +151,26 @@ void ExportForAssemblerCommand(const SaveSubject& subject) {
                        "C source NAME.h and NAME.c|*.c;*.h|"
                        "CharPad project|*.ctm|"
                        "All files|*.*"),
-        QStringLiteral("s"), QString(), subject.pictureFile);
+        QStringLiteral("s"), QString(), subject.pictureFile, &AssemblerTargets);
     if (!answer.accepted)
         return;
     const C64CharImage& image = *subject.image;
     bool saved = false;
-    switch (answer.filterIndex) {
+    switch (answer.type) {
     case kRawFilterIndex:
         saved = SaveRawExports(image, Local(RawPrefix(answer.fileName)));
         break;
     case kCFilterIndex:
-        saved = SaveCSource(image, Local(WithoutExtension(answer.fileName, {".c", ".h", ".s"})));
+        saved = SaveCSource(image, Local(CPrefix(answer.fileName)));
         break;
     case kCharPadFilterIndex:
-        saved = SaveCharPadProject(image, Local(WithExtension(answer.fileName, ".s", ".ctm")));
+        saved = SaveCharPadProject(image, Local(answer.fileName));
         break;
     default:
         saved = SaveAssemblerSource(image, Local(answer.fileName));
         break;
     }
-    ReportIfFailed(subject.parent, saved);
+    Finish(subject, saved, AssemblerTargets(answer.fileName, answer.type));
 }
 
 void SavePngCommand(const SaveSubject& subject) {
@@ -150,16 +184,15 @@ void SavePngCommand(const SaveSubject& subject) {
                       QStringLiteral("png"), QString(), subject.pictureFile);
     if (!answer.accepted)
         return;
-    const int scale = answer.filterIndex >= kMinPngScale && answer.filterIndex <= kMaxPngScale
-                          ? answer.filterIndex
-                          : kMinPngScale;
+    const int scale =
+        answer.type >= kMinPngScale && answer.type <= kMaxPngScale ? answer.type : kMinPngScale;
     bool saved = false;
     try {
         saved = SavePng(*subject.output, scale, Local(answer.fileName));
     } catch (const std::exception&) {
         saved = false;
     }
-    ReportIfFailed(subject.parent, saved);
+    Finish(subject, saved, answer.fileName);
 }
 
 ExportCommands::ExportCommands(TForm1& form) : QObject(&form), form_(form) {
@@ -181,7 +214,7 @@ void ExportCommands::UpdateEnabled() {
 }
 
 SaveSubject ExportCommands::Subject() const {
-    return {&form_, form_.CharImage.get(), &form_.Image3->Bitmap(), QString()};
+    return MainWindowSaveSubject(form_);
 }
 
 void ExportCommands::SaveRunnablePrgClick() {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 
 namespace mosaikon {
@@ -13,15 +15,23 @@ class C64CharImage;
 struct Picture;
 class TForm1;
 
+// How long the status bar names the files a save has written.
+constexpr int kSavedMessageMilliseconds = 5000;
+
 // What a save command writes - the character image and the output picture that renders it -
-// and for whom: the window its dialogs and boxes belong to, and the picture the proposed file
-// names come from (empty: the main window's loaded picture).
+// and for whom: the window its dialogs and boxes belong to, the picture the proposed file
+// names come from and that is never written over (empty: the main window's loaded picture),
+// and where the finished save is told.
 struct SaveSubject {
     QWidget* parent = nullptr;
     const C64CharImage* image = nullptr;
     const Picture* output = nullptr;
     QString pictureFile;
+    std::function<void(const QString& text)> tellSaved;
 };
+
+// The main window's character image and output picture, told in its status bar.
+SaveSubject MainWindowSaveSubject(TForm1& form);
 
 // The save commands: each asks for a file name in a save dialog, writes the file safely and
 // shows the failure box with its reason when it cannot. The charset files need image; the

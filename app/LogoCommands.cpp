@@ -21,7 +21,7 @@ namespace mosaikon {
 LogoCommands::LogoCommands(TForm1& form)
     : QObject(&form), form_(form), earlyMenu_(new QMenu(&form)) {
     OpenLogo = form.PopupMenu2->addAction(QStringLiteral("Open logo..."));
-    OpenLogo->setToolTip(QStringLiteral("Open a logo saved as C64 PRG"));
+    OpenLogo->setToolTip(QStringLiteral("Open a logo saved as C64 PRG or CharPad project"));
     earlyMenu_->addAction(OpenLogo);
     connect(OpenLogo, &QAction::triggered, this, [this] { OpenLogoClick(); });
     // Pressed comes before the click that runs Reduce, clicked after it.
@@ -57,7 +57,7 @@ bool LogoCommands::eventFilter(QObject* watched, QEvent* event) {
 void LogoCommands::OpenLogoClick() {
     FileDialogOptions options;
     options.title = QStringLiteral("Open logo:");
-    options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|All files|*.*");
+    options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|CharPad project|*.ctm|All files|*.*");
     options.fileMustExist = true;
     const FileDialogAnswer answer = RunFileDialog(&form_, options);
     if (!answer.accepted)
@@ -78,6 +78,10 @@ void LogoCommands::ShowLogo(std::unique_ptr<C64CharImage> image) {
     opened_ = true;
     DrawCharImage(*form_.CharImage, form_.Image3->Bitmap(), form_.WorkPalette);
     form_.Image3->repaint();
+    // The register columns show the logo's shared colours, as they show a conversion's.
+    form_.RadioGroup1->SetItemIndex(form_.CharImage->BackgroundColor);
+    form_.RadioGroup2->SetItemIndex(form_.CharImage->Multicolor1);
+    form_.RadioGroup3->SetItemIndex(form_.CharImage->Multicolor2);
 
     const bool fits = form_.CharImage->Fits();
     form_.Button4->setEnabled(fits);

@@ -1,7 +1,8 @@
-// "Open logo..." in the output picture's context menu: a logo saved before becomes the
-// character image again and shows in the output picture, so that every export can be made
-// from it. Before the first Convert, when the output picture's own menu does not open yet,
-// a right click on the output picture offers this one entry.
+// "Open logo..." in the output picture's context menu: a logo saved before (its data file, or
+// a CharPad project, charimage/CharPadFile.h) becomes the character image again and shows in
+// the output picture, so that every export can be made from it. Before the first Convert,
+// when the output picture's own menu does not open yet, a right click on the output picture
+// offers this one entry.
 #pragma once
 
 #include <QObject>
@@ -28,7 +29,8 @@ public:
     void OpenLogoClick();
     // The image becomes the window's character image, drawn into the output picture with
     // the working palette. The commands are enabled as after Convert: Save PRG when the
-    // charset fits the track bar's limit, Reduce (merging) when it does not.
+    // charset fits the track bar's limit, Reduce (merging) when it does not. The register
+    // columns select the logo's $D021-$D023; nothing else is run.
     void ShowLogo(std::unique_ptr<C64CharImage> image);
 
     // Whether the output picture is a logo opened from a file rather than the conversion of

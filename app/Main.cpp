@@ -495,11 +495,11 @@ void TForm1::ReduceWith(ReduceMethod method) {
 // Saving and copying -------------------------------------------------------------------------
 
 void TForm1::Button4Click() {
-    SavePrgCommand({this, CharImage.get(), &Image3->Bitmap(), QString()});
+    SavePrgCommand(MainWindowSaveSubject(*this));
 }
 
 void TForm1::Button5Click() {
-    SaveBmpCommand({this, CharImage.get(), &Image3->Bitmap(), QString()});
+    SaveBmpCommand(MainWindowSaveSubject(*this));
 }
 
 void TForm1::Copybmptoclipboard1Click() {

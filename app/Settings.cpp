@@ -44,11 +44,11 @@ void SetLastFolder(const QString& kind, const QString& folder) {
 void SetPictureFile(const QString& fileName) {
     PictureFileSlot() = fileName;
     SetLastFolder(QStringLiteral("picture"), PictureFolder());
+    SetLastFolder(QString::fromLatin1(kLoadedKind), PictureFolder());
 }
 
-QString PictureBaseName() {
-    const QString& file = PictureFileSlot();
-    return file.isEmpty() ? QString() : QFileInfo(file).completeBaseName();
+QString PictureFile() {
+    return PictureFileSlot();
 }
 
 QString PictureFolder() {

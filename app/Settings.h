@@ -24,10 +24,17 @@ QSettings& AppSettings();
 QString LastFolder(const QString& kind);
 void SetLastFolder(const QString& kind, const QString& folder);
 
-// The picture last loaded with Done; its folder also becomes the last picture folder.
+// The kinds under which the folder of the last save and of the last load of any kind of
+// file are kept (beside the folder of each kind).
+inline constexpr const char* kSavedKind = "saved";
+inline constexpr const char* kLoadedKind = "loaded";
+
+// The picture last loaded with Done; its folder also becomes the last picture folder and the
+// folder last loaded from.
 void SetPictureFile(const QString& fileName);
-// "coffee" for /photos/coffee.png; empty before the first picture.
-QString PictureBaseName();
+// The picture's file as it was loaded; empty before the first picture.
+QString PictureFile();
+// "/photos" for /photos/coffee.png; empty before the first picture.
 QString PictureFolder();
 
 // A whole number kept under the key, if it lies within low..high; a flag kept under the key.

@@ -175,6 +175,8 @@ StudioStart StudioStartFor(const StartRequest& request, bool& paletteFailure) {
     c.palette = VicePreset();
     if (const auto preset = cli::PresetByName(o.palette)) {
         c.palette = *preset;
+    } else if (o.palette == cli::kAutoPalette) {
+        c.palette = VicePreset(); // the studio's palette choice has no entry for it
     } else if (const auto file = LoadPaletteFile(o.palette)) {
         c.palette = *file;
         start.paletteName = QFileInfo(QString::fromLocal8Bit(o.palette.c_str())).fileName();
@@ -193,6 +195,7 @@ StudioStart StudioStartFor(const StartRequest& request, bool& paletteFailure) {
     c.reduce = true;
     c.reduceMethod = o.reduceMethod;
     c.structureWeight = o.structureWeight;
+    c.bestQuality = o.bestQuality;
     return start;
 }
 

@@ -1,5 +1,6 @@
 // Timings of the engine's steps: loading a photograph into the pane, and from Process on
 // the 320 x 200 photographs to the PRG bytes.
+#include "charimage/BestLogo.h"
 #include "charimage/BmpFile.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CellInfo.h"
@@ -223,6 +224,36 @@ BENCHMARK_CAPTURE(BM_SearchRegisters, rocket_sa_merge, "rocket", kDitherStevenso
 BENCHMARK_CAPTURE(BM_SearchRegisters, coffee_none_merge, "coffee", kDitherNone, ReduceMethod::Merge)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// --quality best for one photograph at 128 characters (or, for "own", MOSAIKON's own logo of
+// coffee converted again, which comes out exact). It runs on several threads at once: the
+// search on two, the pricing of the colours for the conversion against the picture on four,
+// and each candidate's cluster Reduce on one of its own (up to six); the real time is the
+// measure.
+void BM_BestLogo(benchmark::State& state, const char* photo) {
+    Picture input = Photo(photo == std::string("own") ? "coffee" : photo);
+    if (photo == std::string("own")) {
+        Picture work;
+        C64CharImage image;
+        const RegisterChoice r = ChooseRegisterColors(
+            ReduceColors(input, work, VicePreset(), kDitherNone, kBrightnessNormal));
+        Convert(work, VicePreset(), r, kResolutionMultiHires, image, input);
+        image.SetMaxChars(128);
+        ClusterToFit(image, Photo("coffee"), VicePreset());
+        DrawCharImage(image, input, VicePreset());
+    }
+    double structure = 0.0;
+    for (auto _ : state) {
+        const auto best = MakeBestLogo(input, VicePreset(), {kResolutionMultiHires, 128});
+        structure = best->structure;
+    }
+    state.counters["structure"] = structure;
+    state.SetLabel(photo);
+}
+BENCHMARK_CAPTURE(BM_BestLogo, chelsea, "chelsea")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_BestLogo, coins, "coins")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_BestLogo, rocket, "rocket")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_BestLogo, own, "own")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The difference figure of two photographs.
 void BM_PictureDifference(benchmark::State& state) {

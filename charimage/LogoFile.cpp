@@ -1,5 +1,7 @@
 #include "charimage/LogoFile.h"
 
+#include "charimage/CharPadFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mosaikon {
 
@@ -102,22 +105,42 @@ LogoReadResult LoadLogoFile(const std::string& fileName) {
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
         return Refused("This is not a file.");
-    if (static_cast<std::size_t>(st.st_size) != kPrgFileSize)
-        return ReadLogo(nullptr, static_cast<std::size_t>(st.st_size));
-    std::array<std::uint8_t, kPrgFileSize + 1> bytes{};
-    std::size_t got = 0;
-    // One byte more than a logo has, so that a file that grew meanwhile is noticed.
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(file.fd(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Refused("The file cannot be read.");
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return ReadLogo(bytes.data(), got);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    // Reads until `bytes` is full or the file ends; false on a read error.
+    std::vector<std::uint8_t> bytes;
+    const auto readUpTo = [&file, &bytes](std::size_t count) {
+        std::size_t got = bytes.size();
+        bytes.resize(count);
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(file.fd(), bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        return true;
+    };
+    // The first bytes tell a CharPad project; any other file of the wrong size is not read on.
+    if (!readUpTo(3))
+        return Refused("The file cannot be read.");
+    const bool project = IsCharPadProject(bytes.data(), bytes.size());
+    if (project && size > kMaxCharPadProjectBytes)
+        return Refused("The project has " + std::to_string(size) +
+                       " bytes; no CharPad project above " +
+                       std::to_string(kMaxCharPadProjectBytes) + " bytes is read.");
+    if (!project && size != kPrgFileSize)
+        return ReadLogo(nullptr, static_cast<std::size_t>(size));
+    // One byte more than the file has, so that a file that grew meanwhile is noticed.
+    if (!readUpTo(static_cast<std::size_t>(size) + 1))
+        return Refused("The file cannot be read.");
+    if (bytes.size() != size)
+        return Refused("The file changed while it was read.");
+    return project ? ReadCharPadProject(bytes.data(), bytes.size())
+                   : ReadLogo(bytes.data(), bytes.size());
 }
 
 } // namespace mosaikon

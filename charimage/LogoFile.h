@@ -22,8 +22,9 @@ struct LogoReadResult {
 // or register colour above 15. The 21 unused bytes after the registers are not looked at.
 LogoReadResult ReadLogo(const std::uint8_t* data, std::size_t size);
 
-// Reads the file and then as ReadLogo. Only a regular file is opened (a pipe or device
-// would never end), and it is not read at all when its size is wrong.
+// Reads the file and then as ReadLogo, or as ReadCharPadProject (charimage/CharPadFile.h)
+// when it starts as a CharPad project does. Only a regular file is opened (a pipe or device
+// would never end), and no more than its first bytes are read when its size is wrong.
 LogoReadResult LoadLogoFile(const std::string& fileName);
 
 } // namespace mosaikon

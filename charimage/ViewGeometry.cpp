@@ -135,6 +135,72 @@ int FitPerRow(int count, int width, int height) {
     return (count + 1) / 2;
 }
 
+FittedView ChooseFit(const std::vector<PictureSize>& pictures, bool palShape, int width,
+                     int height) {
+    const int count = std::max(1, static_cast<int>(pictures.size()));
+    FittedView best{count, FitRowsScale(pictures, palShape, width, height, count)};
+    for (int perRow = count - 1; perRow >= 1; --perRow) {
+        const ViewScale scale = FitRowsScale(pictures, palShape, width, height, perRow);
+        // Rows that leave the same pictures only as large stay fewer.
+        if (scale.x > best.scale.x * (1 + 1e-9))
+            best = {perRow, scale};
+    }
+    return best;
+}
+
+ViewLayout CentreLayout(ViewLayout layout, int width, int height) {
+    // The rows (slots of one caption line) centred in the widest row's room.
+    const int inner = layout.width - 2 * kViewMargin;
+    for (std::size_t first = 0; first < layout.places.size();) {
+        std::size_t end = first;
+        int right = 0;
+        while (end < layout.places.size() &&
+               layout.places[end].captionTop == layout.places[first].captionTop) {
+            right = layout.places[end].left + layout.places[end].width;
+            ++end;
+        }
+        const int shift = (inner - (right - layout.places[first].left)) / 2;
+        for (std::size_t i = first; i < end; ++i)
+            layout.places[i].left += std::max(0, shift);
+        first = end;
+    }
+    const int dx = std::max(0, (width - layout.width) / 2);
+    const int dy = std::max(0, (height - layout.height) / 2);
+    for (ViewSlot& slot : layout.places) {
+        slot.left += dx;
+        slot.top += dy;
+        slot.captionTop += dy;
+    }
+    layout.width = std::max(layout.width, width);
+    layout.height = std::max(layout.height, height);
+    return layout;
+}
+
+ViewAnchor AnchorAt(const ViewLayout& layout, int x, int y) {
+    for (std::size_t i = 0; i < layout.places.size(); ++i) {
+        const ViewSlot& slot = layout.places[i];
+        if (x >= slot.left && x < slot.left + slot.width && y >= slot.top &&
+            y < slot.top + slot.height)
+            return {static_cast<int>(i), (x - slot.left + 0.5) / slot.width,
+                    (y - slot.top + 0.5) / slot.height};
+    }
+    return {-1, (x + 0.5) / std::max(1, layout.width), (y + 0.5) / std::max(1, layout.height)};
+}
+
+ViewPoint AnchorPoint(const ViewLayout& layout, const ViewAnchor& anchor) {
+    if (anchor.slot >= 0 && anchor.slot < static_cast<int>(layout.places.size())) {
+        const ViewSlot& slot = layout.places[static_cast<std::size_t>(anchor.slot)];
+        return {slot.left + static_cast<int>(std::floor(anchor.x * slot.width)),
+                slot.top + static_cast<int>(std::floor(anchor.y * slot.height))};
+    }
+    return {static_cast<int>(std::floor(anchor.x * layout.width)),
+            static_cast<int>(std::floor(anchor.y * layout.height))};
+}
+
+int ScrollFor(int point, int at, int content, int viewport) {
+    return std::clamp(point - at, 0, std::max(0, content - viewport));
+}
+
 std::optional<ViewHit> HitTest(const ViewLayout& layout, int x, int y) {
     for (std::size_t i = 0; i < layout.places.size(); ++i) {
         const ViewSlot& slot = layout.places[i];

@@ -1,6 +1,7 @@
-// Where the pictures of the view window go: whole-number zoom or fitted to the window,
-// optionally stretched to the pixel shape of a PAL C64, side by side in one row, and which
-// picture pixel lies under a point of the view.
+// Where the pictures of the view window and the studio go: whole-number zoom or fitted to the
+// window, optionally stretched to the pixel shape of a PAL C64, side by side in one row (or,
+// in the studio, in the rows that show them largest, centred), which picture pixel lies under
+// a point of the view, and which point a zoom keeps in place.
 #pragma once
 
 #include "palette/Color.h"
@@ -82,6 +83,39 @@ ViewScale FitRowsScale(const std::vector<PictureSize>& pictures, bool palShape, 
 // Pictures per row for a fitted view of `count` pictures in width x height: all in one row,
 // or in two rows when the view is taller than wide.
 int FitPerRow(int count, int width, int height);
+
+// The fitted studio view: of the ways to lay the pictures out in rows (all in one row, two
+// per row (for three or four pictures a 2 x 2 grid), ... one per row), the one that shows them
+// largest in width x height; between equally large ones, the one with fewer rows.
+struct FittedView {
+    int perRow = 1;
+    ViewScale scale;
+};
+FittedView ChooseFit(const std::vector<PictureSize>& pictures, bool palShape, int width,
+                     int height);
+
+// The layout in a view of at least width x height: each row centred under the widest, and
+// the whole centred in the view where it is smaller (the layout then takes the view's size).
+ViewLayout CentreLayout(ViewLayout layout, int width, int height);
+
+// A point of the view held through a change of zoom or layout: the picture under it (its
+// slot) and where on it, 0-1 across and down; beside the pictures (slot -1), where in the
+// whole view.
+struct ViewAnchor {
+    int slot = -1;
+    double x = 0.5;
+    double y = 0.5;
+};
+ViewAnchor AnchorAt(const ViewLayout& layout, int x, int y);
+// Where the anchored point lies in a layout of the same pictures: x, y of the view.
+struct ViewPoint {
+    int x = 0;
+    int y = 0;
+};
+ViewPoint AnchorPoint(const ViewLayout& layout, const ViewAnchor& anchor);
+// The scroll position (0 to content - viewport) that shows `point` of the content at `at` of
+// the viewport, as near as the content allows.
+int ScrollFor(int point, int at, int content, int viewport);
 
 struct ViewHit {
     int slot = 0;

@@ -14,6 +14,13 @@ namespace mosaikon::cli {
 
 namespace {
 
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+
 // Numbers on the command line are plain decimal: CLI11 would otherwise read "010" as
 // octal 8 and "0x10" as 16. Leading zeros are dropped so that "008" still means 8.
 std::string NormaliseDecimal(std::string& text) {
@@ -167,6 +174,7 @@ struct RawOptions {
     int scale = kMinScale;
     bool quiet = false;
     int jobs = 0;
+    std::string quality = "default";
 };
 
 struct Parser {
@@ -193,6 +201,7 @@ struct Parser {
     CLI::Option* cSource = nullptr;
     CLI::Option* ctm = nullptr;
     CLI::Option* d64 = nullptr;
+    CLI::Option* quality = nullptr;
     // The options that only mean something for a picture, not for a saved logo.
     std::vector<CLI::Option*> pictureOnly;
 
@@ -206,8 +215,10 @@ struct Parser {
                        "extension");
         logo = app.add_option("--logo", raw.logo,
                               "In place of a picture: a logo saved before (the 4074-byte C64 "
-                              "program file), read back to make the other outputs from it")
-                   ->type_name("PRG");
+                              "program file, or a CharPad project of version 5 to 9 with a map "
+                              "of up to 40 x 25 cells), read back to make the other outputs "
+                              "from it")
+                   ->type_name("PRG|CTM");
         project = app.add_option("--project", raw.project,
                                  "In place of a picture and the conversion options: a studio "
                                  "project (.mosaikon), its picture converted with its choices "
@@ -241,7 +252,7 @@ struct Parser {
         app.add_option("--palette", raw.palette,
                        "vice, ccs, pepto (in any case), or a 64-byte palette file (red, green, "
                        "blue, 0 for each colour code); write ./NAME for a file named like a "
-                       "preset")
+                       "preset; auto: the preset whose colours the picture is made of, else vice")
             ->type_name("NAME|FILE")
             ->capture_default_str();
         app.add_option("--dither", raw.dither,
@@ -360,9 +371,16 @@ struct Parser {
                              "Write a 1541 disk image holding the runnable program, named after "
                              "the picture, and the data file")
                   ->type_name("FILE");
-        for (const char* name :
-             {"--format", "--size", "--keep-aspect", "--offset", "--dither", "--dither-strength",
-              "--brightness", "--registers", "--resolution", "--work-bmp", "--input-bmp"})
+        quality = app.add_option("--quality", raw.quality,
+                                 "default: the road the other options describe; best: the best "
+                                 "logo for the charset limit, whatever the way (exact where the "
+                                 "picture allows it; it chooses the shared colours and the "
+                                 "reduction itself, and may change between versions)")
+                      ->check(CLI::IsMember({"default", "best"}))
+                      ->capture_default_str();
+        for (const char* name : {"--quality", "--format", "--size", "--keep-aspect", "--offset",
+                                 "--dither", "--dither-strength", "--brightness", "--registers",
+                                 "--resolution", "--work-bmp", "--input-bmp"})
             pictureOnly.push_back(app.get_option(name));
 
         app.footer("Exit status: 0 on success, 1 when a file cannot be loaded or saved (for "
@@ -373,10 +391,7 @@ struct Parser {
 } // namespace
 
 std::optional<Palette> PresetByName(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    const std::string lower = LowerCase(name);
     if (lower == "vice")
         return VicePreset();
     if (lower == "ccs")
@@ -487,6 +502,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             return outcome;
         }
         o.palette = raw.palette;
+        if (LowerCase(o.palette) == kAutoPalette)
+            o.palette = kAutoPalette; // taken in any case, as the presets are
         o.ditherMethod = static_cast<DitherMethod>(ValueOf(kDithers, raw.dither));
         o.ditheringIndex =
             o.ditherMethod == DitherMethod::StevensonArce ? kDitherStevensonArce : kDitherNone;
@@ -516,6 +533,18 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
             return outcome;
         }
         o.structureWeight = raw.structureWeight;
+        o.bestQuality = raw.quality == "best";
+        if (o.bestQuality) {
+            for (const char* name :
+                 {"--registers", "--reduce-method", "--structure-weight", "--no-reduce"})
+                if (parser.app.get_option(name)->count() > 0) {
+                    outcome.message = std::string("--quality best chooses ") +
+                                      (std::string(name) == "--registers" ? "the shared colours"
+                                                                          : "the reduction") +
+                                      " itself: leave out " + name;
+                    return outcome;
+                }
+        }
         auto given = [](const CLI::Option* option, const std::string& value) {
             return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
         };

@@ -72,8 +72,15 @@ struct CliOptions {
     std::optional<std::string> ctmFile;         // --ctm: a CharPad project
     std::optional<std::string> d64File;         // --d64: a 1541 disk image
 
+    // --quality best: the best logo the engine can make for the limit (BestLogo), exact
+    // where the picture allows it; the shared colours and the reduction are its own.
+    bool bestQuality = false;
+
     bool quiet = false;
 };
+
+// --palette auto: the preset whose colours the picture is made of (else VICE).
+constexpr const char* kAutoPalette = "auto";
 
 struct ParseOutcome {
     enum class Kind { Run, Help, Version, UsageError };

@@ -1,5 +1,6 @@
 #include "cli/Converter.h"
 
+#include "charimage/BestLogo.h"
 #include "charimage/BmpFile.h"
 #include "charimage/Exports.h"
 #include "charimage/FileFailure.h"
@@ -35,6 +36,8 @@ void PrintCounts(std::ostream& out, const PixelCounts& counts) {
 }
 
 std::optional<Palette> ChoosePalette(const std::string& nameOrFile) {
+    if (nameOrFile == kAutoPalette)
+        return VicePreset(); // until the picture is known
     if (auto preset = PresetByName(nameOrFile))
         return preset;
     // Only a regular file is read (a pipe is refused, not waited for).
@@ -136,12 +139,54 @@ int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std:
     return SaveOutputs(o, image, output, nullptr, nullptr, err);
 }
 
+// The closeness figures of the output and the work picture, as the converter prints them.
+void PrintFigures(std::ostream& out, const Picture& input, const Picture& output,
+                  const Picture& work) {
+    const std::vector<Lab> inputLab = BlurredLab(input);
+    if (const auto d = PictureDifference(inputLab, output))
+        out << "Difference: " << DifferenceText(*d) << '\n';
+    if (const auto d = PictureDifference(inputLab, work))
+        out << "Difference of the work picture: " << DifferenceText(*d) << '\n';
+    const StructureSide inputSide = PrepareStructure(input);
+    if (const auto s = PictureStructure(inputSide, output))
+        out << "Structure: " << StructureText(*s) << '\n';
+    if (const auto s = PictureStructure(inputSide, work))
+        out << "Structure of the work picture: " << StructureText(*s) << '\n';
+}
+
+// --quality best: the engine's best logo for the limit, from the input picture itself.
+int RunBest(const CliOptions& o, const Picture& input, const Picture& work,
+            const PixelCounts& counts, const Palette& palette, std::ostream& out,
+            std::ostream& err) {
+    auto best = MakeBestLogo(input, palette, {o.resolutionIndex, o.maxChars});
+    if (!best) {
+        err << kProgramName << ": the picture could not be converted\n";
+        return kExitFileError;
+    }
+    C64CharImage& image = best->image;
+    if (!o.quiet) {
+        PrintCounts(out, counts);
+        out << "Quality best: " << BestWayName(best->way)
+            << (best->way == BestWay::Exact ? " (every pixel as in the picture)" : "") << '\n'
+            << RegisterLine("$D021", "Background color", best->registers.background) << '\n'
+            << RegisterLine("$D022", "Multicolor1", best->registers.multicolor1) << '\n'
+            << RegisterLine("$D023", "Multicolor2", best->registers.multicolor2) << '\n'
+            << "Maximal charset size: " << o.maxChars << '\n'
+            << ProcessedCharsText(image) << '\n'
+            << "Charset size: " << best->charsBefore << '\n';
+        if (best->charsBefore != image.GetCharCount())
+            out << "After Reduce: " << CharsetSizeText(image) << '\n';
+        PrintFigures(out, input, best->output, work);
+    }
+    return SaveOutputs(o, image, best->output, &work, &input, err);
+}
+
 } // namespace
 
 int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.project.empty())
         return RunProject(o, out, err);
-    const auto palette = ChoosePalette(o.palette);
+    auto palette = ChoosePalette(o.palette);
     if (!palette) {
         ReportFailure(err, o.palette, kCantLoadPalette);
         return kExitFileError;
@@ -164,6 +209,9 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         ReportFailure(err, o.picture, kCantLoadPicture);
         return kExitFileError;
     }
+    // A picture the decoder had to fill in goes on, but not without a word, quiet or not.
+    if (source.cutOff)
+        err << o.picture << ": Warning: " << kCutOffText << '\n';
     const bool verbose = !o.quiet;
     if (verbose) {
         out << "Width: " << source.width << "\nHeight: " << source.height << '\n';
@@ -172,11 +220,19 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
     }
     if (o.brightnessForced && verbose)
         err << "Note: Stevenson-Arce dithering runs with reduced brightness.\n";
+    if (o.palette == kAutoPalette) {
+        const PresetChoice preset = PresetOfPicture(input);
+        palette = preset.palette;
+        if (verbose)
+            out << "Palette: " << preset.name
+                << (preset.exact ? " (the picture is made of its colours)\n"
+                                 : " (the picture is not made of one preset's colours)\n");
+    }
 
     // Process. The work picture takes the input picture's memory when that is needed no
     // more (not saved, not measured against, not the target of Reduce): ReduceColors reads
     // every row before it writes over it, and fresh memory costs a page fault per 4 KiB.
-    const bool keepInput = o.inputBmpFile || verbose || o.bestRegisters ||
+    const bool keepInput = o.inputBmpFile || verbose || o.bestRegisters || o.bestQuality ||
                            (!o.noReduce && o.reduceMethod == ReduceMethod::Cluster);
     Picture work = keepInput ? Picture() : std::move(input);
     const Picture& reduced = keepInput ? input : work;
@@ -184,6 +240,8 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         ReduceColorsWith(reduced, work, *palette,
                          ProcessSettings{o.ditherMethod, o.ditherStrength, o.brightnessIndex});
     RegisterChoice registers = o.registers ? *o.registers : ChooseRegisterColors(counts);
+    if (o.bestQuality)
+        return RunBest(o, input, work, counts, *palette, out, err);
     std::optional<RegisterSearchResult> search;
     if (o.bestRegisters) {
         RegisterSearchSettings settings;
@@ -239,18 +297,8 @@ int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
         }
     }
 
-    if (verbose) {
-        const std::vector<Lab> inputLab = BlurredLab(input);
-        if (const auto d = PictureDifference(inputLab, output))
-            out << "Difference: " << DifferenceText(*d) << '\n';
-        if (const auto d = PictureDifference(inputLab, work))
-            out << "Difference of the work picture: " << DifferenceText(*d) << '\n';
-        const StructureSide inputSide = PrepareStructure(input);
-        if (const auto s = PictureStructure(inputSide, output))
-            out << "Structure: " << StructureText(*s) << '\n';
-        if (const auto s = PictureStructure(inputSide, work))
-            out << "Structure of the work picture: " << StructureText(*s) << '\n';
-    }
+    if (verbose)
+        PrintFigures(out, input, output, work);
 
     return SaveOutputs(o, *image, output, &work, &input, err);
 }

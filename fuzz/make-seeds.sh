@@ -10,7 +10,8 @@ out=fuzz/work/seeds
 rm -rf "$out"
 mkdir -p "$out"
 for t in kit_load decode_bmp decode_jpeg decode_ico decode_gif decode_png decode_tiff \
-         decode_tga decode_pcx decode_wbmp decode_jpeg2000 draw_picture palette_file cli_options; do
+         decode_tga decode_pcx decode_wbmp decode_jpeg2000 draw_picture palette_file cli_options \
+         charpad_project; do
     mkdir -p "$out/$t"
 done
 
@@ -104,6 +105,76 @@ lines = [
 ]
 for n, args in enumerate(lines):
     open(os.path.join(d, 'line%d' % n), 'wb').write(b'\0'.join(a.encode() for a in args))
+PY
+# CharPad projects of the file versions 5 to 9: with and without tiles, in each colouring
+# and display mode, maps of the whole screen and smaller ones.
+python3 - "$out/charpad_project" <<'PY'
+import os, struct, sys
+d = sys.argv[1]
+def w(v): return struct.pack('<H', v)
+def chars(n): return b''.join(bytes([i & 255, 0x80 | (i >> 8), i * 7 & 255, 0, 0, 0, 0, 0x18]) for i in range(n))
+def project(version, mode, colouring, n, tiles, mapw, maph, expanded=False):
+    tw, th = tiles if tiles else (1, 1)
+    ntiles = (n // (tw * th)) if expanded else (6 if tiles else 1)
+    colours = bytes((8 + i % 8) if mode == 1 else i % 8 for i in range(n))
+    tiledata = b''.join(w((i * 5) % n) for i in range(ntiles * tw * th))
+    tilecolours = bytes(9 + i % 7 for i in range(ntiles))
+    cells = b''.join(w((i * 3) % (ntiles if tiles else n)) for i in range(mapw * maph))
+    if version == 5:
+        flags = (1 if tiles else 0) | (2 if expanded else 0) | (4 if mode == 1 else 0)
+        out = b'CTM\x05' + bytes([6, 14, 3, 5, colouring, flags]) + w(n - 1) + w(ntiles - 1)
+        out += bytes([tw, th]) + w(mapw) + w(maph) + chars(n) + colours
+        if tiles and not expanded:
+            out += tiledata
+        if tiles and colouring == 1:
+            out += tilecolours
+        return out + cells
+    late = version in (8, 9)
+    if version == 6:
+        out = b'CTM\x06' + bytes([6, 14, 3, 5, colouring, (1 if mode == 1 else 0) | (2 if tiles else 0)])
+    elif version == 7:
+        out = b'CTM\x07' + bytes([6, 14, 3, 0, 5, colouring, mode, 1 if tiles else 0])
+    else:
+        out = b'CTM' + bytes([version, mode, colouring, 1 if tiles else 0])
+        if version == 9:
+            out += bytes([20, 0, 12, 0, 0x80])
+        out += bytes([6, 14, 3, 0, 5, 1, 2])
+    block = [0xB0]
+    def marker():
+        block[0] += 1
+        return bytes([0xDA, block[0] - 1])
+    out += marker() + w(n - 1) + chars(n) + marker()
+    if late:
+        out += bytes(n)
+        if colouring == 2:
+            out += marker() + colours
+    else:
+        out += colours
+    if tiles:
+        out += marker() + w(ntiles - 1) + bytes([tw, th]) + tiledata
+        if colouring == 1:
+            out += marker() + tilecolours
+        out += marker() + bytes(ntiles) + marker() + b''.join(b'tile%d\0' % t for t in range(ntiles))
+    return out + marker() + w(mapw) + w(maph) + cells
+seeds = {
+    'v7-multi-chars': project(7, 1, 2, 40, None, 40, 25),
+    'v7-hires-one-colour-small': project(7, 0, 0, 12, None, 9, 4),
+    'v7-tiles-per-tile': project(7, 1, 1, 20, (2, 2), 20, 12),
+    'v7-extended': project(7, 2, 2, 8, None, 4, 4),
+    'v6-multi-chars': project(6, 1, 2, 30, None, 16, 10),
+    'v6-tiles': project(6, 0, 2, 16, (4, 2), 10, 12),
+    'v9-multi-chars': project(9, 1, 2, 40, None, 40, 25),
+    'v9-tiles-per-tile': project(9, 1, 1, 20, (2, 2), 20, 12),
+    'v9-bitmap': project(9, 4, 0, 8, None, 4, 4),
+    'v8-hires-chars-small': project(8, 0, 2, 24, None, 12, 7),
+    'v8-tiles': project(8, 1, 2, 16, (4, 2), 10, 12),
+    'v5-multi-chars': project(5, 1, 2, 30, None, 40, 25),
+    'v5-tiles-per-tile': project(5, 1, 1, 16, (2, 3), 20, 8),
+    'v5-expanded-tiles': project(5, 0, 2, 24, (2, 2), 8, 6, expanded=True),
+    'v5-more-than-256': project(5, 1, 2, 300, None, 40, 25),
+}
+for name, data in seeds.items():
+    open(os.path.join(d, name + '.ctm'), 'wb').write(data)
 PY
 for t in "$out"/*; do echo "$(basename "$t"): $(ls "$t" | wc -l) files"; done
 chmod -R u+w "$out"

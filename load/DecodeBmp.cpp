@@ -116,7 +116,7 @@ bool DecodeUncompressed(const std::uint8_t* bits, std::size_t available, const L
 }
 
 // Run-length coded rows. Pixels the codes skip stay fully transparent. The data may end
-// early; what was decoded by then stands.
+// early; what was decoded by then stands, and the picture is noted as filled in.
 bool DecodeRle(const std::uint8_t* bits, std::size_t available, const Layout& lay,
                DecodedImage& out) {
     std::fill(out.pixels.begin(), out.pixels.end(), Bgra(0, 0, 0, 0));
@@ -129,6 +129,7 @@ bool DecodeRle(const std::uint8_t* bits, std::size_t available, const Layout& la
             PixelAt(out, lay, x, row) = PaletteColor(lay, index);
         ++x;
     };
+    bool finished = false; // the codes ended the picture, or passed its last row
     while (pos + 2 <= available && row < lay.height) {
         const unsigned count = bits[pos];
         const unsigned value = bits[pos + 1];
@@ -142,6 +143,7 @@ bool DecodeRle(const std::uint8_t* bits, std::size_t available, const Layout& la
             x = 0;
             ++row;
         } else if (value == 1) { // end of picture
+            finished = true;
             break;
         } else if (value == 2) { // move right and up
             if (pos + 2 > available)
@@ -161,6 +163,8 @@ bool DecodeRle(const std::uint8_t* bits, std::size_t available, const Layout& la
             pos += std::min(padded, available - pos);
         }
     }
+    if (!finished && row < lay.height)
+        kit::NoteFilledIn();
     return true;
 }
 

@@ -25,17 +25,20 @@ constexpr std::int64_t kMinDecoderMemory = 32LL * 1024 * 1024;
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    bool dataEnded = false; // the data ended; libjpeg fills the rest of the picture
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     std::longjmp(err->jump, 1);
 }
-// Warnings (such as data that ends early) are not shown; the picture decoded so far stands.
-// Data that ends early is noted, for a file that then fails.
+// Warnings are not shown; the picture decoded so far stands. Data that ends early is noted,
+// for a file that then fails, and for a picture that is then filled in.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
         kit::NoteTruncated();
+        reinterpret_cast<ErrorManager*>(cinfo->err)->dataEnded = true;
+    }
 }
 void OnOutput(j_common_ptr) {}
 
@@ -211,6 +214,10 @@ bool ReadJpeg(jpeg_decompress_struct& cinfo, ErrorManager& err, ScanProgress& pr
         }
         sink.RowDone(static_cast<int>(y));
     }
+    // Data that ends before the last row filled the rest in; an end after it (a missing
+    // end-of-image marker) cost no pixel.
+    if (err.dataEnded)
+        kit::NoteFilledIn();
     jpeg_finish_decompress(&cinfo);
     return true;
 }

@@ -76,11 +76,13 @@ struct J2kSource {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos;
+    bool ended = false; // the decoder asked for data past the end
 };
 
 OPJ_SIZE_T ReadProc(void* target, OPJ_SIZE_T length, void* user) {
     auto* src = static_cast<J2kSource*>(user);
     if (src->pos >= src->size) {
+        src->ended = true;
         kit::NoteTruncated();
         return static_cast<OPJ_SIZE_T>(-1);
     }
@@ -199,8 +201,14 @@ bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& ou
     }
     if (decodeBytes > kMaxDecodeBytes)
         return false;
-    if (!opj_decode(res.codec, res.stream, res.image) || !opj_end_decompress(res.codec, res.stream))
+    if (!opj_decode(res.codec, res.stream, res.image))
         return false;
+    // A codestream that ends early decodes to what it holds; the rest is filled.
+    const bool filledIn = source.ended;
+    if (!opj_end_decompress(res.codec, res.stream))
+        return false;
+    if (filledIn)
+        kit::NoteFilledIn();
 
     const opj_image_t& image = *res.image;
     const OPJ_UINT32 n = image.numcomps;

@@ -42,8 +42,9 @@ bool DecodePcxUnguarded(const std::uint8_t* data, std::size_t size, DecodedImage
     // the header. One-bit pictures of one plane are black and white.
     std::array<std::uint32_t, 256> palette{};
     palette.fill(Bgra(0, 0, 0));
+    const bool endPalette = size >= kHeader + 769 && data[size - 769] == 0x0C;
     if (bits == 8 && planes == 1) {
-        if (size >= kHeader + 769 && data[size - 769] == 0x0C) {
+        if (endPalette) {
             const std::uint8_t* p = data + size - 768;
             for (std::size_t i = 0; i < 256; ++i)
                 palette[i] = Bgra(p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
@@ -109,6 +110,12 @@ bool DecodePcxUnguarded(const std::uint8_t* data, std::size_t size, DecodedImage
             }
         }
     }
+    // A colour file of version 5 keeps its palette after the pixels. When the data ends
+    // before it, the pixels took the grey ramp instead of their colours.
+    constexpr int kGreyPalette = 2; // the header's palette kind
+    if (bits == 8 && planes == 1 && version == 5 && !endPalette && data[68] != kGreyPalette &&
+        (pos == size || (data[pos] == 0x0C && size - pos < 769)))
+        kit::NoteFilledIn();
     // A fourth plane that is empty everywhere is not an alpha channel.
     if (trueColor && planes == 4 && !anyAlpha) {
         for (std::uint32_t& p : out.pixels)

@@ -35,7 +35,12 @@ struct DecodedImage {
     std::vector<std::uint32_t> pixels;
     bool hasBackground = false;
     TColor background = 0; // TColor order ($00BBGGRR)
+    // The data ended before the picture did: what was decoded stands, the rest is filled.
+    bool cutOff = false;
 };
+
+// What the windows and the converter say about a picture that is cut off.
+inline constexpr char kCutOffText[] = "The file ends before its picture data; the rest is filled.";
 
 class KitImage {
 public:
@@ -55,6 +60,8 @@ public:
     int Height() const { return image_.height; }
     // The transparent or declared background colour, black when the file has none.
     TColor BackgroundColor() const { return image_.background; }
+    // The file ended before its picture data; the rest of the picture is filled.
+    bool CutOff() const { return image_.cutOff; }
     const DecodedImage& Image() const { return image_; }
 
     struct Rect {

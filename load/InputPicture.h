@@ -42,6 +42,7 @@ struct LoadedPicture {
     int height = 0;
     int offsetX = 0; // as drawn: clamped to the picture in "Original", 0 otherwise
     int offsetY = 0;
+    bool cutOff = false; // the file ends before its picture data; the rest is filled
 };
 // Loads the picture file and draws it into the pane: the same pane as KitImage::Load followed
 // by DrawPicture with the offsets brought within OffsetBounds of the picture ("Original" only;

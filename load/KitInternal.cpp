@@ -9,12 +9,21 @@ namespace mosaikon::kit {
 namespace {
 
 thread_local FileFailure g_note;
+thread_local bool g_filledIn = false;
 
 } // namespace
 
 void NoteTruncated() {
     if (g_note.kind == FileFailure::Kind::None)
         g_note.kind = FileFailure::Kind::Truncated;
+}
+
+void NoteFilledIn() {
+    g_filledIn = true;
+}
+
+bool TakeFilledIn() {
+    return std::exchange(g_filledIn, false);
 }
 
 bool SizeAllowed(std::int64_t width, std::int64_t height) {

@@ -42,6 +42,11 @@ constexpr TColor ColorOfPixel(std::uint32_t bgra) {
 // fails can tell why: the data ends early, or the picture is larger than the limits. The
 // note lives on the decoding thread until the next decoder is tried.
 void NoteTruncated();
+// A decoder that gives a picture it could not finish (its data ends before the picture does,
+// and the rest is filled in) says so, so that the picture is not taken for whole. The note
+// lives on the decoding thread until it is taken.
+void NoteFilledIn();
+bool TakeFilledIn();
 // PictureSizeAllowed, noting a refused size.
 bool SizeAllowed(std::int64_t width, std::int64_t height);
 // The note of the decoder that ran last (Kind::None when it noted nothing), cleared.
@@ -85,6 +90,10 @@ public:
 protected:
     ~RowSink() = default;
 };
+
+// Fills the 320 x 200 pane with the background colour and draws the black frame's left
+// column and top row: what every picture is drawn over.
+void PreparePane(Picture& pane, TColor background);
 
 // DecodeJpeg with the rows handed to the sink. The same checks and the same pixels; false
 // when DecodeJpeg would fail (the sink may have had some rows by then).
@@ -138,7 +147,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 enum class DecodeOutcome {
     Failed,
     Decoded,  // the picture is in out
-    Streamed, // JPEG data went to the sink; out stays empty
+    Streamed, // JPEG data went to the sink; out stays empty but for its cutOff
 };
 // The decoders in KitImage::LoadFromMemory's order: the hinted one, then the others as the
 // content is detected. With a sink, the JPEG decoder hands its rows to it instead of

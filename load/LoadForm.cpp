@@ -127,6 +127,14 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     connect(Button2, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 
+    CutOffLabel = new QLabel(QString::fromLatin1(kCutOffText), this);
+    CutOffLabel->setGeometry(151, 266, 80, 65);
+    CutOffLabel->setWordWrap(true);
+    CutOffLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    CutOffLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    CutOffLabel->setToolTip(CutOffLabel->text());
+    CutOffLabel->hide();
+
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, RadioGroup5->Button(0));
     setTabOrder(RadioGroup5->Button(0), RadioGroup5->Button(1));
@@ -194,6 +202,7 @@ void TForm2::LoadPicture() {
     }
     shownFileName_ = PictureFileName;
     released_ = false;
+    CutOffLabel->setVisible(SourceImage->CutOff());
     const int width = SourceImage->Width();
     const int height = SourceImage->Height();
     UpDown1->SetPosition(0);

@@ -43,6 +43,9 @@ public:
     RadioGroup* RadioGroup5;
     QPushButton* Button2; // Done
     QPushButton* Button1; // Cancel
+    // Beside the controls above: shown while the pane's picture is one whose file ends
+    // before its picture data (the decoder filled the rest in).
+    QLabel* CutOffLabel;
 
     std::unique_ptr<KitImage> SourceImage;
     QString PictureFileName;

@@ -58,6 +58,7 @@ constexpr std::array<Named<int>, 2> kResolutions{
     {{"multi+hires", kResolutionMultiHires}, {"multi", kResolutionMultiOnly}}};
 constexpr std::array<Named<ReduceMethod>, 2> kReduceMethods{
     {{"merge", ReduceMethod::Merge}, {"cluster", ReduceMethod::Cluster}}};
+constexpr std::array<Named<bool>, 2> kQualities{{{"chosen", false}, {"best", true}}};
 
 template <typename T, std::size_t N>
 const char* NameOf(const std::array<Named<T>, N>& names, T value) {
@@ -284,6 +285,7 @@ void ReadChoices(const Json& value, Project& project) {
             Refuse("\"structureWeight\" must be a number from 0 to 100.");
         c.structureWeight = w;
     }
+    c.bestQuality = m.Choice("quality", kQualities, defaults.bestQuality);
     m.Finish();
 }
 
@@ -425,6 +427,7 @@ std::string ProjectText(const Project& project) {
     choices["reduce"] = c.reduce;
     choices["reduceMethod"] = NameOf(kReduceMethods, c.reduceMethod);
     choices["structureWeight"] = c.structureWeight;
+    choices["quality"] = NameOf(kQualities, c.bestQuality);
 
     OrderedJson root = OrderedJson::object();
     root["format"] = "mosaikon-project";
@@ -494,6 +497,7 @@ std::string ChangeName(const RoadChoices& a, const RoadChoices& b) {
         {a.maxChars != b.maxChars, "charset limit"},
         {a.reduce != b.reduce || a.reduceMethod != b.reduceMethod, "reduction"},
         {a.structureWeight != b.structureWeight, "structure weight"},
+        {a.bestQuality != b.bestQuality, "quality"},
     };
     for (const auto& [changed, name] : changes)
         if (changed)

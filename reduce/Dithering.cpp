@@ -79,17 +79,11 @@ std::vector<int> BayerMatrix(int n) {
     return m;
 }
 
-struct OkLab {
-    double L;
-    double a;
-    double b;
-};
-
 double SafeCubeRoot(double t) {
     return t > 0.0 ? CubeRoot(t) : 0.0;
 }
 
-OkLab ToOkLab(double red, double green, double blue) {
+OkLab OkLabOf(double red, double green, double blue) {
     const double r = Linear(red), g = Linear(green), b = Linear(blue);
     const double l = SafeCubeRoot(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
     const double m = SafeCubeRoot(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
@@ -105,10 +99,10 @@ class PerceptualMatch {
 public:
     explicit PerceptualMatch(const Palette& palette) {
         for (std::size_t i = 0; i < 16; ++i)
-            colors_[i] = ToOkLab(RedOf(palette[i]), GreenOf(palette[i]), BlueOf(palette[i]));
+            colors_[i] = OkLabOf(RedOf(palette[i]), GreenOf(palette[i]), BlueOf(palette[i]));
     }
     int Nearest(double red, double green, double blue) const {
-        const OkLab p = ToOkLab(red, green, blue);
+        const OkLab p = OkLabOf(red, green, blue);
         int best = 0;
         double bestDistance = 0.0;
         for (std::size_t i = 0; i < 16; ++i) {
@@ -122,7 +116,7 @@ public:
     }
     // The OKLab distance of a colour to each palette colour.
     Distances To(double red, double green, double blue) const {
-        const OkLab p = ToOkLab(red, green, blue);
+        const OkLab p = OkLabOf(red, green, blue);
         Distances d{};
         for (std::size_t i = 0; i < 16; ++i)
             d[i] = std::sqrt(Squared(p, colors_[i]));
@@ -163,6 +157,10 @@ constexpr int kWidth = Picture::kWidth;
 constexpr int kHeight = Picture::kHeight;
 
 } // namespace
+
+OkLab ToOkLab(double red, double green, double blue) {
+    return OkLabOf(red, green, blue);
+}
 
 const char* DitherMethodName(DitherMethod method) {
     switch (method) {

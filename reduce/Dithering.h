@@ -52,6 +52,15 @@ PixelCounts ReduceColorsWith(const Picture& input, Picture& work, const Palette&
 // The span of the ordered patterns' thresholds at full strength, in channel steps.
 constexpr double kOrderedSpread = 64.0;
 
+// A colour in OKLab: lightness and the two opponent axes.
+struct OkLab {
+    double L;
+    double a;
+    double b;
+};
+// An sRGB colour (channels 0-255) in OKLab.
+OkLab ToOkLab(double red, double green, double blue);
+
 // The palette index nearest to an sRGB colour (channels 0-255) in OKLab; the lowest index
 // on a tie.
 int NearestPerceptualIndex(double red, double green, double blue, const Palette& palette);

@@ -48,6 +48,10 @@ void KeepReduceChoices(RoadChoices& kept, const RoadChoices& choices) {
 }
 
 bool SameRegisterChoice(const RoadChoices& a, const RoadChoices& b) {
+    if (a.bestQuality != b.bestQuality)
+        return false;
+    if (a.bestQuality)
+        return a.resolutionIndex == b.resolutionIndex && a.maxChars == b.maxChars;
     if (a.registerMode != b.registerMode)
         return false;
     switch (a.registerMode) {
@@ -152,10 +156,42 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
     if (stopped())
         return false;
 
+    // Quality best: the shared colours, Convert and Reduce in one.
+    if (choices.bestQuality) {
+        if (!k.Valid(RoadStep::Reduce) || !SameRegisterChoice(k.choices, choices)) {
+            redo(RoadStep::Registers);
+            redone_[static_cast<std::size_t>(RoadStep::Convert)] = true;
+            redone_[static_cast<std::size_t>(RoadStep::Reduce)] = true;
+            const SearchProgress progress = [&](double done) {
+                if (control.progress)
+                    control.progress(RoadStep::Registers, done);
+                return !stopped();
+            };
+            auto best = MakeBestLogo(result_.input, choices.palette,
+                                     {choices.resolutionIndex, choices.maxChars}, progress);
+            if (!best || stopped())
+                return false;
+            result_.search.reset();
+            result_.bestWay = best->way;
+            result_.registers = best->registers;
+            result_.charsBefore = best->charsBefore;
+            result_.image = best->image;
+            result_.output = best->output;
+            k.choices.bestQuality = true;
+            k.choices.resolutionIndex = choices.resolutionIndex;
+            k.choices.maxChars = choices.maxChars;
+            k.Done(RoadStep::Registers);
+            k.Done(RoadStep::Convert);
+            k.Done(RoadStep::Reduce);
+        }
+    }
+
     // The shared colours.
-    if (!k.Valid(RoadStep::Registers) || !SameRegisterChoice(k.choices, choices)) {
+    if (!choices.bestQuality &&
+        (!k.Valid(RoadStep::Registers) || !SameRegisterChoice(k.choices, choices))) {
         redo(RoadStep::Registers);
         result_.search.reset();
+        result_.bestWay.reset();
         result_.registers = result_.proposal;
         if (choices.registerMode == RegisterMode::Chosen) {
             result_.registers = choices.chosen;
@@ -181,6 +217,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
             if (result_.search)
                 result_.registers = result_.search->registers;
         }
+        k.choices.bestQuality = false;
         k.choices.registerMode = choices.registerMode;
         k.choices.chosen = choices.chosen;
         k.choices.resolutionIndex = choices.resolutionIndex;
@@ -191,8 +228,9 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         return false;
 
     // Convert.
-    if (!k.Valid(RoadStep::Convert) || !SameRegisters(k.converted, result_.registers) ||
-        k.choices.resolutionIndex != choices.resolutionIndex) {
+    if (!choices.bestQuality &&
+        (!k.Valid(RoadStep::Convert) || !SameRegisters(k.converted, result_.registers) ||
+         k.choices.resolutionIndex != choices.resolutionIndex)) {
         redo(RoadStep::Convert);
         k.convertedImage = C64CharImage();
         k.convertedImage.SetMaxChars(choices.maxChars);
@@ -208,7 +246,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         return false;
 
     // Reduce, while the charset does not fit.
-    if (!k.Valid(RoadStep::Reduce) || !SameReduce(k.choices, choices)) {
+    if (!choices.bestQuality && (!k.Valid(RoadStep::Reduce) || !SameReduce(k.choices, choices))) {
         redo(RoadStep::Reduce);
         result_.image = k.convertedImage;
         result_.image.SetMaxChars(choices.maxChars);

@@ -4,6 +4,7 @@
 // converter makes, in its order, so a run gives the converter's logo for the same choices.
 #pragma once
 
+#include "charimage/BestLogo.h"
 #include "charimage/C64CharImage.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
@@ -53,6 +54,10 @@ struct RoadChoices {
     bool reduce = true;
     ReduceMethod reduceMethod = ReduceMethod::Merge;
     double structureWeight = kDefaultStructureWeight;
+    // Quality best: the best logo for maxChars and the resolution, made from the input picture
+    // (MakeBestLogo) in place of the shared colours, Convert and Reduce above; Process still
+    // makes the work picture its choices describe.
+    bool bestQuality = false;
 };
 
 enum class RoadStep { Load, Process, Registers, Convert, Reduce, Figures };
@@ -83,6 +88,7 @@ struct RoadResult {
     RegisterChoice proposal{0, 0, 0};
     RegisterChoice registers{0, 0, 0};
     std::optional<RegisterSearchResult> search; // when the colours were searched for
+    std::optional<BestWay> bestWay;             // with quality best: the way that won
     int charsBefore = 0;                        // characters Convert made
     C64CharImage image;                         // after Reduce; its MaxChars is the limit
     Picture output;

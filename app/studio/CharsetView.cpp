@@ -16,11 +16,31 @@ namespace mosaikon {
 
 namespace {
 
-constexpr int kCharZoom = 2;
-constexpr int kTileWidth = 34;  // a character at 2x (16) and room for a number of 4 digits
-constexpr int kTileHeight = 32; // the character, and its number of cells below it
 constexpr int kSwatch = 16;
 constexpr int kSwatchGap = 2;
+
+QColor ColourOf(TColor c) {
+    return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+            static_cast<int>((c >> 16) & 0xFF)};
+}
+
+// A grey that stands out on `background`: dark on a light one, light on a dark one.
+QColor Against(const QColor& background, int dark, int light) {
+    const int level =
+        (background.red() * 299 + background.green() * 587 + background.blue() * 114) / 1000;
+    return level > 128 ? QColor(dark, dark, dark) : QColor(light, light, light);
+}
+
+// The numbers below the characters, smaller than the window's text.
+QFont NumberFont(const QFont& font) {
+    QFont small = font;
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
+    return small;
+}
+
+QRect RectOf(const CharsetGrid::Box& box) {
+    return {box.left, box.top, box.width, box.height};
+}
 
 } // namespace
 
@@ -33,9 +53,10 @@ CharsetView::CharsetView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(policy);
 }
 
-void CharsetView::SetImage(const C64CharImage* image, const Picture* output) {
+void CharsetView::SetImage(const C64CharImage* image, const Picture* output, TColor background) {
     chars_.clear();
     uses_.clear();
+    background_ = background;
     if (image && output && output->width == Picture::kWidth && output->height == Picture::kHeight) {
         const int count = std::clamp(image->GetCharCount(), 0, kCellCount);
         chars_.resize(static_cast<std::size_t>(count));
@@ -58,13 +79,21 @@ void CharsetView::SetImage(const C64CharImage* image, const Picture* output) {
                         (top + y) * Picture::kWidth + left + x)];
                     tile.setPixel(x, y, pixel | 0xFF000000u);
                 }
-            chars_[index] = tile.scaled(8 * kCharZoom, 8 * kCharZoom);
+            chars_[index] = tile;
         }
     }
     if (marked_ >= CharCount())
         marked_ = -1;
     if (lit_ >= CharCount())
         lit_ = -1;
+    updateGeometry();
+    update();
+}
+
+void CharsetView::SetRoom(int height) {
+    if (height == room_)
+        return;
+    room_ = height;
     updateGeometry();
     update();
 }
@@ -86,55 +115,54 @@ int CharsetView::Uses(int charCode) const {
     return charCode >= 0 && charCode < CharCount() ? uses_[static_cast<std::size_t>(charCode)] : 0;
 }
 
-int CharsetView::Columns(int width) const {
-    return std::max(1, width / kTileWidth);
+CharsetGrid CharsetView::GridFor(int width) const {
+    const QFontMetrics numbers(NumberFont(font()));
+    return LayOutCharset(CharCount(), width, room_,
+                         numbers.horizontalAdvance(QStringLiteral("1000")), numbers.height());
 }
 
 int CharsetView::heightForWidth(int width) const {
-    const int columns = Columns(width);
-    const int rows = std::max(1, (CharCount() + columns - 1) / columns);
-    return rows * kTileHeight;
+    return std::max(GridFor(width).Height(), 1);
 }
 
 QSize CharsetView::sizeHint() const {
-    return {16 * kTileWidth, heightForWidth(16 * kTileWidth)};
+    const CharsetGrid grid = GridFor(0);
+    const int width = kCharsetLine + 16 * grid.tileWidth;
+    return {width, heightForWidth(width)};
 }
 
 QRect CharsetView::TileRect(int charCode) const {
-    const int columns = Columns(width());
-    return {(charCode % columns) * kTileWidth, (charCode / columns) * kTileHeight, kTileWidth,
-            kTileHeight};
+    return RectOf(Grid().Tile(charCode));
 }
 
 int CharsetView::CharAt(QPoint point) const {
-    if (point.x() < 0 || point.y() < 0)
-        return -1;
-    const int columns = Columns(width());
-    const int column = point.x() / kTileWidth;
-    if (column >= columns)
-        return -1;
-    const int code = (point.y() / kTileHeight) * columns + column;
-    return code < CharCount() ? code : -1;
+    return Grid().CharAt(point.x(), point.y());
 }
 
 void CharsetView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Base));
-    QFont small = font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.75));
-    p.setFont(small);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    const CharsetGrid grid = Grid();
+    const QColor background = ColourOf(background_);
+    const QColor line = Against(background, 70, 150);
+    const QColor number = Against(background, 0, 255);
+    p.setFont(NumberFont(font()));
     for (int code = 0; code < CharCount(); ++code) {
+        // The tile on the $D021 colour inside its lines, the character zoomed, its number.
         const QRect tile = TileRect(code);
-        if (code == marked_)
-            p.fillRect(tile, QColor(255, 0, 255, 90));
-        else if (code == lit_)
-            p.fillRect(tile, QColor(255, 255, 0, 140));
-        const QPoint at(tile.left() + (kTileWidth - 8 * kCharZoom) / 2, tile.top() + 2);
-        p.drawImage(at, chars_[static_cast<std::size_t>(code)]);
-        p.setPen(palette().color(QPalette::Text));
-        p.drawText(
-            QRect(tile.left(), at.y() + 8 * kCharZoom, kTileWidth, kTileHeight - 8 * kCharZoom - 2),
-            Qt::AlignHCenter | Qt::AlignVCenter, QString::number(Uses(code)));
+        p.fillRect(tile.adjusted(-kCharsetLine, -kCharsetLine, kCharsetLine, kCharsetLine), line);
+        p.fillRect(tile, background);
+        const QRect character = RectOf(grid.Character(code));
+        p.drawImage(character, chars_[static_cast<std::size_t>(code)]);
+        p.setPen(number);
+        p.drawText(QRect(tile.left(), character.bottom() + 1 + kCharsetPadding, tile.width(),
+                         grid.numberHeight),
+                   Qt::AlignHCenter | Qt::AlignVCenter, QString::number(Uses(code)));
+        if (code == marked_ || code == lit_) {
+            p.setPen(QPen(code == marked_ ? QColor(255, 0, 255) : QColor(255, 255, 0), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(tile).adjusted(1, 1, -1, -1));
+        }
     }
 }
 
@@ -193,7 +221,7 @@ void SwatchRow::paintEvent(QPaintEvent*) {
     for (int code = 0; code < 16; ++code) {
         const TColor c = palette_[static_cast<std::size_t>(code)];
         const QRect box(2 + code * (kSwatch + kSwatchGap), 2, kSwatch, kSwatch);
-        p.fillRect(box, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        p.fillRect(box, ColourOf(c));
         if (code == chosen_) {
             p.setPen(
                 QPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::WindowText), 2));

@@ -1,9 +1,11 @@
-// The charset as a grid of its characters, each drawn as its first cell shows it, with the
-// number of cells that use it below. A click marks a character; the character of the cell
-// under the mouse elsewhere can be lit.
+// The charset as a grid of its characters, each drawn as its first cell shows it, zoomed as
+// far as the room allows (at least 2x) on the $D021 colour with a thin line between them, and
+// the number of cells that use it below. A click marks a character; the character of the
+// cell under the mouse elsewhere can be lit.
 #pragma once
 
 #include "charimage/C64CharImage.h"
+#include "charimage/CharsetGrid.h"
 
 #include <QImage>
 #include <QWidget>
@@ -18,8 +20,14 @@ class CharsetView : public QWidget {
 public:
     explicit CharsetView(QWidget* parent = nullptr);
 
-    // The characters of the image as the output picture shows them; null: none.
-    void SetImage(const C64CharImage* image, const Picture* output);
+    // The characters of the image as the output picture shows them, on the background
+    // colour ($D021 in the palette of the output); null: none.
+    void SetImage(const C64CharImage* image, const Picture* output, TColor background);
+    // The height the panel shows (the grid grows while the whole charset fits it).
+    void SetRoom(int height);
+    TColor Background() const { return background_; }
+    // Where the characters go at the widget's width.
+    CharsetGrid Grid() const { return GridFor(width()); }
     // The character drawn marked (clicked) and lit (its cell is under the mouse); -1: none.
     void SetMarked(int charCode);
     void SetLit(int charCode);
@@ -47,9 +55,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    int Columns(int width) const;
+    CharsetGrid GridFor(int width) const;
 
     std::vector<QImage> chars_;
+    TColor background_ = 0;
+    int room_ = 0;
     std::vector<int> uses_;
     int marked_ = -1;
     int lit_ = -1;

@@ -7,6 +7,7 @@
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioProject.h"
+#include "app/studio/ViewKeys.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
@@ -33,13 +34,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -200,7 +202,10 @@ void StudioWindow::CreateMenus() {
             const std::shared_ptr<const RoadResult> shown = shown_;
             if (!shown)
                 return;
-            command({this, &shown->image, &shown->output, pictureFile_});
+            command(
+                {this, &shown->image, &shown->output, pictureFile_, [this](const QString& text) {
+                     statusBar()->showMessage(text, kSavedMessageMilliseconds);
+                 }});
         };
     };
     connect(SavePrgAction, &QAction::triggered, this, save(&SavePrgCommand));
@@ -375,6 +380,13 @@ QWidget* StudioWindow::CreatePanel() {
     charsetLayout->addRow(QStringLiteral("Resolution:"), ResolutionBox);
     charsetLayout->addRow(QStringLiteral("Charset limit:"), LimitBox);
     charsetLayout->addRow(QStringLiteral("Reduce by:"), MethodBox);
+    QualityBox = new QComboBox(charset);
+    QualityBox->addItems({QStringLiteral("As chosen"), QStringLiteral("Best")});
+    QualityBox->setToolTip(QStringLiteral(
+        "Best: the best logo for the charset limit, whatever the way (exact where the "
+        "picture allows it); it chooses the shared colours and the reduction itself"));
+    charsetLayout->addRow(QStringLiteral("Quality:"), QualityBox);
+    connect(QualityBox, &QComboBox::currentIndexChanged, this, changed);
     connect(ResolutionBox, &QComboBox::currentIndexChanged, this, changed);
     connect(LimitBox, &QSpinBox::valueChanged, this, [this](int value) {
         // Whole steps of 8, as the main window's track bar takes them.
@@ -412,6 +424,9 @@ QWidget* StudioWindow::CreateView() {
     PalBox = new QCheckBox(QStringLiteral("PAL pixel shape"), side);
     PalBox->setToolTip(QStringLiteral("C64 PAL pixels are 0.936 times as wide as high"));
     GridBox = new QCheckBox(QStringLiteral("Grid of the cells"), side);
+    OutputOnlyBox = new QCheckBox(QStringLiteral("Output only"), side);
+    OutputOnlyBox->setToolTip(
+        QStringLiteral("Shows the output picture alone, as large as it fits"));
     BeforeButton = new QPushButton(QStringLiteral("Before"), side);
     BeforeButton->setToolTip(
         QStringLiteral("Shows the input picture in place of the output picture while held (B)"));
@@ -431,6 +446,7 @@ QWidget* StudioWindow::CreateView() {
     controls->addSpacing(12);
     controls->addWidget(PalBox);
     controls->addWidget(GridBox);
+    controls->addWidget(OutputOnlyBox);
     controls->addSpacing(12);
     controls->addWidget(BeforeButton);
     controls->addStretch(1);
@@ -445,17 +461,18 @@ QWidget* StudioWindow::CreateView() {
     Canvas->installEventFilter(this);
 
     Charset = new CharsetView;
-    auto* charsetScroll = new QScrollArea(side);
-    charsetScroll->setWidget(Charset);
-    charsetScroll->setWidgetResizable(true);
-    charsetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    charsetScroll->setMinimumHeight(3 * 32 + 4);
+    CharsetScroll = new QScrollArea(side);
+    CharsetScroll->setWidget(Charset);
+    CharsetScroll->setWidgetResizable(true);
+    CharsetScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CharsetScroll->setMinimumHeight(3 * 32 + 4);
+    CharsetScroll->viewport()->installEventFilter(this); // the grid grows with its room
 
     InfoLabel = new QLabel(ViewWindow::IdleText(), side);
 
     auto* split = new QSplitter(Qt::Vertical, side);
     split->addWidget(Scroll);
-    split->addWidget(charsetScroll);
+    split->addWidget(CharsetScroll);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     split->setSizes({560, 180});
@@ -467,8 +484,16 @@ QWidget* StudioWindow::CreateView() {
     layout->addWidget(split, 1);
     layout->addWidget(InfoLabel);
 
-    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] { Relayout(); });
+    connect(ZoomBox, &QComboBox::currentIndexChanged, this, [this] {
+        const std::optional<QPoint> anchor = zoomAnchor_;
+        zoomAnchor_.reset();
+        Relayout(anchor);
+    });
     connect(PalBox, &QCheckBox::toggled, this, [this] { Relayout(); });
+    connect(OutputOnlyBox, &QCheckBox::toggled, this, [this] {
+        ShowHover(std::nullopt);
+        Relayout();
+    });
     connect(GridBox, &QCheckBox::toggled, Canvas, &ViewCanvas::SetGrid);
     connect(BeforeButton, &QPushButton::pressed, this, [this] { SetBefore(true); });
     connect(BeforeButton, &QPushButton::released, this, [this] { SetBefore(false); });
@@ -556,7 +581,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     history_->Reset(CurrentState());
     SetProjectFile(QString());
     Relayout();
-    Charset->SetImage(nullptr, nullptr);
+    Charset->SetImage(nullptr, nullptr, 0);
     UpdateStatus();
     UpdateSaveActions();
     Rerun();
@@ -601,6 +626,7 @@ void StudioWindow::SetPanel(const RoadChoices& c, const QString& paletteName) {
     ResolutionBox->setCurrentIndex(c.resolutionIndex == kResolutionMultiOnly ? 1 : 0);
     LimitBox->setValue(std::clamp(c.maxChars & ~7, kMinLimit, 256));
     MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
+    QualityBox->setCurrentIndex(c.bestQuality ? 1 : 0);
     settingUp_ = wasSettingUp;
 }
 
@@ -719,6 +745,7 @@ RoadChoices StudioWindow::Choices() const {
     c.reduce = true;
     c.reduceMethod = MethodBox->currentIndex() == 1 ? ReduceMethod::Cluster : ReduceMethod::Merge;
     c.structureWeight = structureWeight_;
+    c.bestQuality = QualityBox->currentIndex() == 1;
     return c;
 }
 
@@ -739,6 +766,13 @@ void StudioWindow::UpdatePanelRules() {
     OffsetXBox->setEnabled(placed && original);
     OffsetYBox->setEnabled(placed && original);
     StrengthSlider->setEnabled(DitherBox->currentIndex() != static_cast<int>(DitherMethod::None));
+    // Best chooses the shared colours and the reduction itself.
+    const bool asChosen = QualityBox->currentIndex() != 1;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ProposalButton, BestButton, OwnButton, MethodBox})
+        w->setEnabled(asChosen);
+    for (SwatchRow* row : RegisterRows)
+        row->setEnabled(asChosen);
 
     // Stevenson-Arce spreads the brightness-weighted error: it runs with the reduced
     // brightness (or the perceptual match), as the main window holds it.
@@ -809,7 +843,9 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
         RegisterRows[1]->SetChosen(result->registers.multicolor1);
         RegisterRows[2]->SetChosen(result->registers.multicolor2);
     }
-    Charset->SetImage(&shown_->image, &shown_->output);
+    // The logo shown answers the latest change: its palette is the panel's.
+    Charset->SetImage(&shown_->image, &shown_->output,
+                      Choices().palette[static_cast<std::size_t>(result->registers.background)]);
     if (!sameCells)
         MarkChar(-1);
     else
@@ -828,8 +864,9 @@ void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
 }
 
 void StudioWindow::ShowProgress(std::uint64_t, RoadStep step, double done) {
-    RedoLabel->setText(step == RoadStep::Registers ? QStringLiteral("Searching the colours...")
-                                                   : QStringLiteral("Clustering the charset..."));
+    RedoLabel->setText(QualityBox->currentIndex() == 1 ? QStringLiteral("Making the best logo...")
+                       : step == RoadStep::Registers   ? QStringLiteral("Searching the colours...")
+                                                     : QStringLiteral("Clustering the charset..."));
     RedoLabel->show();
     RedoProgress->setValue(static_cast<int>(std::lround(done * 100)));
     RedoProgress->show();
@@ -854,38 +891,57 @@ void StudioWindow::SetBefore(bool on) {
     Relayout();
 }
 
-void StudioWindow::Relayout() {
+void StudioWindow::Relayout(std::optional<QPoint> anchor) {
+    // The content's point at the anchor, before the layout changes.
+    const QSize viewport = Scroll->viewport()->size();
+    const QPoint at = anchor.value_or(QPoint(viewport.width() / 2, viewport.height() / 2));
+    const QPoint scrolled(Scroll->horizontalScrollBar()->value(),
+                          Scroll->verticalScrollBar()->value());
+    const ViewAnchor kept = AnchorAt(layout_, at.x() + scrolled.x(), at.y() + scrolled.y());
+
+    shownPictures_ = OutputOnlyBox->isChecked() ? std::vector<int>{kOutput}
+                                                : std::vector<int>{kInput, kWork, kOutput};
     std::vector<PictureSize> sizes;
     std::vector<const Picture*> pictures;
     std::vector<QString> captions;
     if (shown_) {
         const Picture* shown[] = {&shown_->input, &shown_->work,
                                   before_ ? &shown_->input : &shown_->output};
-        for (int i = 0; i < 3; ++i) {
+        for (const int i : shownPictures_) {
             sizes.push_back({shown[i]->width, shown[i]->height});
             pictures.push_back(shown[i]);
-            captions.push_back(QString::fromLatin1(kCaptions[i]));
+            QString caption = QString::fromLatin1(kCaptions[i]);
+            if (i == kOutput && before_)
+                caption = QStringLiteral("Input Picture (before)");
+            else if (i == kOutput && stale_ && !redoTimer_->isActive())
+                caption += QStringLiteral(" - being redone");
+            captions.push_back(caption);
         }
-        if (before_)
-            captions[kOutput] = QStringLiteral("Input Picture (before)");
-        else if (stale_ && !redoTimer_->isActive())
-            captions[kOutput] += QStringLiteral(" - being redone");
     }
+    // Fit takes the rows that show the pictures largest in the view, and a zoom keeps them:
+    // the output, alone in the grid's lower row, stays in the middle however large.
+    // The arrangement is chosen for the room with no scroll bars, so that one coming or going
+    // never changes it.
     const bool fit = ZoomBox->currentIndex() == kFitIndex;
-    const QSize viewport = Scroll->viewport()->size();
-    const int perRow =
-        fit ? FitPerRow(static_cast<int>(sizes.size()), viewport.width(), viewport.height())
-            : static_cast<int>(sizes.size());
-    scale_ =
-        fit ? FitRowsScale(sizes, PalBox->isChecked(), viewport.width(), viewport.height(), perRow)
-            : ZoomScale(ZoomBox->currentIndex() + 1, PalBox->isChecked());
-    layout_ = LayOutPictureRows(sizes, scale_, perRow);
+    const QSize room = Scroll->contentsRect().size();
+    const FittedView fitted = ChooseFit(sizes, PalBox->isChecked(), room.width(), room.height());
+    perRow_ = fitted.perRow;
+    scale_ = fit ? fitted.scale : ZoomScale(ZoomBox->currentIndex() + 1, PalBox->isChecked());
+    // Centred where it is smaller than the view; a larger one scrolls.
+    const QSize around = fit ? room : viewport; // Fit has no scroll bars
+    layout_ =
+        CentreLayout(LayOutPictureRows(sizes, scale_, perRow_), around.width(), around.height());
     Scroll->setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     Scroll->setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     Canvas->SetContent(layout_, pictures, captions);
-    Canvas->resize(fit ? QSize(std::max(layout_.width, viewport.width()),
-                               std::max(layout_.height, viewport.height()))
-                       : QSize(layout_.width, layout_.height));
+    Canvas->resize(layout_.width, layout_.height);
+
+    const ViewPoint point = AnchorPoint(layout_, kept);
+    const QSize shown = Scroll->viewport()->size();
+    Scroll->horizontalScrollBar()->setValue(
+        ScrollFor(point.x, at.x(), layout_.width, shown.width()));
+    Scroll->verticalScrollBar()->setValue(
+        ScrollFor(point.y, at.y(), layout_.height, shown.height()));
 }
 
 void StudioWindow::UpdateStatus() {
@@ -893,6 +949,9 @@ void StudioWindow::UpdateStatus() {
                             ? (source_.Empty() ? QStringLiteral("No picture")
                                                : QStringLiteral("Input picture of the main window"))
                             : QFileInfo(pictureFile_).fileName());
+    if (source_.picture && source_.picture->CutOff())
+        FileStatus->setText(FileStatus->text() + QStringLiteral(" - ") +
+                            QString::fromLatin1(kCutOffText));
     FileStatus->setToolTip(pictureFile_);
     if (!shown_) {
         CharsetStatus->setText(QStringLiteral("Charset: - / %1").arg(LimitBox->value()));
@@ -931,7 +990,7 @@ void StudioWindow::UpdateSaveActions() {
 
 void StudioWindow::ShowHover(std::optional<ViewHit> hit) {
     lastHover_ = hit;
-    if (!hit || !shown_ || hit->slot < 0 || hit->slot > kOutput) {
+    if (!hit || !shown_ || hit->slot < 0 || hit->slot >= static_cast<int>(shownPictures_.size())) {
         InfoLabel->setText(ViewWindow::IdleText());
         Canvas->SetHoveredCell(-1);
         Charset->SetLit(-1);
@@ -945,7 +1004,8 @@ void StudioWindow::ShowHover(std::optional<ViewHit> hit) {
     }
     Charset->SetLit(shown_->image.ScreenCodes[static_cast<std::size_t>(cell)]);
     QString text = QStringLiteral("%1: pixel %2, %3 - ")
-                       .arg(QString::fromLatin1(kCaptions[hit->slot]))
+                       .arg(QString::fromLatin1(
+                           kCaptions[shownPictures_[static_cast<std::size_t>(hit->slot)]]))
                        .arg(hit->x)
                        .arg(hit->y);
     InfoLabel->setText(text +
@@ -961,12 +1021,14 @@ void StudioWindow::MarkChar(int charCode) {
     Charset->SetMarked(charCode);
 }
 
-void StudioWindow::Zoom(int steps) {
+void StudioWindow::Zoom(int steps, std::optional<QPoint> anchor) {
+    zoomAnchor_ = anchor;
     int index = ZoomBox->currentIndex();
     if (index == kFitIndex)
         index = std::clamp(static_cast<int>(std::lround(scale_.x)) - 1, 0, kMaxZoom - 1) +
                 (steps < 0 ? 1 : 0);
     ZoomBox->setCurrentIndex(std::clamp(index + steps, 0, kMaxZoom - 1));
+    zoomAnchor_.reset(); // no change of zoom: none to anchor
 }
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -985,24 +1047,35 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // B held shows the input picture in place of the output, wherever the focus is in this
-    // window, unless a field takes the letter.
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isActiveWindow()) {
+    // window (an open list of it included), unless a field takes the letter as typed text.
+    // Its repeats while held are the view's too: none reaches the control with the focus.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && InputWindow(watched) == this) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
-        if (key->key() == Qt::Key_B && key->modifiers() == Qt::NoModifier && !typing &&
-            !key->isAutoRepeat()) {
-            SetBefore(type == QEvent::KeyPress);
-            return true;
+        if (IsBeforeKey(*key)) {
+            const bool typed = TakesTypedText(QApplication::focusWidget(), *key);
+            // Let go in a field that took the focus meanwhile, B still ends Before.
+            if (type == QEvent::KeyPress && !key->isAutoRepeat() && !typed)
+                SetBefore(true);
+            else if (type == QEvent::KeyRelease && !key->isAutoRepeat() && !BeforeButton->isDown())
+                SetBefore(false);
+            if (!typed)
+                return true;
         }
     }
+    // Letting go of B outside the window (it lost the keyboard meanwhile) ends Before too.
+    if (watched == this && type == QEvent::WindowDeactivate && !BeforeButton->isDown())
+        SetBefore(false);
+    if (watched == CharsetScroll->viewport() && type == QEvent::Resize)
+        Charset->SetRoom(static_cast<QResizeEvent*>(event)->size().height());
     if (watched == Scroll->viewport()) {
-        if (type == QEvent::Resize && ZoomBox->currentIndex() == kFitIndex)
+        if (type == QEvent::Resize)
             Relayout();
         if (type == QEvent::Wheel &&
             (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta != 0)
-                Zoom(delta > 0 ? 1 : -1);
+                Zoom(delta > 0 ? 1 : -1,
+                     static_cast<QWheelEvent*>(event)->position().toPoint()); // under the mouse
             return true;
         }
     }
@@ -1014,7 +1087,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             const QPoint at = mouse->position().toPoint();
             const auto hit = HitTest(layout_, at.x(), at.y());
-            if (hit && hit->slot == kInput) {
+            if (hit && shownPictures_[static_cast<std::size_t>(hit->slot)] == kInput) {
                 gesture_ = ++gestures_; // the drag is one step of the history
                 dragFrom_ = at;
                 dragOffset_ = QPoint(OffsetXBox->value(), OffsetYBox->value());

@@ -105,14 +105,17 @@ public:
     QComboBox* ResolutionBox;
     QSpinBox* LimitBox;
     QComboBox* MethodBox;
+    QComboBox* QualityBox; // "As chosen" or "Best": the best logo for the limit
 
     QComboBox* ZoomBox;
     QCheckBox* PalBox;
     QCheckBox* GridBox;
+    QCheckBox* OutputOnlyBox;
     QPushButton* BeforeButton;
     QScrollArea* Scroll;
     ViewCanvas* Canvas;
     CharsetView* Charset;
+    QScrollArea* CharsetScroll;
     QLabel* InfoLabel;
     QLabel* RedoLabel;
     QProgressBar* RedoProgress;
@@ -140,6 +143,10 @@ public:
     // Shows the input picture in place of the output picture while on.
     void SetBefore(bool on);
     bool Before() const { return before_; }
+    // The pictures in the view's slots, left to right and row by row (kInput to kOutput).
+    const std::vector<int>& ShownPictures() const { return shownPictures_; }
+    // Pictures per row of the view.
+    int PerRow() const { return perRow_; }
 
 signals:
     // A new output is shown (the figures may follow).
@@ -163,12 +170,15 @@ private:
     void ShowFigures(std::uint64_t id, const RoadFigures& figures);
     void ShowProgress(std::uint64_t id, RoadStep step, double done);
     void ShowRedoing();
-    void Relayout();
+    // Lays the view out again, the content's point at `anchor` of the viewport (its middle
+    // when not given) staying there.
+    void Relayout(std::optional<QPoint> anchor = std::nullopt);
     void UpdateStatus();
     void UpdateSaveActions();
     void ShowHover(std::optional<ViewHit> hit);
     void MarkChar(int charCode);
-    void Zoom(int steps);
+    // Zooms in or out by whole steps, about a point of the viewport (its middle when not given).
+    void Zoom(int steps, std::optional<QPoint> anchor = std::nullopt);
     void PickRegister(int row, int code);
     void ChoosePaletteFile();
     // Puts the palette into the palette choice under the name, and chooses it.
@@ -205,6 +215,9 @@ private:
     QTimer* redoTimer_;
     ViewLayout layout_;
     ViewScale scale_;
+    std::vector<int> shownPictures_;
+    int perRow_ = 3;
+    std::optional<QPoint> zoomAnchor_; // where in the viewport the next zoom keeps its point
     std::optional<QPoint> dragFrom_;
     QPoint dragOffset_;
     std::optional<ViewHit> lastHover_;

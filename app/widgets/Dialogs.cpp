@@ -2,7 +2,9 @@
 
 #include "app/Settings.h"
 #include "app/widgets/Placement.h"
+#include "charimage/SaveNames.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -40,12 +42,26 @@ private:
     QWidget* owner_;
 };
 
-// Qt's file dialog, centred the same way.
+// Qt's file dialog, centred the same way. A refused name is told before Qt asks whether to
+// replace the file, and the dialog stays open.
 class CentredFileDialog : public QFileDialog {
 public:
-    CentredFileDialog(QWidget* parent, const QString& caption)
+    CentredFileDialog(QWidget* parent, const QString& caption,
+                      const std::function<bool(QWidget*, const QString&, int)>& refuses)
         : QFileDialog(OwnerWindow(parent) ? OwnerWindow(parent) : parent, caption),
-          owner_(OwnerWindow(parent)) {}
+          owner_(OwnerWindow(parent)), refuses_(refuses) {}
+
+    // The file checked is the one the dialog gives, the first selected (a file marked in the
+    // list comes before the name typed).
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (refuses_ && !files.isEmpty() && !QFileInfo(files.constFirst()).isDir()) {
+            const int entry = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+            if (refuses_(this, files.constFirst(), entry))
+                return;
+        }
+        QFileDialog::accept();
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {
@@ -55,6 +71,7 @@ protected:
 
 private:
     QWidget* owner_;
+    std::function<bool(QWidget*, const QString&, int)> refuses_;
 };
 
 } // namespace
@@ -102,16 +119,13 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 QString WithDefaultExtension(const QString& fileName, const QString& extension) {
-    if (fileName.isEmpty() || extension.isEmpty())
-        return fileName;
-    const QFileInfo info(fileName);
-    if (info.fileName().contains(QLatin1Char('.')))
+    if (fileName.isEmpty() || extension.isEmpty() || HasExtension(fileName.toStdString()))
         return fileName;
     return fileName + QLatin1Char('.') + extension;
 }
 
 FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions& options) {
-    CentredFileDialog dialog(parent, options.title);
+    CentredFileDialog dialog(parent, options.title, options.refuses);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
     const QStringList filters = QtNameFilters(options.filter);
@@ -123,6 +137,19 @@ FileDialogAnswer QtFileDialogs::Execute(QWidget* parent, const FileDialogOptions
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+        // A name without extension gets the chosen entry's, so that the dialog asks before
+        // replacing the file that is written.
+        const auto types = ParseSaveFileTypes(options.filter.toStdString());
+        const std::string fallback = options.defaultExtension.toStdString();
+        const auto suffixFor = [types, fallback](int entry) {
+            return QString::fromStdString(ExtensionForType(types, entry, fallback));
+        };
+        dialog.setDefaultSuffix(suffixFor(1));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, filters, suffixFor](const QString& filter) {
+                             const auto entry = filters.indexOf(filter);
+                             dialog.setDefaultSuffix(suffixFor(static_cast<int>(entry) + 1));
+                         });
         if (!options.proposedName.isEmpty())
             dialog.selectFile(options.proposedName);
     } else {
@@ -148,40 +175,104 @@ void QtMessageBoxes::ShowError(QWidget* parent, const QString& text, const QStri
     box.exec();
 }
 
+namespace {
+
+std::string Local(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+// The name a save writes completed with the entry's extension, and the kind of file.
+void CompleteSave(FileDialogAnswer& answer, const std::vector<SaveFileType>& types,
+                  const QString& defaultExtension) {
+    const SaveChoice choice =
+        ChooseSavedFile(types, answer.filterIndex, Local(answer.fileName), Local(defaultExtension));
+    answer.fileName = QFile::decodeName(choice.fileName.c_str());
+    answer.type = choice.type;
+}
+
+// The first of the files the save writes that is the picture's file; empty when none is.
+QString PictureAmong(const FileDialogOptions& options, const FileDialogAnswer& answer,
+                     const QString& picture) {
+    const QStringList targets = options.targets ? options.targets(answer.fileName, answer.type)
+                                                : QStringList{answer.fileName};
+    for (const QString& target : targets)
+        if (SavesOverPicture({Local(target)}, Local(picture)))
+            return target;
+    return {};
+}
+
+void TellPictureRefused(QWidget* parent, const QString& file) {
+    ShowErrorMessage(parent, QStringLiteral("Can't save over the picture being converted!"),
+                     QStringLiteral("Save error:"),
+                     QStringLiteral("%1 is the picture being converted. Choose another name.")
+                         .arg(QFileInfo(file).fileName()));
+}
+
+} // namespace
+
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options) {
     FileDialogOptions asked = options;
     const QString kind = !options.kind.isEmpty() ? options.kind
                          : options.save          ? options.defaultExtension
                                                  : QString();
+    const QString place = QString::fromLatin1(options.save ? kSavedKind : kLoadedKind);
+    if (asked.directory.isEmpty())
+        asked.directory = LastFolder(place);
     if (asked.directory.isEmpty() && !kind.isEmpty())
         asked.directory = LastFolder(kind);
-    const QFileInfo picture(options.pictureFile);
-    const QString pictureFolder =
-        options.pictureFile.isEmpty() ? PictureFolder() : picture.absolutePath();
-    const QString pictureName =
-        options.pictureFile.isEmpty() ? PictureBaseName() : picture.completeBaseName();
-    if (asked.directory.isEmpty())
-        asked.directory = pictureFolder;
-    if (options.save && options.namedAfterPicture && asked.proposedName.isEmpty() &&
-        !pictureName.isEmpty()) {
-        asked.proposedName = pictureName + options.nameSuffix;
-        if (!options.defaultExtension.isEmpty())
-            asked.proposedName += QLatin1Char('.') + options.defaultExtension;
+    const QString picture = options.pictureFile.isEmpty() ? PictureFile() : options.pictureFile;
+    if (asked.directory.isEmpty() && !picture.isEmpty())
+        asked.directory = QFileInfo(picture).absolutePath();
+    const auto propose = [&] {
+        if (!options.save || !options.namedAfterPicture || picture.isEmpty())
+            return;
+        asked.proposedName = QFile::decodeName(
+            ProposedSaveName(Local(asked.directory), Local(picture), Local(options.nameSuffix),
+                             Local(options.defaultExtension))
+                .c_str());
+    };
+    if (asked.proposedName.isEmpty())
+        propose();
+    const auto types = ParseSaveFileTypes(options.filter.toStdString());
+    if (options.save)
+        asked.refuses = [&](QWidget* dialog, const QString& fileName, int filterIndex) {
+            FileDialogAnswer answer{true, fileName, filterIndex};
+            CompleteSave(answer, types, options.defaultExtension);
+            const QString over = PictureAmong(options, answer, picture);
+            if (!over.isEmpty())
+                TellPictureRefused(dialog, over);
+            return !over.isEmpty();
+        };
+    for (;;) {
+        FileDialogAnswer answer = GetFileDialogs().Execute(parent, asked);
+        if (!answer.accepted)
+            return answer;
+        // An open dialog returns the file that exists; only a name for saving is completed.
+        if (options.save) {
+            CompleteSave(answer, types, options.defaultExtension);
+            if (const QString over = PictureAmong(options, answer, picture); !over.isEmpty()) {
+                TellPictureRefused(parent, over);
+                asked.directory = QFileInfo(answer.fileName).absolutePath();
+                propose();
+                continue;
+            }
+        }
+        const QString folder = QFileInfo(answer.fileName).absolutePath();
+        if (!kind.isEmpty())
+            SetLastFolder(kind, folder);
+        SetLastFolder(place, folder);
+        return answer;
     }
-    FileDialogAnswer answer = GetFileDialogs().Execute(parent, asked);
-    // An open dialog returns the file that exists; only a name for saving is completed.
-    if (answer.accepted && options.save)
-        answer.fileName = WithDefaultExtension(answer.fileName, options.defaultExtension);
-    if (answer.accepted && !kind.isEmpty())
-        SetLastFolder(kind, QFileInfo(answer.fileName).absolutePath());
-    return answer;
 }
 
-FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& defaultExtension, const QString& nameSuffix,
-                               const QString& pictureFile) {
+FileDialogAnswer
+RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
+              const QString& defaultExtension, const QString& nameSuffix,
+              const QString& pictureFile,
+              const std::function<QStringList(const QString& fileName, int type)>& targets) {
     FileDialogOptions options;
     options.pictureFile = pictureFile;
+    options.targets = targets;
     options.title = title;
     options.filter = filter;
     options.defaultExtension = defaultExtension;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -27,18 +28,28 @@ struct FileDialogOptions {
     QString nameSuffix;
     bool namedAfterPicture = true; // false: no name is proposed
     // The picture the saved file is named after (and whose folder is the fallback), when it
-    // is not the main window's loaded picture.
+    // is not the main window's loaded picture. A save never writes over it.
     QString pictureFile;
-    // Filled in by RunFileDialog: the folder last used for the kind (else the loaded
-    // picture's), and the proposed name.
+    // The files a save to the name writes as the filter's entry `type` (counting from 1);
+    // without it, the name alone.
+    std::function<QStringList(const QString& fileName, int type)> targets;
+    // Filled in by RunFileDialog: the folder last saved to or loaded from (else the one last
+    // used for the kind, else the loaded picture's), and the proposed name.
     QString directory;
     QString proposedName;
+    // Filled in by RunFileDialog for a save: whether a save to the name with the entry
+    // (counting from 1) chosen is refused, the user told why in a box over the dialog. A
+    // dialog that asks stays open for another name; one that does not is shown again.
+    std::function<bool(QWidget* dialog, const QString& fileName, int filterIndex)> refuses;
 };
 
 struct FileDialogAnswer {
     bool accepted = false;
     QString fileName;
     int filterIndex = 1; // counts from 1, like the filter's entries
+    // For a save: the entry whose kind of file is written, which the name's extension picks
+    // when one of the entries has it (charimage/SaveNames.h).
+    int type = 1;
 };
 
 class FileDialogs {
@@ -73,16 +84,19 @@ MessageBoxes& GetMessageBoxes();
 void InstallFileDialogs(std::unique_ptr<FileDialogs> dialogs);
 void InstallMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
 
-// Runs the installed file dialog in the folder last used for its kind of file, proposing a
-// name made from the loaded picture's for a save; for a save dialog, adds the default
-// extension to a chosen name that has none. The chosen file's folder is kept for the kind.
+// Runs the installed file dialog: a save dialog in the folder last saved to, an open dialog
+// in the folder last loaded from. A save dialog proposes a name made from the picture's that
+// is not the picture's own file, adds the chosen entry's extension to a chosen name that has
+// none and tells which kind of file the name is written as; when the save would write over
+// the picture, a box says so and the dialog stays open (or, when it does not ask, opens again).
+// The chosen file's folder is kept.
 FileDialogAnswer RunFileDialog(QWidget* parent, const FileDialogOptions& options);
 // A save dialog that asks before replacing an existing file.
-// pictureFile as in FileDialogOptions.
-FileDialogAnswer RunSaveDialog(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& defaultExtension,
-                               const QString& nameSuffix = QString(),
-                               const QString& pictureFile = QString());
+// pictureFile and targets as in FileDialogOptions.
+FileDialogAnswer RunSaveDialog(
+    QWidget* parent, const QString& title, const QString& filter, const QString& defaultExtension,
+    const QString& nameSuffix = QString(), const QString& pictureFile = QString(),
+    const std::function<QStringList(const QString& fileName, int type)>& targets = nullptr);
 // Shows the installed error message box.
 void ShowErrorMessage(QWidget* parent, const QString& text, const QString& caption,
                       const QString& reason = QString());

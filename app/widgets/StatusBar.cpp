@@ -14,6 +14,25 @@ StatusBar::StatusBar(const std::vector<int>& fixedWidths, QWidget* parent)
         panel->setIndent(2);
         panels_.push_back(panel);
     }
+    message_ = new QLabel(this);
+    message_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    message_->setIndent(2);
+    message_->setAutoFillBackground(true); // the panels do not show through
+    message_->hide();
+    messageTimer_.setSingleShot(true);
+    connect(&messageTimer_, &QTimer::timeout, this, &StatusBar::EndMessage);
+}
+
+void StatusBar::ShowMessage(const QString& text, int milliseconds) {
+    message_->setText(text);
+    message_->setGeometry(rect());
+    message_->show();
+    message_->raise();
+    messageTimer_.start(milliseconds);
+}
+
+QString StatusBar::Message() const {
+    return message_->isHidden() ? QString() : message_->text();
 }
 
 QString StatusBar::PanelText(int index) const {
@@ -22,6 +41,13 @@ QString StatusBar::PanelText(int index) const {
 
 void StatusBar::SetPanelText(int index, const QString& text) {
     Panel(index)->setText(text);
+    EndMessage(); // new figures are shown at once
+}
+
+void StatusBar::EndMessage() {
+    messageTimer_.stop();
+    message_->hide();
+    message_->clear();
 }
 
 void StatusBar::resizeEvent(QResizeEvent* event) {
@@ -32,6 +58,7 @@ void StatusBar::resizeEvent(QResizeEvent* event) {
         panels_[i]->setGeometry(x, 0, w, height());
         x += w;
     }
+    message_->setGeometry(rect());
 }
 
 } // namespace mosaikon

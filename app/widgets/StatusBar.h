@@ -1,7 +1,9 @@
 // A status bar of text panels; every panel but the last has a fixed width, the last runs to
-// the right edge of the bar.
+// the right edge of the bar. A message may cover the panels for a while; they keep their
+// texts and show again when it goes.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -22,12 +24,22 @@ public:
     void SetPanelText(int index, const QString& text);
     QLabel* Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
 
+    // Shows the text over the panels for the time given, or until a panel gets a new text; a
+    // new message replaces the one shown.
+    void ShowMessage(const QString& text, int milliseconds);
+    void EndMessage();
+    // The message shown; empty when the panels show.
+    QString Message() const;
+    QLabel* MessageLabel() const { return message_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::vector<int> widths_;
     std::vector<QLabel*> panels_;
+    QLabel* message_;
+    QTimer messageTimer_;
 };
 
 } // namespace mosaikon

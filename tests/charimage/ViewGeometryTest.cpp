@@ -166,6 +166,112 @@ TEST(ViewGeometry, FitTakesTheLargestScaleThatFits) {
     EXPECT_EQ(FitScale({PictureSize{}}, false, 10, 10).x, 0.125);
 }
 
+// The studio's Fit: one row, a 2 x 2 grid or one picture per row, whichever shows the
+// pictures largest. Each picture is 320 x 200; the sizes follow from the margins (8 around,
+// 16 between, 20 of caption): one row fits (w - 48) / 960 by (h - 36) / 200, the grid
+// (w - 32) / 640 by (h - 72) / 400, three rows (w - 16) / 320 by (h - 108) / 600.
+TEST(ViewGeometry, FitChoosesTheRowsThatShowThePicturesLargest) {
+    const struct {
+        const char* view;
+        int pictures, width, height;
+        bool pal;
+        int perRow;
+        int pictureWidth;
+    } cases[] = {
+        {"the studio's view at 1280 x 800: the grid", 3, 928, 520, false, 2, 358},
+        {"the same with the PAL shape", 3, 928, 520, true, 2, 335},
+        {"wide and low: one row", 3, 1500, 400, false, 3, 484},
+        {"square: the grid", 3, 800, 800, false, 2, 384},
+        {"taller than wide: one per row", 3, 700, 900, false, 1, 422},
+        {"narrow and high: one per row", 3, 400, 1300, false, 1, 384},
+        {"one picture alone", 1, 928, 520, false, 1, 774},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        const std::vector<PictureSize> pictures(static_cast<std::size_t>(c.pictures));
+        const FittedView fit = ChooseFit(pictures, c.pal, c.width, c.height);
+        EXPECT_EQ(fit.perRow, c.perRow);
+        const ViewLayout layout = LayOutPictureRows(pictures, fit.scale, fit.perRow);
+        EXPECT_EQ(layout.places[0].width, c.pictureWidth);
+        EXPECT_LE(layout.width, c.width);
+        EXPECT_LE(layout.height, c.height);
+        // No other number per row shows them larger.
+        for (int perRow = 1; perRow <= c.pictures; ++perRow)
+            EXPECT_LE(FitRowsScale(pictures, c.pal, c.width, c.height, perRow).x,
+                      fit.scale.x + 1e-9)
+                << perRow << " per row";
+    }
+    // Equally large: the fewer rows. Two pictures 100 x 100 in 232 x 272 fit at 1x side by
+    // side ((232 - 32) / 200 across) and one above the other ((272 - 72) / 200 down).
+    const std::vector<PictureSize> squares(2, PictureSize{100, 100});
+    const FittedView tie = ChooseFit(squares, false, 232, 272);
+    EXPECT_EQ(tie.perRow, 2);
+    EXPECT_DOUBLE_EQ(tie.scale.x, 1.0);
+}
+
+TEST(ViewGeometry, CentredLayoutsStandInTheMiddleOfTheView) {
+    // The grid at 1x: 672 x 472; its lone last picture under the middle of the row above.
+    const ViewLayout grid = LayOutPictureRows(std::vector<PictureSize>(3), ZoomScale(1, false), 2);
+    const ViewLayout centred = CentreLayout(grid, 1000, 600);
+    EXPECT_EQ(centred.width, 1000);
+    EXPECT_EQ(centred.height, 600);
+    const int dx = (1000 - 672) / 2;
+    const int dy = (600 - 472) / 2;
+    EXPECT_EQ(centred.places[0].left, 8 + dx);
+    EXPECT_EQ(centred.places[1].left, 344 + dx);
+    EXPECT_EQ(centred.places[2].left, 8 + 168 + dx);
+    EXPECT_EQ(centred.places[0].top, 28 + dy);
+    EXPECT_EQ(centred.places[2].captionTop, 244 + dy);
+    // Left of the first and right of the second picture: the same room.
+    EXPECT_EQ(centred.places[0].left, 1000 - (centred.places[1].left + 320));
+    // Larger than the view: it stays as it was, to be scrolled.
+    const ViewLayout row = LayOutPictures(std::vector<PictureSize>(3), ZoomScale(2, false));
+    const ViewLayout large = CentreLayout(row, 900, 400); // 1968 x 436
+    EXPECT_EQ(large.width, row.width);
+    EXPECT_EQ(large.height, row.height);
+    EXPECT_EQ(large.places[2].left, row.places[2].left);
+    EXPECT_EQ(large.places[2].top, row.places[2].top);
+    // Only one of its sides smaller: centred that way alone.
+    const ViewLayout tall = CentreLayout(row, 900, 1000);
+    EXPECT_EQ(tall.places[1].left, row.places[1].left);
+    EXPECT_EQ(tall.places[1].top, row.places[1].top + (1000 - row.height) / 2);
+}
+
+TEST(ViewGeometry, AZoomKeepsThePointItIsAnchoredAt) {
+    // A point of the output picture (slot 2) in the grid at 1x lands on the same picture
+    // pixel in the row at 3x.
+    const std::vector<PictureSize> pictures(3);
+    const ViewLayout grid = LayOutPictureRows(pictures, ZoomScale(1, false), 2);
+    const ViewLayout row = LayOutPictures(pictures, ZoomScale(3, false));
+    const int x = grid.places[2].left + 100;
+    const int y = grid.places[2].top + 50;
+    const ViewAnchor anchor = AnchorAt(grid, x, y);
+    EXPECT_EQ(anchor.slot, 2);
+    const ViewPoint point = AnchorPoint(row, anchor);
+    const std::optional<ViewHit> before = HitTest(grid, x, y);
+    const std::optional<ViewHit> after = HitTest(row, point.x, point.y);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->slot, 2);
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->y, before->y);
+    // Beside the pictures: the same place of the whole view.
+    const ViewAnchor margin = AnchorAt(grid, 2, grid.height - 3);
+    EXPECT_EQ(margin.slot, -1);
+    const ViewPoint kept = AnchorPoint(row, margin);
+    EXPECT_NEAR(kept.x, 2.5 * row.width / grid.width, 1.0);
+    EXPECT_NEAR(kept.y, (grid.height - 2.5) * row.height / grid.height, 1.0);
+
+    // The scroll that shows a point at a place of the viewport, within the content's range.
+    const struct {
+        int point, at, content, viewport, scroll;
+    } scrolls[] = {{1000, 450, 1968, 900, 550},
+                   {100, 450, 1968, 900, 0},
+                   {1900, 450, 1968, 900, 1068},
+                   {300, 450, 600, 900, 0}};
+    for (const auto& c : scrolls)
+        EXPECT_EQ(ScrollFor(c.point, c.at, c.content, c.viewport), c.scroll) << c.point;
+}
+
 // The view window beside the main window (frames of 756 x 583 with a usual border), never
 // over it, never off the screen, and sized to the free side.
 TEST(ViewGeometry, ViewWindowGoesBesideTheMainWindow) {

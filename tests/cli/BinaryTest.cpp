@@ -84,5 +84,55 @@ TEST(Binary, EveryFormatLoadsAsInProcess) {
     }
 }
 
+// A picture file cut short: what was decoded is converted and saved, exit status 0, with one
+// warning line on stderr, quiet or not; a file the decoder refuses fails as before; a whole
+// file has no warning.
+TEST(Binary, CutOffPictureIsConvertedWithAWarning) {
+    ScratchDir dir;
+    const std::string kit = MOSAIKON_KIT_DATA_DIR;
+    struct Case {
+        std::string picture;
+        std::size_t length; // 0: the whole file
+        int code;
+        bool warned;
+    };
+    const Case cases[] = {
+        {Photo("hubble_deep_field.jpg"), 20000, kExitOk, true}, // decoded while it is read
+        {Photo("hubble_deep_field.jpg"), 0, kExitOk, false},
+        {kit + "/blocks-progressive.jpg", 440, kExitOk, true},
+        {kit + "/pattern-palette.pcx", 500, kExitOk, true}, // its colours are cut off
+        {Photo("coffee.png"), 100000, kExitFileError, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool quiet : {false, true}) {
+            SCOPED_TRACE(c.picture + " " + std::to_string(c.length) + (quiet ? " quiet" : ""));
+            std::vector<std::uint8_t> bytes = ReadBytes(c.picture);
+            ASSERT_GT(bytes.size(), c.length);
+            if (c.length > 0)
+                bytes.resize(c.length);
+            const std::string cut = dir / "cut.pic";
+            testing::WriteBytes(cut, bytes);
+            std::filesystem::remove(dir / "out.prg");
+            std::vector<std::string> args = {"--prg", dir / "out.prg", cut};
+            if (quiet)
+                args.insert(args.begin(), "-q");
+            const ProcessResult run = Spawn(args, dir);
+            EXPECT_EQ(run.code, c.code) << run.err;
+            const std::string warning =
+                cut + ": Warning: The file ends before its picture data; the rest is filled.\n";
+            EXPECT_EQ(run.err.find(warning) != std::string::npos, c.warned) << run.err;
+            if (c.code == kExitOk) {
+                EXPECT_EQ(ReadBytes(dir / "out.prg").size(), kPrgFileSize);
+                if (quiet) {
+                    EXPECT_EQ(run.err, c.warned ? warning : "");
+                }
+            } else {
+                EXPECT_NE(run.err.find("Can't load selected picture!"), std::string::npos);
+                EXPECT_FALSE(std::filesystem::exists(dir / "out.prg"));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace mosaikon::cli

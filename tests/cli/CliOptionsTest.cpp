@@ -50,6 +50,7 @@ const GoodCase kGoodCases[] = {
          EXPECT_FALSE(o.brightnessForced);
          EXPECT_FALSE(o.registers.has_value());
          EXPECT_FALSE(o.bestRegisters);
+         EXPECT_FALSE(o.bestQuality);
          EXPECT_EQ(o.ditherMethod, DitherMethod::None);
          EXPECT_EQ(o.ditherStrength, 100);
          EXPECT_EQ(o.resolutionIndex, kResolutionMultiHires);
@@ -136,6 +137,20 @@ const GoodCase kGoodCases[] = {
      [](const CliOptions& o) {
          EXPECT_TRUE(o.bestRegisters);
          EXPECT_FALSE(o.registers.has_value());
+     }},
+    {"QualityBestPaletteAuto",
+     {"--quality", "best", "--palette", "auto", "--max-chars", "128", "p"},
+     [](const CliOptions& o) {
+         EXPECT_TRUE(o.bestQuality);
+         EXPECT_FALSE(o.bestRegisters);
+         EXPECT_EQ(o.palette, "auto");
+         EXPECT_EQ(o.maxChars, 128);
+     }},
+    {"QualityDefault",
+     {"--quality", "default", "--registers", "best", "p"},
+     [](const CliOptions& o) {
+         EXPECT_FALSE(o.bestQuality);
+         EXPECT_TRUE(o.bestRegisters);
      }},
     {"RegistersLeadingZeros",
      {"--registers", "00,015,7", "p"},
@@ -317,6 +332,11 @@ const BadCase kBadCases[] = {
     {"DitherStrengthNegative", {"--dither-strength=-1", "a.png"}},
     {"DitherStrengthFraction", {"--dither-strength", "50.5", "a.png"}},
     {"RegistersBestUpperCase", {"--registers", "BEST", "a.png"}},
+    {"QualityUnknown", {"--quality", "good", "a.png"}},
+    {"QualityBestWithRegisters", {"--quality", "best", "--registers", "1,2,3", "a.png"}},
+    {"QualityBestWithReduceMethod", {"--quality", "best", "--reduce-method", "merge", "a.png"}},
+    {"QualityBestWithNoReduce", {"--quality", "best", "--no-reduce", "a.png"}},
+    {"QualityBestWithLogo", {"--quality", "best", "--logo", "a.prg"}},
     {"RegistersBestWithCodes", {"--registers", "best,1,2", "a.png"}},
     {"RegistersEmptyCode", {"--registers", "1,,2", "a.png"}},
     {"RegistersHex", {"--registers", "0x1,2,3", "a.png"}},
@@ -420,6 +440,13 @@ TEST(CliPalette, PresetsByNameInAnyCase) {
     };
     for (const auto& [name, palette] : cases)
         EXPECT_EQ(PresetByName(name), palette) << name;
+    // auto, too, is a name in any case; ./auto is a file.
+    for (const auto& [given, taken] :
+         {std::pair{"Auto", kAutoPalette}, {"AUTO", kAutoPalette}, {"./auto", "./auto"}}) {
+        const ParseOutcome parsed = ParseCommandLine({"--palette", given, "pic.png"});
+        ASSERT_EQ(parsed.kind, ParseOutcome::Kind::Run) << given << ": " << parsed.message;
+        EXPECT_EQ(parsed.options.palette, std::string(taken)) << given;
+    }
 }
 
 TEST(CliInfo, HelpListsEveryOptionAndExitsZero) {

@@ -407,6 +407,46 @@ TEST(RoadThroughCli, BestRegistersAreTheSearchsAndWritten) {
     EXPECT_TRUE(ReadBytes(dir / "w.bmp") == EncodeBmp(work));
 }
 
+// --quality best with --palette auto on MOSAIKON's own output picture: the preset is found,
+// the logo is exact and its picture is the one converted, byte for byte as PNG.
+TEST(RoadThroughCli, QualityBestGivesOwnLogosBackExactly) {
+    struct Case {
+        const char* palette;
+        const char* resolution;
+    };
+    for (const Case& c : {Case{"pepto", "multi-hires"}, Case{"ccs", "multi-only"}}) {
+        SCOPED_TRACE(c.palette);
+        ScratchDir dir;
+        const RunResult first = RunInProcess({"--palette", c.palette, "--resolution", c.resolution,
+                                              "--max-chars", "128", "--reduce-method", "cluster",
+                                              "--png", dir / "a.png", Photo("coffee.png")});
+        ASSERT_EQ(first.code, kExitOk) << first.err;
+        const RunResult again = RunInProcess(
+            {"--quality", "best", "--palette", "auto", "--resolution", c.resolution, "--max-chars",
+             "128", "--png", dir / "b.png", "--prg", dir / "b.prg", dir / "a.png"});
+        ASSERT_EQ(again.code, kExitOk) << again.err;
+        EXPECT_NE(again.out.find(std::string("Palette: ") + c.palette +
+                                 " (the picture is made of its colours)"),
+                  std::string::npos)
+            << again.out;
+        EXPECT_NE(again.out.find("Quality best: exact"), std::string::npos) << again.out;
+        EXPECT_NE(again.out.find("Difference: 0.00\n"), std::string::npos) << again.out;
+        EXPECT_EQ(ReadBytes(dir / "a.png"), ReadBytes(dir / "b.png"));
+        EXPECT_EQ(ReadBytes(dir / "b.prg").size(), kPrgFileSize);
+    }
+    // A photograph is not made of one preset's colours: VICE, and a lossy logo that fits.
+    ScratchDir dir;
+    const RunResult photo =
+        RunInProcess({"--quality", "best", "--palette", "auto", "--max-chars", "128", "--prg",
+                      dir / "p.prg", Photo("clock_motion.png")});
+    ASSERT_EQ(photo.code, kExitOk) << photo.err;
+    EXPECT_NE(photo.out.find("Palette: vice (the picture is not made of one preset's colours)"),
+              std::string::npos)
+        << photo.out;
+    EXPECT_EQ(photo.out.find("Quality best: exact"), std::string::npos) << photo.out;
+    EXPECT_EQ(ReadBytes(dir / "p.prg").size(), kPrgFileSize);
+}
+
 // The search reduces its candidates with the structure weight the converter then reduces
 // with, so the figure it reports is the one of the logo written, at any weight.
 TEST(RoadThroughCli, BestRegistersFigureIsTheLogosAtAnyStructureWeight) {

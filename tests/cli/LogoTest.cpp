@@ -1,6 +1,6 @@
-// A logo saved before, read back with --logo: every output made from it is the file the
-// picture's own run writes, the PRG comes back byte for byte, and a file that is no logo
-// stops the run with its reason.
+// A logo saved before, read back with --logo: every output made from it (and from the CharPad
+// project written with it) is the file the picture's own run writes, the PRG comes back byte
+// for byte, and a file that is no logo stops the run with its reason.
 #include "cli/Converter.h"
 
 #include "CliTestSupport.h"
@@ -33,6 +33,16 @@ const char* const kOutputFiles[] = {
     "logo.prg", "run.prg", "raw-charset.bin", "raw-screen.bin", "raw-colour.bin", "logo.s",
     "logo.h",   "logo.c",  "logo.ctm",        "logo.d64",       "logo.png",       "logo.bmp"};
 
+// Every output file is there and has the bytes of the other run's.
+void ExpectTheSameOutputs(const std::filesystem::path& made,
+                          const std::filesystem::path& expected) {
+    for (const char* name : kOutputFiles) {
+        const auto bytes = ReadBytes(made / name);
+        EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_TRUE(bytes == ReadBytes(expected / name)) << name;
+    }
+}
+
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -53,12 +63,31 @@ TEST(Logo, EveryOutputFromTheLogoIsTheOnePictureRunWrites) {
                             AllOutputs(dir.path() / "logo")));
     ASSERT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(run.err, "");
-    for (const char* name : kOutputFiles) {
-        const auto made = ReadBytes(dir.path() / "logo" / name);
-        EXPECT_FALSE(made.empty()) << name;
-        EXPECT_TRUE(made == ReadBytes(dir.path() / "picture" / name)) << name;
-    }
+    ExpectTheSameOutputs(dir.path() / "logo", dir.path() / "picture");
     EXPECT_TRUE(ReadBytes(dir.path() / "logo/logo.prg") == ReadBytes(dir / "saved/coffee.prg"));
+}
+
+// The CharPad project a picture's run writes, read back with --logo: every output is the one
+// the picture's run writes, in both resolutions (multicolour and hires cells, characters
+// shown in several colours, which the project holds as coloured copies).
+TEST(Logo, EveryOutputFromTheCharPadProjectIsTheOnePictureRunWrites) {
+    for (const char* resolution : {"multi-hires", "multi-only"}) {
+        SCOPED_TRACE(resolution);
+        ScratchDir dir;
+        for (const char* folder : {"picture", "logo", "saved"})
+            std::filesystem::create_directory(dir.path() / folder);
+        const std::vector<std::string> road = {"-q", "--resolution", resolution, "--max-chars",
+                                               "200"};
+        RunResult run = RunInProcess(
+            With(With(road, AllOutputs(dir.path() / "picture")), {Photo("chelsea.png")}));
+        ASSERT_EQ(run.code, kExitOk) << run.err;
+        std::filesystem::copy_file(dir / "picture/logo.ctm", dir / "saved/chelsea.ctm");
+        run = RunInProcess(
+            With({"-q", "--logo", dir / "saved/chelsea.ctm"}, AllOutputs(dir.path() / "logo")));
+        ASSERT_EQ(run.code, kExitOk) << run.err;
+        EXPECT_EQ(run.err, "");
+        ExpectTheSameOutputs(dir.path() / "logo", dir.path() / "picture");
+    }
 }
 
 // A logo with more characters than --max-chars is merged down as the Reduce button does.
@@ -97,6 +126,8 @@ TEST(Logo, FileThatIsNoLogoStopsTheRunWithItsReason) {
     badColour[1] = 0x3C;
     badColour[2 + 5] = 0x1F;
     testing::WriteBytes(dir / "colour.prg", badColour);
+    testing::WriteBytes(dir / "later.ctm", {'C', 'T', 'M', 10, 0, 0, 0});
+    testing::WriteBytes(dir / "short.ctm", {'C', 'T', 'M', 7, 0, 0, 0});
     const struct {
         std::string file;
         std::string reason;
@@ -106,6 +137,8 @@ TEST(Logo, FileThatIsNoLogoStopsTheRunWithItsReason) {
         {dir / "colour.prg",
          "The colour RAM value of cell 5 (column 5, row 0) is 31; colour codes are 0-15."},
         {dir / "missing.prg", "The file cannot be opened."},
+        {dir / "later.ctm", "The project has file version 10; versions 5 to 9 are read."},
+        {dir / "short.ctm", "The project ends before its data does."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -61,6 +61,11 @@ TEST(ProjectRun, EveryOutputIsTheConvertersForTheSameChoices) {
          {"--size", "original", "--offset", "40,9999", "--palette", "pepto", "--registers",
           "0,11,15", "--resolution", "multi-only", "--max-chars", "64", "--reduce-method",
           "cluster"}},
+        {[](RoadChoices& c) {
+             c.bestQuality = true;
+             c.maxChars = 128;
+         },
+         {"--quality", "best", "--max-chars", "128"}},
     };
     const std::vector<std::string> outputs = {"--prg", "--bmp", "--asm", "--runnable-prg",
                                               "--work-bmp"};

@@ -166,13 +166,14 @@ TEST_F(ComfortsTest, SaveDialogsOpenInTheLastFolderAndProposeThePicturesName) {
     EXPECT_EQ(prg.name, "coffee.prg");
     EXPECT_EQ(QFileInfo(dir.filePath("coffee.prg")).size(), 4074);
 
-    // No folder kept for bitmaps yet: the picture's folder. Escape cancels.
+    // No folder kept for bitmaps yet: the folder last saved to, not the picture's. Escape
+    // cancels.
     Seen bmp;
     answer(bmp, false);
     form1->Button5->click();
-    EXPECT_EQ(bmp.folder, QDir(kPhotos).absolutePath());
+    EXPECT_EQ(bmp.folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(bmp.name, "coffee.bmp");
-    EXPECT_FALSE(QFile::exists(kPhotos + "/coffee.bmp"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("coffee.bmp")));
 
     // The runnable program is named for what it does, in the program files' folder.
     Seen show;

@@ -7,6 +7,7 @@
 #include "app/ExportCommands.h"
 #include "app/LogoCommands.h"
 #include "app/QualityTools.h"
+#include "app/widgets/ColorLists.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
 #include "app/widgets/TrackBar.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <sys/stat.h>
 
 namespace mosaikon {
@@ -42,13 +44,10 @@ namespace {
 
 const QString kPhotos = QStringLiteral(MOSAIKON_PHOTOS_DIR);
 
-QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-}
-
 class ExportCommandsTest : public RealDialogsTest {
 protected:
+    using Registers = std::array<int, 3>;
+
     // Load (the dialog confirmed with Done), Process and Convert with the charset limit.
     void Convert(const char* photo, int maxChars) {
         TForm2* dialog = windows->Form2;
@@ -80,9 +79,11 @@ protected:
     QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     // A logo of `chars` characters saved as the data file; its bytes.
-    QByteArray SaveLogo(const char* name, int chars) {
+    QByteArray SaveLogo(const char* name, int chars, Registers registers = {6, 14, 3}) {
         C64CharImage image;
-        image.SetRegisters(6, 14, 3);
+        image.SetRegisters(static_cast<std::uint8_t>(registers[0]),
+                           static_cast<std::uint8_t>(registers[1]),
+                           static_cast<std::uint8_t>(registers[2]));
         for (int cell = 0; cell < kCellCount; ++cell) {
             const int k = cell % chars;
             const std::uint8_t c[8] = {
@@ -102,8 +103,10 @@ protected:
     }
 
     // Opens the logo through the output picture's menu, whichever of its two menus opens.
-    std::shared_ptr<bool> OpenLogo(QObject& watchers, const char* name, Asked& asked) {
-        auto ran = AnswerFileDialog(watchers, dir.path(), QString::fromLatin1(name), 1, asked);
+    std::shared_ptr<bool> OpenLogo(QObject& watchers, const char* name, Asked& asked,
+                                   int fileType = 1) {
+        auto ran =
+            AnswerFileDialog(watchers, dir.path(), QString::fromLatin1(name), fileType, asked);
         QMenu* menu = RightClickOutput();
         EXPECT_NE(menu, nullptr);
         if (menu != nullptr) {
@@ -112,6 +115,27 @@ protected:
             QCoreApplication::processEvents();
         }
         return ran;
+    }
+
+    // The colours the register columns select: $D021, $D022, $D023.
+    Registers ShownRegisters() const {
+        return {form1->RadioGroup1->ItemIndex(), form1->RadioGroup2->ItemIndex(),
+                form1->RadioGroup3->ItemIndex()};
+    }
+    QStringList Census() const {
+        QStringList rows;
+        for (int row = 0; row < form1->ListBox1->Count(); ++row)
+            rows << form1->ListBox1->Text(row);
+        return rows;
+    }
+
+    // The next message box, an error, closed with Return; its caption and text go to shown.
+    static std::shared_ptr<bool> CloseNextBox(QObject& watchers, QString& shown) {
+        return OnNextModal<QMessageBox>(watchers, [&shown](QMessageBox* box) {
+            shown = box->windowTitle() + " / " + box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
     }
 
     // Whether "Reduce (cluster)" would be offered, as the menu's opening decides.
@@ -310,6 +334,8 @@ TEST_F(ExportCommandsTest, OpenLogoBeforeAnyPicture) {
     EXPECT_FALSE(form1->Button3->isEnabled());
     EXPECT_EQ(form1->StatusBar1->PanelText(1).toStdString(), CharsetSizeText(image));
     EXPECT_EQ(form1->StatusBar1->PanelText(0).toStdString(), ProcessedCharsText(image));
+    EXPECT_EQ(ShownRegisters(), (Registers{6, 14, 3}));
+    EXPECT_FALSE(form1->RadioGroup1->isEnabled()); // nothing to choose them for yet
 
     // The track bar below the logo's count: Reduce merges it down; clustering against the
     // input picture is not offered, and no difference figures are shown.
@@ -344,19 +370,12 @@ TEST_F(ExportCommandsTest, OpenLogoOverAConversion) {
     EXPECT_TRUE(ClusterOffered());
     const int chars = form1->CharImage->GetCharCount();
     const Picture output = form1->Image3->Bitmap();
-    QFile bad(Path("bad.prg"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("abc");
-    bad.close();
+    testing::WriteFileIn(dir, "bad.prg", "abc");
 
     QObject watchers;
     Asked asked;
     QString shown;
-    const auto boxed = OnNextModal<QMessageBox>(watchers, [&shown](QMessageBox* box) {
-        shown = box->windowTitle() + " / " + box->text();
-        EXPECT_EQ(box->icon(), QMessageBox::Critical);
-        QTest::keyClick(box, Qt::Key_Return);
-    });
+    const auto boxed = CloseNextBox(watchers, shown);
     auto ran = OpenLogo(watchers, "bad.prg", asked);
     ASSERT_TRUE(*ran);
     EXPECT_TRUE(*boxed);
@@ -365,10 +384,22 @@ TEST_F(ExportCommandsTest, OpenLogoOverAConversion) {
     EXPECT_EQ(form1->Image3->Bitmap(), output);
     EXPECT_TRUE(form1->Button6->isEnabled());
     EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
+    const Registers proposed = ShownRegisters();
+    EXPECT_EQ(proposed, (Registers{form1->CharImage->BackgroundColor, form1->CharImage->Multicolor1,
+                                   form1->CharImage->Multicolor2}));
 
-    SaveLogo("good.prg", 200);
+    // The logo's own colours, none of them the conversion's: the columns show them, and
+    // the work picture and its census stay as Process left them.
+    const Registers own{(proposed[0] + 1) % 16, (proposed[1] + 2) % 16, (proposed[2] + 3) % 16};
+    const Picture work = form1->Image2->Bitmap();
+    const QStringList census = Census();
+    ASSERT_EQ(census.size(), 16);
+    SaveLogo("good.prg", 200, own);
     ran = OpenLogo(watchers, "good.prg", asked);
     ASSERT_TRUE(*ran);
+    EXPECT_EQ(ShownRegisters(), own);
+    EXPECT_EQ(form1->Image2->Bitmap(), work);
+    EXPECT_EQ(Census(), census);
     EXPECT_EQ(form1->CharImage->GetCharCount(), 200);
     EXPECT_TRUE(form1->Button6->isEnabled()); // 200 do not fit 128
     EXPECT_FALSE(ClusterOffered());
@@ -377,6 +408,47 @@ TEST_F(ExportCommandsTest, OpenLogoOverAConversion) {
     EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
     EXPECT_TRUE(ClusterOffered());
     EXPECT_FALSE(form1->Image3->toolTip().isEmpty()); // the figures are back
+}
+
+// A CharPad project opens as the logo it holds, chosen under its own file type; one the
+// screen cannot show is refused with its reason in the real message box, and nothing changes.
+TEST_F(ExportCommandsTest, OpenLogoReadsACharPadProject) {
+    Convert("coffee.png", 256);
+    C64CharImage logo;
+    logo.SetRegisters(2, 7, 9);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        const std::uint8_t c[8] = {static_cast<std::uint8_t>(cell % 220), 0x80, 1, 2, 3, 4, 5, 6};
+        logo.AddCell(static_cast<std::uint8_t>((cell * 3) % 16), c, cell);
+    }
+    testing::WriteFileIn(dir, "logo.ctm", AsBytes(CharPadProjectBytes(logo)));
+    testing::WriteFileIn(dir, "later.ctm", QByteArray("CTM\x0a\0\0\0", 7));
+
+    QObject watchers;
+    Asked asked;
+    QString shown;
+    const auto boxed = CloseNextBox(watchers, shown);
+    const std::array<std::uint8_t, kPrgFileSize> before = form1->CharImage->BuildPrgImage();
+    const Registers registers = ShownRegisters();
+    auto ran = OpenLogo(watchers, "later.ctm", asked, 2);
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(*boxed);
+    EXPECT_EQ(asked.filters,
+              QStringList({"C64 PRG (*.prg *.bin)", "CharPad project (*.ctm)", "All files (*)"}));
+    EXPECT_EQ(shown, "Load error: / Can't load logo! The project has file version 10; versions "
+                     "5 to 9 are read.");
+    EXPECT_EQ(form1->CharImage->BuildPrgImage(), before);
+    EXPECT_EQ(ShownRegisters(), registers);
+    EXPECT_FALSE(form1->Logos->ShowsOpenedLogo());
+
+    ran = OpenLogo(watchers, "logo.ctm", asked, 2);
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(form1->Logos->ShowsOpenedLogo());
+    EXPECT_EQ(form1->CharImage->BuildPrgImage(), logo.BuildPrgImage());
+    EXPECT_EQ(ShownRegisters(), (Registers{2, 7, 9}));
+    Picture expected;
+    DrawCharImage(logo, expected, form1->WorkPalette);
+    EXPECT_EQ(form1->Image3->Bitmap(), expected);
+    EXPECT_EQ(form1->StatusBar1->PanelText(1).toStdString(), CharsetSizeText(logo));
 }
 
 } // namespace

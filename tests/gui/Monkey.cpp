@@ -1,4 +1,5 @@
 #include "Monkey.h"
+#include "WindowInput.h"
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
@@ -50,17 +51,6 @@
 #include <thread>
 #include <unordered_set>
 #include <vector>
-
-// Qt's own entry points for input as the window system delivers it (exported for its tests):
-// the event goes to the window, which routes it to the widget under the pointer or with the
-// focus, and a window blocked by a modal dialog ignores it.
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
-QT_END_NAMESPACE
 
 // Present in sanitizer builds: a function called when the sanitizer ends the process.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
@@ -315,7 +305,9 @@ private:
     QWidget* RandomChild(QWidget* top);
     QPoint RandomPointIn(QWidget* widget);
     void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type);
-    void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text);
+    // A key pressed and released; held, it repeats `repeats` times in between.
+    void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text,
+             int repeats = 0);
     void TypeText(QWidget* top, const QString& text);
     void Drop(const QString& fileName);
 
@@ -424,6 +416,16 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
         else if (target.kind == SavedKind::Runnable)
             answer.filterIndex = static_cast<int>(Next(2)) + 1;
         const QString base = saveDir_ + QLatin1Char('/') + target.prefix + QString::number(Next(3));
+        // The file type's own extension (a typed extension picks the type it belongs to).
+        QString extension = options.defaultExtension;
+        if (target.kind == SavedKind::Runnable && answer.filterIndex == 2)
+            extension = QStringLiteral("d64");
+        else if (target.kind == SavedKind::Assembler && answer.filterIndex == 2)
+            extension = QStringLiteral("bin");
+        else if (target.kind == SavedKind::Assembler && answer.filterIndex == 3)
+            extension = QStringLiteral("c");
+        else if (target.kind == SavedKind::Assembler && answer.filterIndex == 4)
+            extension = QStringLiteral("ctm");
         switch (Next(10)) {
         case 0:
             answer.fileName = missing + QLatin1Char('.') + options.defaultExtension;
@@ -435,17 +437,10 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
             answer.fileName = base; // the dialog adds the extension
             break;
         default:
-            answer.fileName = base + QLatin1Char('.') + options.defaultExtension;
+            answer.fileName = base + QLatin1Char('.') + extension;
             break;
         }
         if (answer.fileName.startsWith(base)) {
-            QString extension = options.defaultExtension;
-            if (target.kind == SavedKind::Runnable && answer.filterIndex == 2)
-                extension = QStringLiteral("d64");
-            else if (target.kind == SavedKind::Assembler && answer.filterIndex == 3)
-                extension = QStringLiteral("c");
-            else if (target.kind == SavedKind::Assembler && answer.filterIndex == 4)
-                extension = QStringLiteral("ctm");
             justSaved_ = base + QLatin1Char('.') + extension;
             justSavedKind_ = target.kind;
             justSavedFilter_ = answer.filterIndex;
@@ -751,11 +746,17 @@ void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Typ
                         static_cast<int>(timestamp_ & 0x3FFFFFFF));
 }
 
-void Monkey::Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text) {
+void Monkey::Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text,
+                 int repeats) {
     QPointer<QWindow> window = top->windowHandle();
     if (!window || !window->isVisible())
         return;
     qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, false, 1);
+    for (int i = 0; i < repeats && window && window->isVisible(); ++i) {
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, true, 1);
+        if (window && window->isVisible())
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, mods, text, true, 1);
+    }
     // The press may have closed the window (Escape, Enter on a default button).
     if (window && window->isVisible())
         qt_handleKeyEvent(window, QEvent::KeyRelease, key, mods, text, false, 1);
@@ -932,7 +933,9 @@ void Monkey::Act() {
                      top->focusWidget()
                          ? QString::fromLatin1(top->focusWidget()->metaObject()->className())
                          : QStringLiteral("none")));
-        Key(top, k.key, k.mods, QString::fromLatin1(k.text));
+        // B is held at times, as a user looking at the input does: the key repeats.
+        const int repeats = k.key == Qt::Key_B && Chance(50) ? 1 + static_cast<int>(Next(5)) : 0;
+        Key(top, k.key, k.mods, QString::fromLatin1(k.text), repeats);
     } else if (roll < 95) {
         static const QString alphabet = QStringLiteral("0123456789012345-+.,e xazQ");
         static const QStringList words = {QStringLiteral("256"),  QStringLiteral("255"),
@@ -1183,7 +1186,10 @@ QString Monkey::CheckStudios() {
             return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2")
                 .arg(image.GetMaxChars())
                 .arg(choices.maxChars);
-        if (choices.registerMode == RegisterMode::Chosen &&
+        // Quality best chooses the shared colours itself; the panel's own ones wait.
+        if (choices.bestQuality != shown->bestWay.has_value())
+            return QStringLiteral("the studio's quality choice is not the one its logo shows");
+        if (choices.registerMode == RegisterMode::Chosen && !choices.bestQuality &&
             (shown->registers.background != choices.chosen.background ||
              shown->registers.multicolor1 != choices.chosen.multicolor1 ||
              shown->registers.multicolor2 != choices.chosen.multicolor2))

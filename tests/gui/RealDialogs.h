@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mosaikon {
 
@@ -57,6 +59,51 @@ struct Asked {
     QStringList filters;
 };
 
+// Notes the dialog's title and file types, picks the file type with the arrow keys and
+// enters the folder.
+inline void ChooseTypeAndFolder(QFileDialog* dialog, const QString& folder, int filterIndex,
+                                Asked& asked) {
+    asked = {dialog->windowTitle(), dialog->nameFilters()};
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    for (int i = 1; i < filterIndex; ++i)
+        QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_EQ(types->currentIndex(), filterIndex - 1);
+    const auto inFolder = [dialog, &folder] {
+        return dialog->directory().canonicalPath() == QDir(folder).canonicalPath();
+    };
+    // The user's way to the folder (the "Look in" list) is not what is tested here.
+    dialog->setDirectory(folder);
+    EXPECT_TRUE(QTest::qWaitFor(inFolder, 5000)) << "the folder was not entered";
+}
+
+// Types the file's name and clicks Save (or Open). Qt's dialog reads its folder in the
+// background and may not take what is typed before it is done (or, once it is, marks the
+// proposed name without its extension again, so that the typing keeps that extension): type
+// again until the field holds the name and Save can be pressed. The names in the folder that
+// start alike are offered in a list, which Escape puts away.
+inline void TypeNameAndSave(QFileDialog* dialog, const QString& fileName) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(name != nullptr && buttons != nullptr);
+    QPushButton* save = buttons->button(QDialogButtonBox::Save);
+    if (save == nullptr)
+        save = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(save, nullptr);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        name->selectAll();
+        QTest::keyClicks(name, fileName);
+        if (QTest::qWaitFor([save] { return save->isEnabled(); }, 250) && name->text() == fileName)
+            break;
+    }
+    EXPECT_TRUE(save->isEnabled()) << fileName.toStdString();
+    EXPECT_EQ(name->text(), fileName);
+    if (QCompleter* completer = name->completer();
+        completer != nullptr && completer->popup()->isVisible())
+        QTest::keyClick(completer->popup(), Qt::Key_Escape);
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 // Fills in Qt's file dialog as a user does: the file type picked with the arrow keys, the
 // file's name typed into the folder, Save (or Open) clicked.
 inline std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& folder,
@@ -64,43 +111,9 @@ inline std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& fol
                                               Asked& asked) {
     return OnNextModal<QFileDialog>(
         owner, [folder, fileName, filterIndex, &asked](QFileDialog* dialog) {
-            asked = {dialog->windowTitle(), dialog->nameFilters()};
-            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-            ASSERT_TRUE(types != nullptr && name != nullptr && buttons != nullptr);
-            QPushButton* save = buttons->button(QDialogButtonBox::Save);
-            if (save == nullptr)
-                save = buttons->button(QDialogButtonBox::Open);
-            ASSERT_NE(save, nullptr);
-            for (int i = 1; i < filterIndex; ++i)
-                QTest::keyClick(types, Qt::Key_Down);
-            EXPECT_EQ(types->currentIndex(), filterIndex - 1);
-
-            // Qt's dialog reads its folder in the background and may not take what is typed
-            // before it is done: type again until Save can be pressed. The names in the
-            // folder that start alike are offered in a list, which Escape puts away.
-            const auto enter = [&](const QString& text) {
-                for (int attempt = 0; attempt < 40; ++attempt) {
-                    name->selectAll();
-                    QTest::keyClicks(name, text);
-                    if (QTest::qWaitFor([save] { return save->isEnabled(); }, 250))
-                        break;
-                }
-                EXPECT_TRUE(save->isEnabled()) << text.toStdString();
-                if (QCompleter* completer = name->completer();
-                    completer != nullptr && completer->popup()->isVisible())
-                    QTest::keyClick(completer->popup(), Qt::Key_Escape);
-                QTest::mouseClick(save, Qt::LeftButton);
-            };
-            const auto inFolder = [dialog, &folder] {
-                return dialog->directory().canonicalPath() == QDir(folder).canonicalPath();
-            };
-            // The user's way to the folder (the "Look in" list) is not what is tested here.
-            dialog->setDirectory(folder);
-            EXPECT_TRUE(QTest::qWaitFor(inFolder, 5000)) << "the folder was not entered";
+            ChooseTypeAndFolder(dialog, folder, filterIndex, asked);
             for (int attempt = 0; attempt < 10 && dialog->isVisible(); ++attempt)
-                enter(fileName);
+                TypeNameAndSave(dialog, fileName);
         });
 }
 
@@ -122,6 +135,11 @@ protected:
 inline QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QByteArray AsBytes(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace mosaikon

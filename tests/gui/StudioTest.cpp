@@ -4,27 +4,37 @@
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "WindowInput.h"
 
 #include "app/StartRequest.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioWindow.h"
+#include "app/studio/ViewKeys.h"
 #include "app/widgets/PictureBox.h"
 #include "app/widgets/RadioGroup.h"
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -38,6 +48,57 @@ const QString kPhotos = QStringLiteral(MOSAIKON_PHOTOS_DIR);
 // A click on a radio button's circle, where a user clicks.
 void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(8, button->height() / 2));
+}
+
+// What a control holds, as a user would read it off the panel.
+QString StateText(const QWidget* control) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return QStringLiteral("item %1").arg(combo->currentIndex());
+    if (const auto* box = qobject_cast<const QSpinBox*>(control))
+        return QStringLiteral("number %1, text %2").arg(box->value()).arg(box->text());
+    if (const auto* slider = qobject_cast<const QAbstractSlider*>(control))
+        return QStringLiteral("at %1").arg(slider->value());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (const auto* row = qobject_cast<const SwatchRow*>(control))
+        return QStringLiteral("colour %1").arg(row->Chosen());
+    return QStringLiteral("?");
+}
+
+std::string StateOf(const QWidget* control) {
+    return StateText(control).toStdString();
+}
+
+// The choices a run is made with, to tell whether a key changed any of them.
+std::string Summary(const RoadChoices& c) {
+    QString palette;
+    for (const TColor colour : c.palette)
+        palette += QString::number(colour, 16) + QLatin1Char(' ');
+    return QStringLiteral("size %1 aspect %2 offset %3,%4 palette %5dither %6 strength %7 "
+                          "match %8 registers %9 own %10,%11,%12 resolution %13 limit %14 "
+                          "method %15")
+        .arg(c.sizeIndex)
+        .arg(c.keepAspect)
+        .arg(c.offsetX)
+        .arg(c.offsetY)
+        .arg(palette)
+        .arg(static_cast<int>(c.process.dither))
+        .arg(c.process.strength)
+        .arg(c.process.brightnessIndex)
+        .arg(static_cast<int>(c.registerMode))
+        .arg(c.chosen.background)
+        .arg(c.chosen.multicolor1)
+        .arg(c.chosen.multicolor2)
+        .arg(c.resolutionIndex)
+        .arg(c.maxChars)
+        .arg(static_cast<int>(c.reduceMethod))
+        .toStdString();
+}
+
+// A key pressed and released as the window system delivers it to the studio's window.
+void Press(QWidget* window, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    qt_handleKeyEvent(window->windowHandle(), QEvent::KeyPress, key, mods, text, false, 1);
+    qt_handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, key, mods, text, false, 1);
 }
 
 class StudioTest : public RealDialogsTest {
@@ -78,6 +139,51 @@ protected:
         std::ostringstream err;
         EXPECT_EQ(cli::RunCli(options, out, err), cli::kExitOk) << err.str();
         return ReadAll(path);
+    }
+
+    // Holds B down as a keyboard does: the press, the repeats while it is held (each a
+    // release and a press marked as repeated), the release. Before shows all the while.
+    void HoldB(int repeats) {
+        QWindow* window = studio->windowHandle();
+        const QString b = QStringLiteral("b");
+        qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, b, false, 1);
+        EXPECT_TRUE(studio->Before());
+        for (int i = 0; i < repeats; ++i) {
+            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, b, true, 1);
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, b, true, 1);
+            EXPECT_TRUE(studio->Before()) << "repeat " << i;
+        }
+        qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, b, false, 1);
+        EXPECT_FALSE(studio->Before());
+    }
+
+    // With the focus on the control, B held and the zoom keys act on the view and leave the
+    // control, the choices and the logo alone.
+    void ExpectViewKeysPass(QWidget* control) {
+        ASSERT_TRUE(control->isEnabled());
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        const std::string state = StateOf(control);
+        const std::string choices = Summary(studio->Choices());
+        const int shown = studio->OutputsShown();
+
+        HoldB(6);
+        EXPECT_EQ(StateOf(control), state);
+
+        if (control != studio->ZoomBox) {
+            Press(studio, Qt::Key_Plus, Qt::ControlModifier, QStringLiteral("+"));
+            EXPECT_NE(studio->ZoomBox->currentIndex(), StudioWindow::kFitIndex);
+            const int zoomed = studio->ZoomBox->currentIndex();
+            Press(studio, Qt::Key_Minus, Qt::ControlModifier, QStringLiteral("-"));
+            EXPECT_EQ(studio->ZoomBox->currentIndex(), std::max(0, zoomed - 1));
+            Press(studio, Qt::Key_0, Qt::ControlModifier, QStringLiteral("0"));
+            EXPECT_EQ(studio->ZoomBox->currentIndex(), StudioWindow::kFitIndex);
+            EXPECT_EQ(StateOf(control), state);
+        }
+        EXPECT_TRUE(control->hasFocus());
+        EXPECT_EQ(Summary(studio->Choices()), choices);
+        EXPECT_FALSE(studio->Stale()) << "no new run";
+        EXPECT_EQ(studio->OutputsShown(), shown);
     }
 
     QPointer<StudioWindow> studio;
@@ -168,6 +274,60 @@ TEST_F(StudioTest, ARunOvertakenByANewerChangeNeverShows) {
     EXPECT_EQ(studio->Shown()->image.GetMaxChars(), 168);
 }
 
+// "Best" in the quality choice: the best logo for the limit, its progress shown while it is
+// made; the choices it makes itself are held; on a picture drawn in C64 colours it is exact.
+TEST_F(StudioTest, BestQualityMakesTheBestLogoAndShowsItsProgress) {
+    const std::string legal = dir.filePath(QStringLiteral("legal.png")).toStdString();
+    {
+        std::ostringstream out, err;
+        ASSERT_EQ(
+            cli::RunCli({"--palette", "pepto", "--max-chars", "128", "--reduce-method", "cluster",
+                         "--png", legal, "--quiet", (kPhotos + "/coffee.png").toStdString()},
+                        out, err),
+            cli::kExitOk)
+            << err.str();
+    }
+    // The studio on a photograph first: the search behind Best shows its progress.
+    Open({(kPhotos + "/coins.png").toStdString(), "--max-chars", "128"});
+    EXPECT_TRUE(studio->MethodBox->isEnabled());
+    studio->QualityBox->setFocus();
+    QTest::keyClick(studio->QualityBox, Qt::Key_Down);
+    EXPECT_EQ(studio->QualityBox->currentText(), "Best");
+    EXPECT_TRUE(studio->Choices().bestQuality);
+    EXPECT_FALSE(studio->MethodBox->isEnabled());
+    EXPECT_FALSE(studio->ProposalButton->isEnabled());
+    EXPECT_FALSE(studio->RegisterRows[0]->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio->RedoProgress->isVisible(); }, 30000));
+    EXPECT_EQ(studio->RedoLabel->text(), "Making the best logo...");
+    Settle();
+    ASSERT_TRUE(studio->Shown()->bestWay.has_value());
+    EXPECT_NE(*studio->Shown()->bestWay, BestWay::Exact);
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 128);
+    auto photo = std::make_shared<KitImage>();
+    ASSERT_TRUE(photo->Load((kPhotos + "/coins.png").toStdString(), 0));
+    Road road;
+    ASSERT_TRUE(road.Run({photo, nullptr}, studio->Choices()));
+    EXPECT_EQ(studio->Shown()->output.pixels, road.Result().output.pixels);
+
+    // A logo of MOSAIKON's own, opened with PEPTO: back exactly.
+    studio->PaletteBox->setFocus();
+    QTest::keyClick(studio->PaletteBox, Qt::Key_Down);
+    QTest::keyClick(studio->PaletteBox, Qt::Key_Down);
+    EXPECT_EQ(studio->Choices().palette, PeptoPreset());
+    ASSERT_TRUE(studio->OpenPicture(QString::fromStdString(legal)));
+    Settle();
+    EXPECT_EQ(studio->QualityBox->currentText(), "Best");
+    ASSERT_TRUE(studio->Shown()->bestWay.has_value());
+    EXPECT_EQ(*studio->Shown()->bestWay, BestWay::Exact);
+    EXPECT_EQ(studio->Shown()->output.pixels, studio->Shown()->input.pixels);
+
+    // Back to the choices below: they rule again.
+    QTest::keyClick(studio->QualityBox, Qt::Key_Up);
+    EXPECT_TRUE(studio->MethodBox->isEnabled());
+    Settle();
+    EXPECT_FALSE(studio->Shown()->bestWay.has_value());
+}
+
 TEST_F(StudioTest, ClosingDuringASearchEndsItAtOnce) {
     Open(
         {(kPhotos + "/ihc.png").toStdString(), "--max-chars", "128", "--reduce-method", "cluster"});
@@ -254,6 +414,109 @@ TEST_F(StudioTest, APictureThatCannotBeReadIsToldAndChangesNothing) {
     EXPECT_EQ(studio->Shown()->output.pixels, output);
 }
 
+TEST_F(StudioTest, TheViewsKeysActWhereverTheFocusIsAndNeverReachAControl) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128", "--dither",
+          "floyd-steinberg"});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+
+    // Every kind of control on the panel and above the view.
+    const struct {
+        const char* name;
+        QWidget* control;
+    } controls[] = {{"fit", studio->FitButton},
+                    {"keep aspect", studio->KeepAspectBox},
+                    {"palette", studio->PaletteBox},
+                    {"dithering", studio->DitherBox},
+                    {"strength", studio->StrengthSlider},
+                    {"match", studio->MatchBox},
+                    {"proposal", studio->ProposalButton},
+                    {"$D021", studio->RegisterRows[0]},
+                    {"resolution", studio->ResolutionBox},
+                    {"limit", studio->LimitBox},
+                    {"reduction", studio->MethodBox},
+                    {"zoom", studio->ZoomBox},
+                    {"pal shape", studio->PalBox},
+                    {"grid", studio->GridBox}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        ExpectViewKeysPass(c.control);
+    }
+
+    // Stevenson-Arce chosen on the dithering list with the keyboard, as a user does.
+    studio->DitherBox->setFocus(Qt::MouseFocusReason);
+    Press(studio, Qt::Key_Up, Qt::NoModifier, QString());
+    EXPECT_EQ(studio->DitherBox->currentText().toStdString(), "Stevenson-Arce");
+    Settle();
+    {
+        SCOPED_TRACE("dithering at Stevenson-Arce");
+        ExpectViewKeysPass(studio->DitherBox);
+    }
+
+    // With the dithering list open, B is the view's there too; Escape closes the list.
+    Press(studio, Qt::Key_F4, Qt::NoModifier, QString());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    const int row = studio->DitherBox->view()->currentIndex().row();
+    HoldB(3);
+    EXPECT_EQ(studio->DitherBox->view()->currentIndex().row(), row);
+    Press(studio, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(studio->DitherBox->currentText().toStdString(), "Stevenson-Arce");
+    EXPECT_FALSE(studio->Stale());
+    studio->activateWindow(); // back to the studio, as after any popup
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+
+    // The offsets, once the picture is placed at its own size.
+    Click(studio->OriginalButton);
+    Settle();
+    for (QWidget* control : {static_cast<QWidget*>(studio->OriginalButton),
+                             static_cast<QWidget*>(studio->OffsetXBox)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        ExpectViewKeysPass(control);
+    }
+
+    // A number box being edited still takes its digits, B or not in between.
+    studio->LimitBox->setFocus(Qt::MouseFocusReason);
+    Press(studio, Qt::Key_A, Qt::ControlModifier, QString());
+    Press(studio, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    HoldB(2);
+    Press(studio, Qt::Key_6, Qt::NoModifier, QStringLiteral("6"));
+    Press(studio, Qt::Key_0, Qt::NoModifier, QStringLiteral("0"));
+    EXPECT_EQ(studio->LimitBox->text().toStdString(), "160");
+    Press(studio, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(studio->LimitBox->value(), 160);
+    Settle();
+    EXPECT_EQ(studio->Shown()->image.GetMaxChars(), 160);
+
+    // A text field (one put into the studio here) types the letter; B let go there, after
+    // it took the focus while B was held, ends Before all the same.
+    auto* field = new QLineEdit(studio);
+    field->show();
+    studio->DitherBox->setFocus(Qt::MouseFocusReason);
+    qt_handleKeyEvent(studio->windowHandle(), QEvent::KeyPress, Qt::Key_B, Qt::NoModifier,
+                      QStringLiteral("b"), false, 1);
+    EXPECT_TRUE(studio->Before());
+    field->setFocus(Qt::MouseFocusReason);
+    qt_handleKeyEvent(studio->windowHandle(), QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier,
+                      QStringLiteral("b"), false, 1);
+    EXPECT_FALSE(studio->Before());
+    Press(studio, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(field->text().toStdString(), "b");
+    EXPECT_FALSE(studio->Before());
+    delete field;
+
+    // B held while another window takes the keyboard: its release goes there, and Before ends
+    // all the same.
+    qt_handleKeyEvent(studio->windowHandle(), QEvent::KeyPress, Qt::Key_B, Qt::NoModifier,
+                      QStringLiteral("b"), false, 1);
+    EXPECT_TRUE(studio->Before());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(studio->Before());
+}
+
 TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
     Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128"});
     studio->resize(700, 1000);
@@ -314,6 +577,207 @@ TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
     EXPECT_EQ(studio->Shown()->placement.offsetX, studio->OffsetXBox->value());
 }
 
+TEST_F(StudioTest, FitUsesTheViewOutputOnlyAndAZoomedViewIsCentred) {
+    Open({(kPhotos + "/chelsea.png").toStdString(), "--max-chars", "128"});
+    studio->resize(1280, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    QTest::qWait(50);
+    QWidget* viewport = studio->Scroll->viewport();
+    const auto expectCentred = [&](const ViewLayout& layout) {
+        ASSERT_FALSE(layout.places.empty());
+        int left = layout.width, right = 0, top = layout.height, bottom = 0;
+        for (const ViewSlot& slot : layout.places) {
+            left = std::min(left, slot.left);
+            right = std::max(right, slot.left + slot.width);
+            top = std::min(top, slot.captionTop);
+            bottom = std::max(bottom, slot.top + slot.height);
+        }
+        EXPECT_EQ(layout.width, viewport->width());
+        EXPECT_EQ(layout.height, viewport->height());
+        EXPECT_NEAR(left, viewport->width() - right, 1);
+        EXPECT_NEAR(top, viewport->height() - bottom, 1);
+    };
+
+    // In a 1280 x 800 studio the three pictures take a 2 x 2 grid, larger than in one row
+    // (which gave 270 x 168 each), the output under the middle of the two above it.
+    {
+        const ViewLayout& layout = studio->Canvas->Layout();
+        ASSERT_EQ(layout.places.size(), 3u);
+        EXPECT_EQ(studio->PerRow(), 2);
+        EXPECT_EQ(layout.places[1].top, layout.places[0].top);
+        EXPECT_GT(layout.places[2].top, layout.places[0].top);
+        const int oneRow = LayOutPictures(std::vector<PictureSize>(3),
+                                          FitScale(std::vector<PictureSize>(3), false,
+                                                   viewport->width(), viewport->height()))
+                               .places[0]
+                               .width;
+        EXPECT_GT(layout.places[0].width, oneRow * 5 / 4);
+        EXPECT_NEAR(layout.places[2].left + layout.places[2].width / 2, viewport->width() / 2, 1);
+        expectCentred(layout);
+    }
+    // Wide and low: one row.
+    studio->resize(1600, 420);
+    QTest::qWait(50);
+    EXPECT_EQ(studio->PerRow(), 3);
+    EXPECT_EQ(studio->Canvas->Layout().places[2].top, studio->Canvas->Layout().places[0].top);
+    expectCentred(studio->Canvas->Layout());
+    studio->resize(1280, 800);
+    QTest::qWait(50);
+
+    // Output only: the output alone, as large as the view takes it, and what the mouse is
+    // over is the output.
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    ASSERT_TRUE(studio->OutputOnlyBox->isChecked());
+    EXPECT_EQ(studio->ShownPictures(), std::vector<int>{StudioWindow::kOutput});
+    const ViewLayout& alone = studio->Canvas->Layout();
+    ASSERT_EQ(alone.places.size(), 1u);
+    EXPECT_GT(alone.places[0].width, 2 * 320);
+    expectCentred(alone);
+    const QPoint middle(alone.places[0].left + alone.places[0].width / 2,
+                        alone.places[0].top + alone.places[0].height / 2);
+    // From elsewhere first: a move to where the mouse already is would be no move.
+    QTest::mouseMove(studio->Canvas, middle - QPoint(40, 30));
+    QTest::mouseMove(studio->Canvas, middle);
+    EXPECT_TRUE(studio->InfoLabel->text().startsWith("Output Picture: pixel 160, 100"))
+        << studio->InfoLabel->text().toStdString();
+
+    // At 2x it stands in the middle of the view, with nothing to scroll.
+    studio->ZoomBox->setCurrentIndex(1);
+    const ViewLayout& twice = studio->Canvas->Layout();
+    ASSERT_EQ(twice.places.size(), 1u);
+    EXPECT_EQ(twice.places[0].width, 640);
+    expectCentred(twice);
+    EXPECT_FALSE(studio->Scroll->horizontalScrollBar()->isVisible());
+
+    // All three zoomed keep the grid and scroll; Ctrl+wheel over the output keeps its pixel
+    // under the mouse as far as the scrolling reaches.
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    studio->ZoomBox->setCurrentIndex(StudioWindow::kFitIndex);
+    QScrollBar* across = studio->Scroll->horizontalScrollBar();
+    QScrollBar* down = studio->Scroll->verticalScrollBar();
+    const struct {
+        const char* where;
+        double x, y; // on the output, 0-1
+    } points[] = {{"the output's middle", 0.5, 0.5},
+                  {"its upper left", 0.2, 0.25},
+                  {"its lower right", 0.9, 0.8}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.where);
+        studio->ZoomBox->setCurrentIndex(StudioWindow::kFitIndex);
+        const ViewSlot output = studio->Canvas->Layout().places[StudioWindow::kOutput];
+        const QPoint mouse(output.left + static_cast<int>(output.width * p.x),
+                           output.top + static_cast<int>(output.height * p.y));
+        const std::optional<ViewHit> under =
+            HitTest(studio->Canvas->Layout(), mouse.x(), mouse.y());
+        ASSERT_TRUE(under.has_value());
+        for (int step = 0; step < 2; ++step) { // to 2x, then 3x
+            QWheelEvent wheel(QPointF(mouse), QPointF(viewport->mapToGlobal(mouse)), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        ASSERT_EQ(studio->ZoomBox->currentIndex(), 2);
+        EXPECT_EQ(studio->PerRow(), 2);
+        EXPECT_GT(across->maximum(), 0);
+        EXPECT_GT(down->maximum(), 0);
+        const QPoint content = mouse + QPoint(across->value(), down->value());
+        const std::optional<ViewHit> still =
+            HitTest(studio->Canvas->Layout(), content.x(), content.y());
+        ASSERT_TRUE(still.has_value());
+        EXPECT_EQ(still->slot, StudioWindow::kOutput);
+        // Where the scrolling stops short, the view stands at that end.
+        if (across->value() > 0 && across->value() < across->maximum())
+            EXPECT_NEAR(still->x, under->x, 1);
+        else
+            EXPECT_TRUE(across->value() == 0 ? still->x >= under->x : still->x <= under->x);
+        if (down->value() > 0 && down->value() < down->maximum())
+            EXPECT_NEAR(still->y, under->y, 1);
+        else
+            EXPECT_TRUE(down->value() == 0 ? still->y >= under->y : still->y <= under->y);
+    }
+}
+
+TEST_F(StudioTest, TheCharsetGridShowsEveryCharacterOnTheBackgroundColour) {
+    // A picture white on the left, black on the right: the top-left cell an all-white
+    // character (which the black cells may share with another colour).
+    QImage halves(320, 200, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 160; ++x)
+            halves.setPixel(x, y, qRgb(255, 255, 255));
+    const QString picture = dir.filePath(QStringLiteral("halves.png"));
+    ASSERT_TRUE(halves.save(picture));
+
+    const struct {
+        const char* background;
+        const char* registers;
+        int code;
+    } cases[] = {{"black", "0,11,12", 0}, {"blue", "6,11,12", 6}, {"white", "1,11,12", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.background);
+        delete studio.data();
+        Open({picture.toStdString(), "--registers", c.registers});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+        CharsetView* charset = studio->Charset;
+        ASSERT_GE(charset->CharCount(), 1);
+        const TColor vice = VicePreset()[static_cast<std::size_t>(c.code)];
+        const QColor background(static_cast<int>(vice & 0xFF), static_cast<int>((vice >> 8) & 0xFF),
+                                static_cast<int>((vice >> 16) & 0xFF)); // $00BBGGRR
+        const QImage grab = charset->grab().toImage();
+        const CharsetGrid grid = charset->Grid();
+        EXPECT_GE(grid.zoom, 2);
+        const int white = studio->Shown()->image.ScreenCodes[0]; // the top-left cell's
+        const CharsetGrid::Box character = grid.Character(white);
+        const CharsetGrid::Box tile = grid.Tile(white);
+        EXPECT_EQ(character.width, 8 * grid.zoom);
+        // The character's pixels white, the room around it the background colour.
+        for (const QPoint at :
+             {QPoint(character.left, character.top),
+              QPoint(character.left + character.width - 1, character.top + character.height - 1),
+              QPoint(character.left + character.width / 2, character.top + character.height / 2)})
+            EXPECT_EQ(grab.pixelColor(at), QColor(Qt::white)) << at.x() << ", " << at.y();
+        EXPECT_EQ(grab.pixelColor(tile.left, tile.top), background);
+        EXPECT_EQ(grab.pixelColor(character.left - 1, character.top), background);
+        // A thin line around the tile, unlike both.
+        const QColor line = grab.pixelColor(tile.left - 1, tile.top + tile.height / 2);
+        EXPECT_NE(line, background);
+        EXPECT_NE(line, QColor(Qt::white));
+        EXPECT_EQ(grab.pixelColor(tile.left + tile.width, tile.top + tile.height / 2), line);
+    }
+}
+
+TEST_F(StudioTest, TheCharsetGridGrowsWithItsPanel) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128"});
+    studio->resize(1280, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    auto* split = qobject_cast<QSplitter*>(studio->CharsetScroll->parentWidget());
+    ASSERT_NE(split, nullptr);
+    ASSERT_GT(studio->Charset->CharCount(), 64);
+    int last = 0;
+    for (const int room : {110, 260, 520}) {
+        SCOPED_TRACE(room);
+        const int total = split->sizes()[0] + split->sizes()[1];
+        split->setSizes({total - room, room});
+        QTest::qWait(20);
+        const CharsetGrid grid = studio->Charset->Grid();
+        EXPECT_GE(grid.zoom, 2);
+        EXPECT_GT(grid.zoom, last) << "larger with more room";
+        // Every character in sight once the grid grows past 2x.
+        if (grid.zoom > 2) {
+            EXPECT_LE(grid.Height(), studio->CharsetScroll->viewport()->height());
+        }
+        last = grid.zoom;
+        // A click on a character's tile marks that character.
+        const QPoint on = studio->Charset->TileRect(5).center();
+        QTest::mouseClick(studio->Charset, Qt::LeftButton, Qt::NoModifier, on);
+        EXPECT_EQ(studio->Charset->Marked(), 5);
+        QTest::mouseClick(studio->Charset, Qt::LeftButton, Qt::NoModifier, on);
+        EXPECT_EQ(studio->Charset->Marked(), -1);
+    }
+}
+
 TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     TForm2* load = windows->Form2;
     const auto done = testing::WhenShown(load, [load] { load->Button2->click(); });
@@ -349,6 +813,63 @@ TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
+}
+
+TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {
+    QLineEdit edit;
+    QLineEdit readOnly;
+    readOnly.setReadOnly(true);
+    QSpinBox decimal;
+    QSpinBox hexadecimal;
+    hexadecimal.setDisplayIntegerBase(16);
+    QComboBox list;
+    QComboBox editable;
+    editable.setEditable(true);
+    QPlainTextEdit text;
+    QCheckBox box;
+    const QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    const QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    const struct {
+        const char* name;
+        const QWidget* focus;
+        bool takesB;
+        bool takesOne;
+    } cases[] = {{"text field", &edit, true, true},
+                 {"read-only field", &readOnly, false, false},
+                 {"number box", &decimal, false, true},
+                 {"its line edit", decimal.findChild<QLineEdit*>(), false, true},
+                 {"hexadecimal number box", &hexadecimal, true, true},
+                 {"list", &list, false, false},
+                 {"editable list", &editable, true, true},
+                 {"text", &text, true, true},
+                 {"check box", &box, false, false},
+                 {"no focus", nullptr, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TakesTypedText(c.focus, b), c.takesB);
+        EXPECT_EQ(TakesTypedText(c.focus, one), c.takesOne);
+    }
+
+    // Only a plain B is the view's; the keypad's bit does not count.
+    const struct {
+        Qt::KeyboardModifiers mods;
+        int key;
+        bool before;
+    } keys[] = {{Qt::NoModifier, Qt::Key_B, true},     {Qt::KeypadModifier, Qt::Key_B, true},
+                {Qt::ShiftModifier, Qt::Key_B, false}, {Qt::ControlModifier, Qt::Key_B, false},
+                {Qt::AltModifier, Qt::Key_B, false},   {Qt::NoModifier, Qt::Key_V, false}};
+    for (const auto& k : keys)
+        EXPECT_EQ(IsBeforeKey(QKeyEvent(QEvent::KeyRelease, k.key, k.mods)), k.before)
+            << k.key << " " << k.mods;
+
+    // A popup's input belongs to the window it was opened from.
+    QWidget window;
+    auto* popup = new QWidget(&window, Qt::Popup);
+    auto* inPopup = new QWidget(popup);
+    EXPECT_EQ(InputWindow(inPopup), &window);
+    EXPECT_EQ(InputWindow(&window), &window);
+    QObject plain;
+    EXPECT_EQ(InputWindow(&plain), nullptr);
 }
 
 TEST(StudioStart, TheCommandLineAsksForWindowsAPictureOrTheStudio) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <unistd.h>
 
 namespace mosaikon {
 namespace {
@@ -67,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, PngScale,
                                            ScaleCase{1, 1, 8}, ScaleCase{3, 1, 5}));
 
 TEST(PngFile, SavesTheEncodedBytesAndRefusesWhatItCannotWrite) {
-    const fs::path dir = fs::temp_directory_path() / "mosaikon-png-test";
+    const fs::path dir =
+        fs::temp_directory_path() / ("mosaikon-png-test-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const Picture picture = Gradient(320, 200);

@@ -16,6 +16,7 @@ namespace {
 
 using testing::KitData;
 using testing::ReadBytes;
+using testing::Scratch;
 
 std::string Photo(const std::string& name) {
     return std::string(MOSAIKON_PHOTOS_DIR) + "/" + name;
@@ -147,33 +148,6 @@ TEST(StreamedJpeg, RowsFromMemoryMatchTheDecodedPicture) {
     const std::uint8_t notJpeg[] = {0xFF, 0xD8, 0xFF};
     EXPECT_FALSE(kit::DecodeJpegRows(notJpeg, sizeof notJpeg, rows)); // too short
 }
-
-// A folder of its own, removed afterwards.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "mosaikon-streamed-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "cannot create a scratch folder";
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        const std::string path = (path_ / name).string();
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // What the load dialog and the converter did before: the whole picture decoded, the
 // offsets brought within the picture in "Original", then DrawPicture.

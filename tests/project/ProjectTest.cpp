@@ -52,6 +52,7 @@ std::vector<RoadChoices> ChoiceTable() {
     b.maxChars = 248;
     b.reduce = false;
     b.structureWeight = kMaxStructureWeight;
+    b.bestQuality = true;
     table.push_back(b);
     RoadChoices c = Defaults();
     c.process.dither = DitherMethod::SierraLite;
@@ -160,6 +161,7 @@ TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
         {WithChoices(R"("structureWeight":100.5)"), "\"structureWeight\" must be a number from 0"},
         {WithChoices(R"("structureWeight":"4")"), "\"structureWeight\" must be a number from 0"},
         {WithChoices(R"("zoom":3)"), "\"choices\" has the unknown key \"zoom\""},
+        {WithChoices(R"("quality":true)"), "\"quality\" must be \"chosen\" or \"best\""},
         {deep, "nests deeper than a project does"},
     };
     for (const Case& c : cases) {
@@ -282,6 +284,7 @@ TEST(ProjectSteps, AChangeIsNamedAfterTheFirstChoiceItReaches) {
         {[](RoadChoices& c) { c.maxChars = 128; }, "charset limit"},
         {[](RoadChoices& c) { c.reduceMethod = ReduceMethod::Cluster; }, "reduction"},
         {[](RoadChoices& c) { c.structureWeight = 1.0; }, "structure weight"},
+        {[](RoadChoices& c) { c.bestQuality = true; }, "quality"},
         // Stevenson-Arce takes the reduced match with it: the dithering is the step.
         {[](RoadChoices& c) {
              c.process.dither = DitherMethod::StevensonArce;

@@ -59,6 +59,7 @@ cli::CliOptions ConverterOptions(const std::string& photo, const RoadChoices& c)
     o.noReduce = !c.reduce;
     o.reduceMethod = c.reduceMethod;
     o.structureWeight = c.structureWeight;
+    o.bestQuality = c.bestQuality;
     o.quiet = true;
     return o;
 }
@@ -111,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                              c.chosen = {0, 11, 12};
                              c.resolutionIndex = kResolutionMultiOnly;
                              c.maxChars = 200;
+                         }},
+                    Case{"quality_best_multi_only", "camera.png",
+                         [](RoadChoices& c) {
+                             c.bestQuality = true;
+                             c.resolutionIndex = kResolutionMultiOnly;
+                             c.maxChars = 128;
                          }},
                     Case{"keep_aspect_bayer_perceptual_best", "rocket.jpg",
                          [](RoadChoices& c) {
@@ -167,6 +174,18 @@ TEST(RoadSteps, AChangeRedoesTheStepsItReachesAndNothingElse) {
         // The search weighs structure whatever the reduction.
         {"weight, best colours",
          [](RoadChoices& c) { c.structureWeight = kDefaultStructureWeight; },
+         {0, 0, 1, 1, 1, 1}},
+        {"quality best", [](RoadChoices& c) { c.bestQuality = true; }, {0, 0, 1, 1, 1, 1}},
+        // Its own choices make the shared colours and the reduction: these change nothing.
+        {"method, quality best",
+         [](RoadChoices& c) { c.reduceMethod = ReduceMethod::Cluster; },
+         {0, 0, 0, 0, 0, 0}},
+        {"limit, quality best", [](RoadChoices& c) { c.maxChars = 192; }, {0, 0, 1, 1, 1, 1}},
+        {"dithering, quality best",
+         [](RoadChoices& c) { c.process.dither = DitherMethod::None; },
+         {0, 1, 1, 1, 1, 1}},
+        {"back to the chosen road",
+         [](RoadChoices& c) { c.bestQuality = false; },
          {0, 0, 1, 1, 1, 1}},
     };
     Road road;

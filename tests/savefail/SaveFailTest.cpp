@@ -118,7 +118,8 @@ protected:
         for (char& c : name)
             if (c == '/')
                 c = '-';
-        dir = fs::temp_directory_path() / ("mosaikon-savefail-" + name);
+        dir = fs::temp_directory_path() /
+              ("mosaikon-savefail-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
