@@ -189,6 +189,16 @@ TEST_F(StudioProjectTest, TheKeysUndoAndRedoEveryChangeBackToTheSameLogo) {
     Key(studio->ResolutionBox, Qt::Key_Down);
     EXPECT_EQ(studio->UndoAction->text(), "Undo resolution");
     EXPECT_FALSE(studio->RedoAction->isEnabled());
+    const QByteArray chosen = ShownPrg();
+    Key(studio->QualityBox, Qt::Key_Down); // Best
+    EXPECT_EQ(studio->UndoAction->text(), "Undo quality");
+    const QByteArray best = ShownPrg();
+    EXPECT_NE(best, chosen);
+    Key(studio->QualityBox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(studio->QualityBox->currentIndex(), 0);
+    EXPECT_EQ(ShownPrg(), chosen);
+    Key(studio->QualityBox, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ShownPrg(), best);
 }
 
 // Where a user takes the slider's handle.
