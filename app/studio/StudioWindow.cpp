@@ -7,6 +7,7 @@
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/LayoutPanel.h"
+#include "app/studio/StudioProject.h"
 #include "app/studio/ViewKeys.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
@@ -21,6 +22,7 @@
 #include "palette/PaletteModel.h"
 #include "road/ConverterCommand.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -51,11 +53,13 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mosaikon {
 
@@ -117,6 +121,8 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Studio"));
     runner_ = new StudioRunner(this);
+    history_ = new StudioHistory(this);
+    connect(history_, &StudioHistory::Apply, this, &StudioWindow::ApplyState);
     connect(runner_, &StudioRunner::OutputReady, this, &StudioWindow::ShowOutput);
     connect(runner_, &StudioRunner::FiguresReady, this, &StudioWindow::ShowFigures);
     connect(runner_, &StudioRunner::Progress, this, &StudioWindow::ShowProgress);
@@ -176,6 +182,10 @@ void StudioWindow::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     OpenAction = file->addAction(QStringLiteral("Open picture..."));
     OpenAction->setShortcut(QKeySequence::Open);
+    OpenProjectAction = file->addAction(QStringLiteral("Open project..."));
+    OpenProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    SaveProjectAction = file->addAction(QStringLiteral("Save project..."));
+    SaveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     SavePrgAction = file->addAction(QStringLiteral("Save PRG..."));
     SavePrgAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -188,15 +198,10 @@ void StudioWindow::CreateMenus() {
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
 
     connect(OpenAction, &QAction::triggered, this, [this] {
-        FileDialogOptions options;
-        options.title = QStringLiteral("Load input picture:");
-        options.filter = QString::fromLatin1(PictureFilter());
-        options.fileMustExist = true;
-        options.kind = QStringLiteral("picture");
-        options.pictureFile = pictureFile_;
-        const FileDialogAnswer answer = RunFileDialog(this, options);
-        if (answer.accepted)
-            OpenPicture(answer.fileName);
+        const QString fileName =
+            AskForPicture(this, QStringLiteral("Load input picture:"), pictureFile_);
+        if (!fileName.isEmpty())
+            OpenPicture(fileName);
     });
     // Each save holds the logo shown when it was asked for, whatever arrives meanwhile.
     const auto save = [this](void (*command)(const SaveSubject&)) {
@@ -220,8 +225,28 @@ void StudioWindow::CreateMenus() {
     connect(SavePngAction, &QAction::triggered, this, save(&SavePngCommand));
     connect(SaveBmpAction, &QAction::triggered, this, save(&SaveBmpCommand));
     connect(close, &QAction::triggered, this, &QWidget::close);
+    connect(OpenProjectAction, &QAction::triggered, this, [this] {
+        const QString fileName = AskForProject(this, projectFile_, pictureFile_);
+        if (!fileName.isEmpty())
+            OpenProject(fileName);
+    });
+    connect(SaveProjectAction, &QAction::triggered, this, [this] {
+        const PanelState state = CurrentState();
+        const QString saved =
+            SaveProjectCommand(this, projectFile_, pictureFile_, state.choices, state.paletteName);
+        if (!saved.isEmpty())
+            SetProjectFile(saved);
+    });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    UndoAction = history_->Stack()->createUndoAction(this);
+    UndoAction->setShortcut(QKeySequence::Undo);
+    RedoAction = history_->Stack()->createRedoAction(this);
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(UndoAction);
+    edit->addAction(RedoAction);
+    edit->addSeparator();
     CopyCommandAction = edit->addAction(QStringLiteral("Copy converter command"));
     connect(CopyCommandAction, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(ConverterCommandText()); });
@@ -319,6 +344,9 @@ QWidget* StudioWindow::CreatePanel() {
         ChoicesChanged();
     });
     connect(MatchBox, &QComboBox::currentIndexChanged, this, changed);
+    // A drag of the slider is one step of the history.
+    connect(StrengthSlider, &QSlider::sliderPressed, this, [this] { gesture_ = ++gestures_; });
+    connect(StrengthSlider, &QSlider::sliderReleased, this, [this] { gesture_ = 0; });
 
     // The shared colours.
     auto* registers = new QGroupBox(QStringLiteral("Shared colours"), panel);
@@ -560,7 +588,32 @@ bool StudioWindow::Begin(const StudioStart& start) {
     pictureFile_ = start.pictureFile;
     const RoadChoices& c = start.choices;
     structureWeight_ = c.structureWeight;
-    ScreenPanel->SetLayout(c.layout, start.fontFile);
+    SetPanel(c,
+             start.paletteName.isEmpty() ? QStringLiteral("Palette of the main window")
+                                         : start.paletteName,
+             start.fontFile);
+    settingUp_ = false;
+
+    shown_.reset();
+    figures_ = {};
+    MarkChar(-1);
+    UpdatePanelRules();
+    ShowArea();
+    history_->Reset(CurrentState());
+    SetProjectFile(QString());
+    Relayout();
+    Charset->SetImage(nullptr, nullptr, 0);
+    UpdateStatus();
+    UpdateSaveActions();
+    Rerun();
+    return true;
+}
+
+void StudioWindow::SetPanel(const RoadChoices& c, const QString& paletteName,
+                            const QString& fontFile) {
+    const bool wasSettingUp = std::exchange(settingUp_, true);
+    structureWeight_ = c.structureWeight;
+    ScreenPanel->SetLayout(c.layout, fontFile);
     (c.sizeIndex == kSizeOriginal ? OriginalButton : FitButton)->setChecked(true);
     KeepAspectBox->setChecked(c.keepAspect);
     SetOffsetRanges();
@@ -572,9 +625,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
         if (SamePalette(c.palette, *presets[i]))
             entry = PaletteBox->findData(i);
     if (entry < 0)
-        SetCustomPalette(c.palette, start.paletteName.isEmpty()
-                                        ? QStringLiteral("Palette of the main window")
-                                        : start.paletteName);
+        SetCustomPalette(c.palette, paletteName);
     else
         PaletteBox->setCurrentIndex(entry);
     lastPaletteEntry_ = PaletteBox->currentIndex();
@@ -603,19 +654,45 @@ bool StudioWindow::Begin(const StudioStart& start) {
         c.maxChars == std::min(256, freeCodes) ? 256 : std::clamp(c.maxChars & ~7, kMinLimit, 256));
     MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
     QualityBox->setCurrentIndex(c.bestQuality ? 1 : 0);
-    settingUp_ = false;
+    settingUp_ = wasSettingUp;
+}
 
-    shown_.reset();
-    figures_ = {};
-    MarkChar(-1);
+bool StudioWindow::OpenProject(const QString& fileName) {
+    const std::optional<StudioStart> start = ProjectStart(this, fileName);
+    if (!start || !Begin(*start))
+        return false;
+    SetProjectFile(fileName);
+    return true;
+}
+
+void StudioWindow::SetProjectFile(const QString& fileName) {
+    projectFile_ = fileName;
+    setWindowTitle(fileName.isEmpty()
+                       ? QStringLiteral("Studio")
+                       : QStringLiteral("Studio - %1").arg(QFileInfo(fileName).fileName()));
+}
+
+PanelState StudioWindow::CurrentState() const {
+    return {Choices(), paletteFile_, savedMatch_, ScreenPanel->FontFile()};
+}
+
+void StudioWindow::ApplyState(const PanelState& state) {
+    SetPanel(state.choices, state.paletteName, state.fontFile);
+    savedMatch_ = state.savedMatch;
     UpdatePanelRules();
     ShowArea();
-    Relayout();
-    Charset->SetImage(nullptr, nullptr, 0);
-    UpdateStatus();
-    UpdateSaveActions();
-    Rerun();
-    return true;
+    // The logo this state showed, when it is still kept; else the road makes it again.
+    const KeptLogo* kept = history_->Find(state.choices);
+    if (!kept || source_.Empty()) {
+        Rerun();
+        return;
+    }
+    const KeptLogo logo = *kept;
+    runner_->Cancel();
+    requested_ = logo.choices;
+    ShowOutput(0, logo.result);
+    if (logo.figures)
+        ShowFigures(0, *logo.figures);
 }
 
 bool StudioWindow::OpenPicture(const QString& fileName) {
@@ -718,6 +795,7 @@ void StudioWindow::ChoicesChanged() {
         return;
     ShowArea();
     UpdatePanelRules();
+    history_->Changed(CurrentState(), gesture_);
     Rerun();
 }
 
@@ -787,7 +865,8 @@ void StudioWindow::ShowArea() {
 void StudioWindow::Rerun() {
     if (source_.Empty() || runner_ == nullptr)
         return;
-    runner_->Request(source_, Choices());
+    requested_ = Choices();
+    runner_->Request(source_, requested_);
     stale_ = true;
     if (!redoTimer_->isActive())
         redoTimer_->start();
@@ -799,6 +878,7 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     const bool sameCells = shown_ && result->image.CharCount == shown_->image.CharCount &&
                            result->image.ScreenCodes == shown_->image.ScreenCodes;
     shown_ = result;
+    history_->Keep(requested_, result);
     stale_ = false;
     figures_ = {};
     ++outputsShown_;
@@ -828,6 +908,7 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
     figures_ = figures;
+    history_->KeepFigures(requested_, figures);
     UpdateStatus();
 }
 
@@ -962,6 +1043,12 @@ void StudioWindow::UpdateSaveActions() {
     for (QAction* action : {SavePrgAction, SaveRunnableAction, ExportAction})
         action->setEnabled(fits);
     SavePngAction->setEnabled(shown_ != nullptr);
+    // A project names its picture's file: a picture drawn already has none.
+    const bool named = source_.picture != nullptr && !pictureFile_.isEmpty();
+    SaveProjectAction->setEnabled(named);
+    SaveProjectAction->setToolTip(
+        named ? QString()
+              : QStringLiteral("A project names its picture's file: open a picture first"));
     SaveBmpAction->setEnabled(shown_ != nullptr);
 }
 
@@ -1010,6 +1097,19 @@ void StudioWindow::Zoom(int steps, std::optional<QPoint> anchor) {
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Undo and Redo in a number field take the panel's step back, not the field's typing.
+    if (type == QEvent::ShortcutOverride && isActiveWindow()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QWidget*>(watched);
+        const bool history = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                             key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y);
+        if (history && field && isAncestorOf(field) &&
+            (qobject_cast<QAbstractSpinBox*>(field) ||
+             qobject_cast<QAbstractSpinBox*>(field->parentWidget()))) {
+            event->ignore();
+            return true;
+        }
+    }
     // B held shows the input picture in place of the output, wherever the focus is in this
     // window (an open list of it included), unless a field takes the letter as typed text.
     // Its repeats while held are the view's too: none reaches the control with the focus.
@@ -1054,6 +1154,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
             const QPoint at = mouse->position().toPoint();
             const auto hit = HitTest(layout_, at.x(), at.y());
             if (hit && shownPictures_[static_cast<std::size_t>(hit->slot)] == kInput) {
+                gesture_ = ++gestures_; // the drag is one step of the history
                 dragFrom_ = at;
                 dragOffset_ = QPoint(OffsetXBox->value(), OffsetYBox->value());
             }
@@ -1065,6 +1166,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
                                  static_cast<int>(std::lround(moved.y() / scale_.y)));
         } else if (type == QEvent::MouseButtonRelease) {
             dragFrom_.reset();
+            gesture_ = 0;
         }
     }
     return QMainWindow::eventFilter(watched, event);

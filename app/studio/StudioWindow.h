@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/ExportCommands.h"
+#include "app/studio/StudioHistory.h"
 #include "app/studio/StudioRunner.h"
 #include "charimage/AreaDrag.h"
 #include "charimage/ViewGeometry.h"
@@ -71,6 +72,12 @@ public:
     bool Begin(const StudioStart& start);
     // Opens a picture file with the studio's choices; false (after the box) when it cannot.
     bool OpenPicture(const QString& fileName);
+    // Opens a project: its picture with its choices. A project that cannot be read, or whose
+    // picture is missing and not pointed at, is told in a box and changes nothing; false then.
+    bool OpenProject(const QString& fileName);
+    // The project the studio's work was last opened from or saved to, if any.
+    const QString& ProjectFile() const { return projectFile_; }
+    StudioHistory* History() const { return history_; }
 
     // The choices as the panel holds them.
     RoadChoices Choices() const;
@@ -126,6 +133,10 @@ public:
     QLabel* StructureStatus;
 
     QAction* OpenAction;
+    QAction* OpenProjectAction;
+    QAction* SaveProjectAction;
+    QAction* UndoAction;
+    QAction* RedoAction;
     QAction* SavePrgAction;
     QAction* SaveRunnableAction;
     QAction* ExportAction;
@@ -186,8 +197,19 @@ private:
     void SetCustomPalette(const Palette& palette, const QString& name);
     void SetOffsetRanges();
     SaveSubject Subject() const;
+    // The panel as the history keeps it, and setting it back.
+    PanelState CurrentState() const;
+    void SetPanel(const RoadChoices& choices, const QString& paletteName,
+                  const QString& fontFile = {});
+    void ApplyState(const PanelState& state);
+    void SetProjectFile(const QString& fileName);
 
     StudioRunner* runner_;
+    StudioHistory* history_;
+    RoadChoices requested_; // the choices of the latest run asked for
+    int gesture_ = 0;       // the drag going on (of the slider or the picture), 0 for none
+    int gestures_ = 0;
+    QString projectFile_;
     RoadSource source_;
     QString pictureFile_;
     Palette filePalette_{};
