@@ -2,6 +2,7 @@
 // a run overtaken by a newer change never shows, its saves write the converter's files for the
 // same options, and it starts from (and leaves alone) the main window.
 #include "GuiTestSupport.h"
+#include "Hover.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
 #include "Typing.h"
@@ -761,7 +762,7 @@ TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
     const int cell = cells.front();
     const QPoint inCell(output.left + ToView((cell % 40) * 8 + 3, 320, output.width),
                         output.top + ToView((cell / 40) * 8 + 3, 200, output.height));
-    QTest::mouseMove(studio->Canvas, inCell);
+    testing::MoveMouse(studio->Canvas, inCell);
     EXPECT_EQ(charset->Lit(), 2);
     EXPECT_TRUE(studio->InfoLabel->text().contains("char 2"))
         << studio->InfoLabel->text().toStdString();
@@ -843,9 +844,7 @@ TEST_F(StudioTest, FitUsesTheViewOutputOnlyAndAZoomedViewIsCentred) {
     expectCentred(alone);
     const QPoint middle(alone.places[0].left + alone.places[0].width / 2,
                         alone.places[0].top + alone.places[0].height / 2);
-    // From elsewhere first: a move to where the mouse already is would be no move.
-    QTest::mouseMove(studio->Canvas, middle - QPoint(40, 30));
-    QTest::mouseMove(studio->Canvas, middle);
+    testing::MoveMouse(studio->Canvas, middle);
     EXPECT_TRUE(studio->InfoLabel->text().startsWith("Output Picture: pixel 160, 100"))
         << studio->InfoLabel->text().toStdString();
 
