@@ -70,6 +70,25 @@ bool SameRegisterChoice(const RoadChoices& a, const RoadChoices& b) {
 
 } // namespace
 
+void PlaceSource(const RoadSource& source, const RoadChoices& choices, Picture& input,
+                 LoadedPicture& placement) {
+    if (source.picture) {
+        const KitImage& picture = *source.picture;
+        placement = {picture.Width(), picture.Height(), 0, 0};
+        if (choices.sizeIndex == kSizeOriginal) {
+            placement.offsetX =
+                ClampOffset(choices.offsetX, OffsetBounds(picture.Width(), Picture::kWidth));
+            placement.offsetY =
+                ClampOffset(choices.offsetY, OffsetBounds(picture.Height(), Picture::kHeight));
+        }
+        DrawPicture(picture, input, choices.sizeIndex, choices.keepAspect, placement.offsetX,
+                    placement.offsetY);
+    } else if (source.pane) {
+        input = *source.pane;
+        placement = {source.pane->width, source.pane->height, 0, 0};
+    }
+}
+
 struct Road::Kept {
     std::array<bool, kRoadSteps> valid{};
     RoadSource source;
@@ -117,22 +136,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
     if (!k.Valid(RoadStep::Load) || !sameSource || !SameLoad(source, k.choices, choices)) {
         redo(RoadStep::Load);
         k.source = source;
-        if (source.picture) {
-            const KitImage& picture = *source.picture;
-            LoadedPicture& placed = result_.placement;
-            placed = {picture.Width(), picture.Height(), 0, 0};
-            if (choices.sizeIndex == kSizeOriginal) {
-                placed.offsetX =
-                    ClampOffset(choices.offsetX, OffsetBounds(picture.Width(), Picture::kWidth));
-                placed.offsetY =
-                    ClampOffset(choices.offsetY, OffsetBounds(picture.Height(), Picture::kHeight));
-            }
-            DrawPicture(picture, result_.input, choices.sizeIndex, choices.keepAspect,
-                        placed.offsetX, placed.offsetY);
-        } else {
-            result_.input = *source.pane;
-            result_.placement = {source.pane->width, source.pane->height, 0, 0};
-        }
+        PlaceSource(source, choices, result_.input, result_.placement);
         k.choices.sizeIndex = choices.sizeIndex;
         k.choices.keepAspect = choices.keepAspect;
         k.choices.offsetX = choices.offsetX;

@@ -95,6 +95,11 @@ struct RoadResult {
     RoadFigures figures;
 };
 
+// The road's Load step: the source drawn into the 320 x 200 input picture by the load choices
+// (a pane as it is), and where it was placed. Nothing changes for an empty source.
+void PlaceSource(const RoadSource& source, const RoadChoices& choices, Picture& input,
+                 LoadedPicture& placement);
+
 class Road {
 public:
     Road();

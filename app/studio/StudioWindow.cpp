@@ -80,6 +80,7 @@ constexpr int kPresetCcs = 1;
 constexpr int kPresetPepto = 2;
 constexpr int kCustomPalette = 3; // a palette file read, or the main window's own palette
 constexpr int kChooseFile = 4;    // "Palette file...": asks for one
+constexpr int kAutoPreset = 5;    // "Auto": the preset the picture is made of
 
 // A run that has not shown its output after this long is marked as being redone.
 constexpr int kRedoMarkDelay = 150;
@@ -269,6 +270,7 @@ QWidget* StudioWindow::CreatePanel() {
     PaletteBox->addItem(QStringLiteral("VICE"), kPresetVice);
     PaletteBox->addItem(QStringLiteral("CCS"), kPresetCcs);
     PaletteBox->addItem(QStringLiteral("PEPTO"), kPresetPepto);
+    PaletteBox->addItem(QStringLiteral("Auto"), kAutoPreset);
     PaletteBox->addItem(QStringLiteral("Palette file..."), kChooseFile);
     DitherBox = new QComboBox(colours);
     for (const char* name : kDitherNames)
@@ -551,6 +553,8 @@ bool StudioWindow::Begin(const StudioStart& start) {
     for (int i = 0; i < 3; ++i)
         if (SamePalette(c.palette, *presets[i]))
             entry = PaletteBox->findData(i);
+    if (start.autoPalette)
+        entry = PaletteBox->findData(kAutoPreset);
     if (entry < 0)
         SetCustomPalette(c.palette, start.paletteName.isEmpty()
                                         ? QStringLiteral("Palette of the main window")
@@ -598,6 +602,7 @@ bool StudioWindow::OpenPicture(const QString& fileName) {
     start.pictureFile = fileName;
     start.choices = Choices();
     start.paletteName = paletteFile_;
+    start.autoPalette = PaletteBox->currentData().toInt() == kAutoPreset;
     return Begin(start);
 }
 
@@ -630,7 +635,7 @@ void StudioWindow::SetCustomPalette(const Palette& palette, const QString& name)
     if (custom >= 0)
         PaletteBox->setItemText(custom, name);
     else
-        PaletteBox->insertItem(kCustomPalette, name, kCustomPalette);
+        PaletteBox->insertItem(PaletteBox->findData(kChooseFile), name, kCustomPalette);
     PaletteBox->setCurrentIndex(PaletteBox->findData(kCustomPalette));
 }
 
@@ -651,6 +656,9 @@ RoadChoices StudioWindow::Choices() const {
         break;
     case kCustomPalette:
         c.palette = filePalette_;
+        break;
+    case kAutoPreset:
+        c.palette = autoPalette_.For(source_, c).palette;
         break;
     default:
         c.palette = VicePreset();
@@ -743,7 +751,16 @@ void StudioWindow::PickRegister(int row, int code) {
 void StudioWindow::Rerun() {
     if (source_.Empty())
         return;
-    runner_->Request(source_, Choices());
+    const RoadChoices choices = Choices();
+    // "Auto" tells which preset it took.
+    const int autoEntry = PaletteBox->findData(kAutoPreset);
+    PaletteBox->setItemText(
+        autoEntry,
+        PaletteBox->currentIndex() == autoEntry
+            ? QStringLiteral("Auto (%1)")
+                  .arg(QString::fromStdString(autoPalette_.For(source_, choices).name).toUpper())
+            : QStringLiteral("Auto"));
+    runner_->Request(source_, choices);
     stale_ = true;
     if (!redoTimer_->isActive())
         redoTimer_->start();
