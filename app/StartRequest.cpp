@@ -177,7 +177,7 @@ StudioStart StudioStartFor(const StartRequest& request, bool& paletteFailure) {
     if (const auto preset = cli::PresetByName(o.palette)) {
         c.palette = *preset;
     } else if (o.palette == cli::kAutoPalette) {
-        c.palette = VicePreset(); // the studio's palette choice has no entry for it
+        start.autoPalette = true; // the studio's "Auto" picks the preset for the picture
     } else if (const auto file = LoadPaletteFile(o.palette)) {
         c.palette = *file;
         start.paletteName = QFileInfo(QString::fromLocal8Bit(o.palette.c_str())).fileName();

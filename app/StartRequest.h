@@ -32,8 +32,8 @@ StartRequest ParseStartRequest(const std::vector<std::string>& args);
 std::string GuiUsageLine();
 
 // The studio's start for a request: the picture and the choices the options give. The
-// palette is a preset or a palette file; a palette file that cannot be read leaves the VICE
-// palette and is told in `paletteFailure`.
+// palette is a preset, "auto" (the studio's "Auto") or a palette file; a palette file that
+// cannot be read leaves the VICE palette and is told in `paletteFailure`.
 StudioStart StudioStartFor(const StartRequest& request, bool& paletteFailure);
 
 } // namespace mosaikon

@@ -88,6 +88,7 @@ constexpr int kPresetCcs = 1;
 constexpr int kPresetPepto = 2;
 constexpr int kCustomPalette = 3; // a palette file read, or the main window's own palette
 constexpr int kChooseFile = 4;    // "Palette file...": asks for one
+constexpr int kAutoPreset = 5;    // "Auto": the preset the picture is made of
 
 // A run that has not shown its output after this long is marked as being redone.
 constexpr int kRedoMarkDelay = 150;
@@ -310,6 +311,7 @@ QWidget* StudioWindow::CreatePanel() {
     PaletteBox->addItem(QStringLiteral("VICE"), kPresetVice);
     PaletteBox->addItem(QStringLiteral("CCS"), kPresetCcs);
     PaletteBox->addItem(QStringLiteral("PEPTO"), kPresetPepto);
+    PaletteBox->addItem(QStringLiteral("Auto"), kAutoPreset);
     PaletteBox->addItem(QStringLiteral("Palette file..."), kChooseFile);
     DitherBox = new QComboBox(colours);
     for (const char* name : kDitherNames)
@@ -591,7 +593,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     SetPanel(c,
              start.paletteName.isEmpty() ? QStringLiteral("Palette of the main window")
                                          : start.paletteName,
-             start.fontFile);
+             start.fontFile, start.autoPalette);
     settingUp_ = false;
 
     shown_.reset();
@@ -610,7 +612,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
 }
 
 void StudioWindow::SetPanel(const RoadChoices& c, const QString& paletteName,
-                            const QString& fontFile) {
+                            const QString& fontFile, bool autoPalette) {
     const bool wasSettingUp = std::exchange(settingUp_, true);
     structureWeight_ = c.structureWeight;
     ScreenPanel->SetLayout(c.layout, fontFile);
@@ -624,6 +626,8 @@ void StudioWindow::SetPanel(const RoadChoices& c, const QString& paletteName,
     for (int i = 0; i < 3; ++i)
         if (SamePalette(c.palette, *presets[i]))
             entry = PaletteBox->findData(i);
+    if (autoPalette)
+        entry = PaletteBox->findData(kAutoPreset);
     if (entry < 0)
         SetCustomPalette(c.palette, paletteName);
     else
@@ -700,6 +704,7 @@ bool StudioWindow::OpenPicture(const QString& fileName) {
     start.pictureFile = fileName;
     start.choices = Choices();
     start.paletteName = paletteFile_;
+    start.autoPalette = PaletteBox->currentData().toInt() == kAutoPreset;
     return Begin(start);
 }
 
@@ -732,7 +737,7 @@ void StudioWindow::SetCustomPalette(const Palette& palette, const QString& name)
     if (custom >= 0)
         PaletteBox->setItemText(custom, name);
     else
-        PaletteBox->insertItem(kCustomPalette, name, kCustomPalette);
+        PaletteBox->insertItem(PaletteBox->findData(kChooseFile), name, kCustomPalette);
     PaletteBox->setCurrentIndex(PaletteBox->findData(kCustomPalette));
 }
 
@@ -753,6 +758,9 @@ RoadChoices StudioWindow::Choices() const {
         break;
     case kCustomPalette:
         c.palette = filePalette_;
+        break;
+    case kAutoPreset:
+        c.palette = autoPalette_.For(source_, c).palette;
         break;
     default:
         c.palette = VicePreset();
@@ -866,6 +874,14 @@ void StudioWindow::Rerun() {
     if (source_.Empty() || runner_ == nullptr)
         return;
     requested_ = Choices();
+    // "Auto" tells which preset it took.
+    const int autoEntry = PaletteBox->findData(kAutoPreset);
+    PaletteBox->setItemText(
+        autoEntry,
+        PaletteBox->currentIndex() == autoEntry
+            ? QStringLiteral("Auto (%1)")
+                  .arg(QString::fromStdString(autoPalette_.For(source_, requested_).name).toUpper())
+            : QStringLiteral("Auto"));
     runner_->Request(source_, requested_);
     stale_ = true;
     if (!redoTimer_->isActive())

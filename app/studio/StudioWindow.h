@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/ExportCommands.h"
+#include "app/studio/AutoPalette.h"
 #include "app/studio/StudioHistory.h"
 #include "app/studio/StudioRunner.h"
 #include "charimage/AreaDrag.h"
@@ -48,6 +49,7 @@ struct StudioStart {
     std::shared_ptr<const Picture> pane;     // when there is no picture to place
     RoadChoices choices;
     QString paletteName;          // the palette file the choices' palette came from, if any
+    bool autoPalette = false;     // "Auto": the preset the picture is made of
     int formatHint = kFormatNone; // the decoder tried first for pictureFile
     QString fontFile;             // the file the layout's font came from, if any
 };
@@ -60,8 +62,9 @@ public:
     enum Shown { kInput = 0, kWork = 1, kOutput = 2 };
     // Index of "Fit" in the zoom choice (after 1x to 6x).
     static constexpr int kFitIndex = kMaxZoom;
-    // The entries of the palette choice: the presets, then a palette file.
-    enum PaletteEntry { kVice = 0, kCcs = 1, kPepto = 2, kPaletteFile = 3 };
+    // The entries of the palette choice: the presets, the preset the picture is made of, then
+    // a palette file.
+    enum PaletteEntry { kVice = 0, kCcs = 1, kPepto = 2, kAuto = 3, kPaletteFile = 4 };
 
     explicit StudioWindow(QWidget* parent = nullptr);
     // Ends a run going on at once.
@@ -200,7 +203,7 @@ private:
     // The panel as the history keeps it, and setting it back.
     PanelState CurrentState() const;
     void SetPanel(const RoadChoices& choices, const QString& paletteName,
-                  const QString& fontFile = {});
+                  const QString& fontFile = {}, bool autoPalette = false);
     void ApplyState(const PanelState& state);
     void SetProjectFile(const QString& fileName);
 
@@ -215,6 +218,7 @@ private:
     Palette filePalette_{};
     QString paletteFile_;
     int lastPaletteEntry_ = kVice;
+    mutable AutoPalette autoPalette_; // asked by Choices() for "Auto"
     RegisterChoice own_{0, 0, 0};
     std::shared_ptr<const RoadResult> shown_;
     RoadFigures figures_;
