@@ -8,6 +8,7 @@
 #include "charimage/C64CharImage.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
+#include "charimage/LogoEdits.h"
 #include "charimage/RegisterSearch.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mosaikon {
 
@@ -58,6 +60,10 @@ struct RoadChoices {
     // (MakeBestLogo) in place of the shared colours, Convert and Reduce above; Process still
     // makes the work picture its choices describe.
     bool bestQuality = false;
+    // Cells finished by hand (LogoEdits): they keep their character and colour RAM value, their
+    // characters count in maxChars, and the rest of the logo is reduced to the characters left
+    // and composed around them (ComposeWithLocks). Null or empty: no cell is locked.
+    std::shared_ptr<const std::vector<LockedCell>> locks;
 };
 
 enum class RoadStep { Load, Process, Registers, Convert, Reduce, Figures };
