@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/ViewKeys.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
@@ -138,6 +139,7 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     splitter->setChildrenCollapsible(false);
     setCentralWidget(splitter);
     CreateStatus();
+    Edits = new StudioEdits(*this);
     settingUp_ = false;
     UpdatePanelRules();
     UpdateStatus();
@@ -672,6 +674,7 @@ RoadChoices StudioWindow::Choices() const {
     c.reduceMethod = MethodBox->currentIndex() == 1 ? ReduceMethod::Cluster : ReduceMethod::Merge;
     c.structureWeight = structureWeight_;
     c.bestQuality = QualityBox->currentIndex() == 1;
+    c.locks = Edits ? Edits->Locks() : nullptr;
     return c;
 }
 
@@ -778,6 +781,12 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     UpdateStatus();
     UpdateSaveActions();
     emit OutputShown();
+}
+
+void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
+                              const RoadFigures& figures) {
+    ShowOutput(0, result);
+    ShowFigures(0, figures);
 }
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {

@@ -32,6 +32,7 @@ class QTimer;
 namespace mosaikon {
 
 class CharsetView;
+class StudioEdits;
 class SwatchRow;
 class ViewCanvas;
 
@@ -128,6 +129,11 @@ public:
     QAction* ZoomInAction;
     QAction* ZoomOutAction;
     QAction* FitAction;
+
+    // The edit mode (StudioEdits): shows an edited logo with its figures in place of the one
+    // shown, as a run's output is shown.
+    StudioEdits* Edits = nullptr;
+    void ShowEdited(const std::shared_ptr<const RoadResult>& result, const RoadFigures& figures);
 
     // Shows the input picture in place of the output picture while on.
     void SetBefore(bool on);

@@ -9,6 +9,7 @@
 #include "app/StartRequest.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "app/studio/ViewKeys.h"
 #include "app/widgets/PictureBox.h"
@@ -33,10 +34,15 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <sstream>
 
@@ -813,6 +819,129 @@ TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
+}
+
+// The view point at the middle of output pixel (x, y).
+QPoint OutputPoint(const StudioWindow& studio, int x, int y) {
+    const std::vector<int>& shown = studio.ShownPictures();
+    const auto slot = static_cast<std::size_t>(
+        std::find(shown.begin(), shown.end(), StudioWindow::kOutput) - shown.begin());
+    const ViewSlot& place = studio.Canvas->Layout().places[slot];
+    const auto middle = [](int s, int length, int view) {
+        return (ToView(s, length, view) + ToView(s + 1, length, view)) / 2;
+    };
+    return {place.left + middle(x, 320, place.width), place.top + middle(y, 200, place.height)};
+}
+
+// A pixel of a cell whose character other cells share, showing another colour than the
+// cell's own; none of the cells `avoid` names.
+std::array<int, 2> SharedPixel(const C64CharImage& image, const std::set<int>& avoid = {}) {
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (image.CountUses(image.ScreenCodes[static_cast<std::size_t>(cell)]) < 2 ||
+            avoid.count(cell))
+            continue;
+        const int own = PaintColourCode(image, cell, PaintColour::Own);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int px = (cell % 40) * 8 + x;
+                const int py = (cell / 40) * 8 + y;
+                if (PaintColourCode(image, cell, PaintColourAt(image, px, py)) != own)
+                    return {px, py};
+            }
+    }
+    return {-1, -1};
+}
+
+// The cells whose pixels differ between two output pictures.
+std::set<int> ChangedCells(const Picture& a, const Picture& b) {
+    std::set<int> cells;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (a.ScanLine(y)[x] != b.ScanLine(y)[x])
+                cells.insert(CellAtPixel(x, y));
+    return cells;
+}
+
+std::array<std::uint8_t, kPrgFileSize> PrgOf(const C64CharImage& image) {
+    C64CharImage copy = image;
+    return copy.BuildPrgImage();
+}
+
+TEST_F(StudioTest, EditModePaintsAPixelTheSharedCharacterAndRefusesWhenTheBudgetIsFull) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128"});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    QTest::keyClick(studio, Qt::Key_E);
+    StudioEdits& edits = *studio->Edits;
+    ASSERT_TRUE(edits.EditAction->isChecked());
+    QTest::mouseClick(edits.ColourButtons[3], Qt::LeftButton);
+    EXPECT_EQ(edits.Colour(), PaintColour::Own);
+
+    // The charset is full: a paint that needs a character of its own is refused and says so.
+    const C64CharImage full = studio->Shown()->image;
+    ASSERT_EQ(full.CharCount, 128);
+    const auto refused = SharedPixel(full);
+    ASSERT_GE(refused[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, refused[0], refused[1]));
+    EXPECT_TRUE(studio->statusBar()->currentMessage().contains("The charset is full (128 of 128"))
+        << studio->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(full));
+    EXPECT_FALSE(edits.Locks());
+
+    // With Shift the shared character changes, and exactly the cells using it.
+    const int code =
+        full.ScreenCodes[static_cast<std::size_t>(CellAtPixel(refused[0], refused[1]))];
+    const std::vector<int> users = CellsWithChar(full, code);
+    const Picture before = studio->Shown()->output;
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, refused[0], refused[1]));
+    EXPECT_EQ(PaintColourAt(studio->Shown()->image, refused[0], refused[1]), PaintColour::Own);
+    EXPECT_EQ(ChangedCells(before, studio->Shown()->output),
+              std::set<int>(users.begin(), users.end()));
+    EXPECT_EQ(studio->Shown()->image.CharCount, 128);
+    ASSERT_TRUE(edits.Locks());
+    EXPECT_EQ(edits.Locks()->size(), users.size());
+
+    // Undo gives the logo back byte for byte; redo the edit again.
+    const auto edited = PrgOf(studio->Shown()->image);
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.UndoAction), Qt::LeftButton);
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(full));
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.RedoAction), Qt::LeftButton);
+    EXPECT_EQ(PrgOf(studio->Shown()->image), edited);
+
+    // A higher limit runs the road again around the locked cells; then a paint of one cell
+    // gives it a character of its own and changes nothing else.
+    const std::vector<LockedCell> locks = *edits.Locks();
+    studio->LimitBox->setFocus();
+    studio->LimitBox->selectAll();
+    QTest::keyClicks(studio->LimitBox, "136");
+    QTest::keyClick(studio->LimitBox, Qt::Key_Return);
+    Settle();
+    const C64CharImage rerun = studio->Shown()->image;
+    for (const LockedCell& lock : locks) {
+        const auto n = static_cast<std::size_t>(lock.cell);
+        EXPECT_EQ(rerun.ColorRam[n], lock.colorRam);
+        EXPECT_EQ(rerun.Charset[static_cast<std::size_t>(rerun.ScreenCodes[n])], lock.character);
+    }
+    ASSERT_LT(rerun.CharCount, 136);
+    std::set<int> locked;
+    for (const LockedCell& lock : locks)
+        locked.insert(lock.cell);
+    const auto own = SharedPixel(rerun, locked);
+    ASSERT_GE(own[0], 0);
+    const int cell = CellAtPixel(own[0], own[1]);
+    const Picture rerunOutput = studio->Shown()->output;
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, own[0], own[1]));
+    const C64CharImage& painted = studio->Shown()->image;
+    EXPECT_EQ(painted.CharCount, rerun.CharCount + 1);
+    EXPECT_EQ(painted.CountUses(painted.ScreenCodes[static_cast<std::size_t>(cell)]), 1);
+    EXPECT_EQ(PaintColourAt(painted, own[0], own[1]), PaintColour::Own);
+    EXPECT_EQ(ChangedCells(rerunOutput, studio->Shown()->output), std::set<int>{cell});
+    EXPECT_EQ(edits.Locks()->size(), locks.size() + 1);
 }
 
 TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {

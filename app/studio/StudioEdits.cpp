@@ -1,0 +1,251 @@
+#include "app/studio/StudioEdits.h"
+
+#include "app/ViewWindow.h"
+#include "app/studio/StudioWindow.h"
+#include "charimage/CellInfo.h"
+#include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace mosaikon {
+
+namespace {
+
+const char* const kColourNames[] = {"Background", "Multicolour 1", "Multicolour 2", "Own colour"};
+
+// How long the cells a shared paint changed stay marked.
+constexpr int kFlashMilliseconds = 400;
+// How long a refusal or a warning stays in the status line.
+constexpr int kMessageMilliseconds = 10000;
+
+} // namespace
+
+StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(window) {
+    Bar = new QToolBar(QStringLiteral("Edit"), &window);
+    Bar->setObjectName(QStringLiteral("EditBar"));
+    window.addToolBar(Qt::TopToolBarArea, Bar);
+    EditAction = Bar->addAction(QStringLiteral("Edit"));
+    EditAction->setCheckable(true);
+    EditAction->setShortcut(QKeySequence(Qt::Key_E));
+    EditAction->setToolTip(QStringLiteral(
+        "Paint on the output picture (E): the left button paints, with Shift the shared "
+        "character; the right button picks the colour under the mouse"));
+    Bar->addSeparator();
+    auto* group = new QActionGroup(this);
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = Bar->addAction(QString::fromLatin1(kColourNames[i]));
+        action->setCheckable(true);
+        action->setChecked(i == static_cast<int>(colour_));
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, i] { colour_ = static_cast<PaintColour>(i); });
+        ColourButtons[static_cast<std::size_t>(i)] =
+            qobject_cast<QToolButton*>(Bar->widgetForAction(action));
+    }
+    Bar->addSeparator();
+    LocksAction = Bar->addAction(QStringLiteral("Show locks"));
+    LocksAction->setCheckable(true);
+    LocksAction->setToolTip(
+        QStringLiteral("Marks the cells edited by hand, which a new run keeps"));
+    ClearLocksAction = Bar->addAction(QStringLiteral("Clear locks"));
+    UndoAction = Bar->addAction(QStringLiteral("Undo edit"));
+    RedoAction = Bar->addAction(QStringLiteral("Redo edit"));
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+
+    connect(LocksAction, &QAction::toggled, this, [this] { ShowLocks(); });
+    connect(ClearLocksAction, &QAction::triggered, this,
+            [this] { Apply(LogoEdit{.kind = EditKind::Unlock, .cell = -1}, false); });
+    connect(UndoAction, &QAction::triggered, this, [this] { Step(done_, undone_, false); });
+    connect(RedoAction, &QAction::triggered, this, [this] { Step(undone_, done_, true); });
+    connect(&window, &StudioWindow::OutputShown, this, &StudioEdits::NewOutput);
+    connect(window.Canvas, &ViewCanvas::Hovered, this, [this](int slot, int x, int y) {
+        if (slot >= 0)
+            ShowColours(CellAtPixel(x, y));
+    });
+    window.Canvas->installEventFilter(this);
+}
+
+// Takes the last step of `from` back (or does it again) and moves it onto `to`.
+void StudioEdits::Step(std::vector<EditStep>& from, std::vector<EditStep>& to, bool again) {
+    if (from.empty())
+        return;
+    if (again)
+        RedoStep(logo_, from.back());
+    else
+        UndoStep(logo_, from.back());
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    Show();
+}
+
+std::optional<std::array<int, 2>> StudioEdits::OutputPixel(const QPoint& at) const {
+    const auto hit = HitTest(window_.Canvas->Layout(), at.x(), at.y());
+    if (!hit || hit->slot < 0 || hit->slot >= static_cast<int>(window_.ShownPictures().size()) ||
+        window_.ShownPictures()[static_cast<std::size_t>(hit->slot)] != StudioWindow::kOutput)
+        return std::nullopt;
+    return std::array<int, 2>{hit->x, hit->y};
+}
+
+bool StudioEdits::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched != window_.Canvas || !EditAction->isChecked() || window_.Before() ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+         type != QEvent::MouseButtonRelease))
+        return QObject::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto pixel = OutputPixel(mouse->position().toPoint());
+    if (type == QEvent::MouseButtonPress) {
+        if (!pixel)
+            return QObject::eventFilter(watched, event);
+        if (mouse->button() == Qt::RightButton) {
+            const int cell = CellAtPixel((*pixel)[0], (*pixel)[1]);
+            colour_ = PaintColourAt(logo_.image, (*pixel)[0], (*pixel)[1]);
+            ShowColours(cell);
+            return true;
+        }
+        if (mouse->button() != Qt::LeftButton)
+            return QObject::eventFilter(watched, event);
+        shared_ = mouse->modifiers() & Qt::ShiftModifier;
+        last_.reset();
+        Paint(*pixel, shared_);
+        return true;
+    }
+    if (type == QEvent::MouseMove) {
+        if (!last_ || !(mouse->buttons() & Qt::LeftButton))
+            return QObject::eventFilter(watched, event);
+        if (pixel)
+            Paint(*pixel, shared_);
+        return true;
+    }
+    const bool painting = last_.has_value();
+    last_.reset();
+    return painting || QObject::eventFilter(watched, event);
+}
+
+void StudioEdits::Paint(const std::array<int, 2>& to, bool shared) {
+    if (window_.Stale() || window_.Busy() || !window_.Shown()) {
+        Tell(QStringLiteral("The logo is being made again: paint when it is shown."));
+        return;
+    }
+    const std::array<int, 2> from = last_.value_or(to);
+    last_ = to;
+    Apply(LogoEdit{.kind = EditKind::PaintLine,
+                   .x = from[0],
+                   .y = from[1],
+                   .x2 = to[0],
+                   .y2 = to[1],
+                   .colour = colour_,
+                   .shared = shared},
+          shared);
+}
+
+void StudioEdits::Apply(const LogoEdit& edit, bool flash) {
+    if (!window_.Shown())
+        return;
+    EditResult result = ApplyEdit(logo_, edit);
+    if (!result.applied) {
+        last_.reset(); // a refused paint ends the drag
+        Tell(QString::fromStdString(result.message));
+        return;
+    }
+    if (result.step.Empty())
+        return;
+    done_.push_back(std::move(result.step));
+    undone_.clear();
+    Show();
+    if (flash && !result.cells.empty()) {
+        window_.Canvas->SetMarkedCells(result.cells);
+        QTimer::singleShot(kFlashMilliseconds, this, [this] {
+            if (LocksAction->isChecked())
+                ShowLocks();
+            else
+                window_.Canvas->SetMarkedCells({});
+        });
+    }
+}
+
+// Shows the edited logo in the studio, with its figures against the input picture.
+void StudioEdits::Show() {
+    const RoadResult* shown = window_.Shown();
+    if (!shown)
+        return;
+    auto result = std::make_shared<RoadResult>(*shown);
+    result->image = logo_.image;
+    DrawCharImage(result->image, result->output, window_.Choices().palette);
+    RoadFigures figures = window_.Figures();
+    figures.difference = PictureDifference(BlurredLab(result->input), result->output);
+    figures.structure = PictureStructure(PrepareStructure(result->input), result->output);
+    const std::vector<LockedCell> locks = LockedCells(logo_);
+    locks_ = locks.empty() ? nullptr : std::make_shared<const std::vector<LockedCell>>(locks);
+    showing_ = true;
+    window_.ShowEdited(result, figures);
+    showing_ = false;
+    UndoAction->setEnabled(!done_.empty());
+    RedoAction->setEnabled(!undone_.empty());
+    ShowColours(colourCell_);
+    ShowLocks();
+}
+
+// A new logo from a run: the edits so far are in it through the locks; their steps no longer
+// apply to it.
+void StudioEdits::NewOutput() {
+    if (showing_ || !window_.Shown())
+        return;
+    const C64CharImage& image = window_.Shown()->image;
+    if (locks_) {
+        const auto changed = LockedCellsLookChanged(*locks_, logo_.image, image);
+        if (!changed.empty())
+            Tell(QStringLiteral("The new shared colours change how %1 locked cells look")
+                     .arg(changed.size()));
+    }
+    logo_.image = image;
+    done_.clear();
+    undone_.clear();
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+    ShowColours(colourCell_);
+    ShowLocks();
+}
+
+// The picker shows the four colours of the cell; those it does not have are off.
+void StudioEdits::ShowColours(int cell) {
+    if (cell < 0 || !window_.Shown())
+        return;
+    colourCell_ = cell;
+    const Palette palette = window_.Choices().palette;
+    for (int i = 0; i < 4; ++i) {
+        QToolButton* button = ColourButtons[static_cast<std::size_t>(i)];
+        const int code = PaintColourCode(logo_.image, cell, static_cast<PaintColour>(i));
+        button->setEnabled(code >= 0);
+        QPixmap swatch(16, 16);
+        const TColor c = palette[static_cast<std::size_t>(std::max(code, 0))];
+        swatch.fill(code >= 0 ? QColor(RedOf(c), GreenOf(c), BlueOf(c)) : QColor(Qt::transparent));
+        button->defaultAction()->setIcon(QIcon(swatch));
+        button->defaultAction()->setChecked(i == static_cast<int>(colour_));
+    }
+}
+
+void StudioEdits::ShowLocks() {
+    if (!LocksAction->isChecked())
+        return;
+    std::vector<int> cells;
+    for (int i = 0; i < kCellCount; ++i)
+        if (logo_.locked[static_cast<std::size_t>(i)])
+            cells.push_back(i);
+    window_.Canvas->SetMarkedCells(cells);
+}
+
+void StudioEdits::Tell(const QString& text) {
+    window_.statusBar()->showMessage(text);
+}
+
+} // namespace mosaikon

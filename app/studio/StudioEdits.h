@@ -1,0 +1,72 @@
+// The studio's edit mode: painting on the output picture with the left button (Shift: the
+// shared character itself), the right button picking the colour under the mouse, a picker of
+// the cell's four colours, the locks shown and cleared, and the edits undone. The edits are
+// LogoEdits; the locked cells go into the studio's choices, so that a new run keeps them.
+#pragma once
+
+#include "charimage/LogoEdits.h"
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QToolBar;
+class QToolButton;
+
+namespace mosaikon {
+
+class StudioWindow;
+
+class StudioEdits : public QObject {
+    Q_OBJECT
+
+public:
+    explicit StudioEdits(StudioWindow& window);
+
+    // The locked cells for the next run (null when none is locked).
+    std::shared_ptr<const std::vector<LockedCell>> Locks() const { return locks_; }
+    const EditableLogo& Logo() const { return logo_; }
+    PaintColour Colour() const { return colour_; }
+    int UndoCount() const { return static_cast<int>(done_.size()); }
+
+    QToolBar* Bar;
+    QAction* EditAction;  // the edit mode, E
+    QAction* LocksAction; // the locked cells marked on the view
+    QAction* ClearLocksAction;
+    QAction* UndoAction;
+    QAction* RedoAction;
+    // Background, multicolour 1, multicolour 2, own colour of the cell last under the mouse.
+    std::array<QToolButton*, 4> ColourButtons{};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The output picture's pixel under a point of the canvas, if any.
+    std::optional<std::array<int, 2>> OutputPixel(const QPoint& at) const;
+    void Paint(const std::array<int, 2>& to, bool shared);
+    void Apply(const LogoEdit& edit, bool flash);
+    void Step(std::vector<EditStep>& from, std::vector<EditStep>& to, bool again);
+    void Show();
+    void NewOutput();
+    void ShowColours(int cell);
+    void ShowLocks();
+    void Tell(const QString& text);
+
+    StudioWindow& window_;
+    EditableLogo logo_;
+    std::shared_ptr<const std::vector<LockedCell>> locks_;
+    std::vector<EditStep> done_;
+    std::vector<EditStep> undone_;
+    PaintColour colour_ = PaintColour::Own;
+    std::optional<std::array<int, 2>> last_; // the pixel a drag painted last
+    bool shared_ = false;                    // the drag paints the shared character
+    bool showing_ = false;                   // the studio is showing an edited logo
+    int colourCell_ = -1;
+};
+
+} // namespace mosaikon
