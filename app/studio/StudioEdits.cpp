@@ -1,6 +1,7 @@
 #include "app/studio/StudioEdits.h"
 
 #include "app/ViewWindow.h"
+#include "app/studio/CharsetView.h"
 #include "app/studio/StudioWindow.h"
 #include "charimage/CellInfo.h"
 #include "reduce/PictureDifference.h"
@@ -72,6 +73,30 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
             ShowColours(CellAtPixel(x, y));
     });
     window.Canvas->installEventFilter(this);
+    window.Charset->installEventFilter(this);
+}
+
+// In edit mode a character dragged onto another in the charset grid is merged into it: its
+// cells take the other, and it leaves the set.
+bool StudioEdits::CharsetMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const int code = window_.Charset->CharAt(mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        dragChar_ = code;
+        return false; // the click marks the character too
+    }
+    if (event->type() != QEvent::MouseButtonRelease || mouse->button() != Qt::LeftButton)
+        return false;
+    const int from = dragChar_;
+    dragChar_ = -1;
+    if (from < 0 || code < 0 || code == from)
+        return false;
+    if (window_.Stale() || window_.Busy()) {
+        Tell(QStringLiteral("The logo is being made again: merge when it is shown."));
+        return true;
+    }
+    Apply(LogoEdit{.kind = EditKind::MergeChars, .code = from, .target = code}, false);
+    return true;
 }
 
 // Takes the last step of `from` back (or does it again) and moves it onto `to`.
@@ -97,6 +122,9 @@ std::optional<std::array<int, 2>> StudioEdits::OutputPixel(const QPoint& at) con
 
 bool StudioEdits::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == window_.Charset && EditAction->isChecked() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease))
+        return CharsetMouse(event) || QObject::eventFilter(watched, event);
     if (watched != window_.Canvas || !EditAction->isChecked() || window_.Before() ||
         (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
          type != QEvent::MouseButtonRelease))

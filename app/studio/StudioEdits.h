@@ -1,6 +1,7 @@
 // The studio's edit mode: painting on the output picture with the left button (Shift: the
 // shared character itself), the right button picking the colour under the mouse, a picker of
-// the cell's four colours, the locks shown and cleared, and the edits undone. The edits are
+// the cell's four colours, a character dragged onto another in the charset grid merged into
+// it, the locks shown and cleared, and the edits undone. The edits are
 // LogoEdits; the locked cells go into the studio's choices, so that a new run keeps them.
 #pragma once
 
@@ -48,6 +49,7 @@ protected:
 private:
     // The output picture's pixel under a point of the canvas, if any.
     std::optional<std::array<int, 2>> OutputPixel(const QPoint& at) const;
+    bool CharsetMouse(QEvent* event);
     void Paint(const std::array<int, 2>& to, bool shared);
     void Apply(const LogoEdit& edit, bool flash);
     void Step(std::vector<EditStep>& from, std::vector<EditStep>& to, bool again);
@@ -67,6 +69,7 @@ private:
     bool shared_ = false;                    // the drag paints the shared character
     bool showing_ = false;                   // the studio is showing an edited logo
     int colourCell_ = -1;
+    int dragChar_ = -1; // the character a drag in the charset grid started on
 };
 
 } // namespace mosaikon

@@ -944,6 +944,40 @@ TEST_F(StudioTest, EditModePaintsAPixelTheSharedCharacterAndRefusesWhenTheBudget
     EXPECT_EQ(edits.Locks()->size(), locks.size() + 1);
 }
 
+TEST_F(StudioTest, InEditModeACharacterDraggedOntoAnotherIsMergedIntoIt) {
+    Open({(kPhotos + "/clock_motion.png").toStdString()});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    CharsetView* charset = studio->Charset;
+    const C64CharImage before = studio->Shown()->image;
+    ASSERT_GT(before.CharCount, 6);
+    const std::vector<int> moved = CellsWithChar(before, 5);
+    const auto kept = before.Charset[2];
+    const auto drag = [&] {
+        QTest::mousePress(charset, Qt::LeftButton, Qt::NoModifier, charset->TileRect(5).center());
+        QTest::mouseMove(charset, charset->TileRect(2).center());
+        QTest::mouseRelease(charset, Qt::LeftButton, Qt::NoModifier, charset->TileRect(2).center());
+    };
+    // Out of edit mode a drag only marks; in it the character leaves the set.
+    drag();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(before));
+    QTest::keyClick(studio, Qt::Key_E);
+    ASSERT_TRUE(studio->Edits->EditAction->isChecked());
+    drag();
+    const C64CharImage& after = studio->Shown()->image;
+    EXPECT_EQ(after.CharCount, before.CharCount - 1);
+    EXPECT_EQ(charset->CharCount(), before.CharCount - 1);
+    for (int k = 0; k < after.CharCount; ++k)
+        EXPECT_NE(after.Charset[static_cast<std::size_t>(k)], before.Charset[5]) << k;
+    for (const int cell : moved)
+        EXPECT_EQ(after.Charset[static_cast<std::size_t>(
+                      after.ScreenCodes[static_cast<std::size_t>(cell)])],
+                  kept)
+            << cell;
+    ASSERT_TRUE(studio->Edits->Locks());
+    EXPECT_EQ(studio->Edits->Locks()->size(), moved.size());
+}
+
 TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {
     QLineEdit edit;
     QLineEdit readOnly;
