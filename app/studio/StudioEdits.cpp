@@ -4,11 +4,15 @@
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioWindow.h"
 #include "charimage/CellInfo.h"
+#include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStatusBar>
@@ -52,6 +56,22 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
             qobject_cast<QToolButton*>(Bar->widgetForAction(action));
     }
     Bar->addSeparator();
+    CellLabel = new QLabel(QStringLiteral("Cell: -"), Bar);
+    Bar->addWidget(CellLabel);
+    CellColourBox = new QComboBox(Bar);
+    for (int code = 0; code < 8; ++code)
+        CellColourBox->addItem(QStringLiteral("%1 %2").arg(code).arg(
+            QString::fromStdString(ColorNames[static_cast<std::size_t>(code)])));
+    CellColourBox->setToolTip(
+        QStringLiteral("The own colour of the cell picked with the right button"));
+    Bar->addWidget(CellColourBox);
+    CellMultiBox = new QCheckBox(QStringLiteral("Multicolour"), Bar);
+    Bar->addWidget(CellMultiBox);
+    CellColourBox->setEnabled(false);
+    CellMultiBox->setEnabled(false);
+    connect(CellColourBox, &QComboBox::currentIndexChanged, this, &StudioEdits::CellChanged);
+    connect(CellMultiBox, &QCheckBox::toggled, this, &StudioEdits::CellChanged);
+    Bar->addSeparator();
     LocksAction = Bar->addAction(QStringLiteral("Show locks"));
     LocksAction->setCheckable(true);
     LocksAction->setToolTip(
@@ -81,6 +101,12 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
 bool StudioEdits::CharsetMouse(QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     const int code = window_.Charset->CharAt(mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+        (mouse->modifiers() & Qt::ControlModifier)) {
+        if (code >= 0 && inspected_ >= 0)
+            Apply(LogoEdit{.kind = EditKind::PointCell, .cell = inspected_, .code = code}, false);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         dragChar_ = code;
         return false; // the click marks the character too
@@ -138,6 +164,8 @@ bool StudioEdits::eventFilter(QObject* watched, QEvent* event) {
             const int cell = CellAtPixel((*pixel)[0], (*pixel)[1]);
             colour_ = PaintColourAt(logo_.image, (*pixel)[0], (*pixel)[1]);
             ShowColours(cell);
+            inspected_ = cell;
+            ShowInspected();
             return true;
         }
         if (mouse->button() != Qt::LeftButton)
@@ -221,6 +249,7 @@ void StudioEdits::Show() {
     RedoAction->setEnabled(!undone_.empty());
     ShowColours(colourCell_);
     ShowLocks();
+    ShowInspected();
 }
 
 // A new logo from a run: the edits so far are in it through the locks; their steps no longer
@@ -242,6 +271,7 @@ void StudioEdits::NewOutput() {
     RedoAction->setEnabled(false);
     ShowColours(colourCell_);
     ShowLocks();
+    ShowInspected();
 }
 
 // The picker shows the four colours of the cell; those it does not have are off.
@@ -260,6 +290,37 @@ void StudioEdits::ShowColours(int cell) {
         button->defaultAction()->setIcon(QIcon(swatch));
         button->defaultAction()->setChecked(i == static_cast<int>(colour_));
     }
+}
+
+void StudioEdits::ShowInspected() {
+    const bool on = inspected_ >= 0 && window_.Shown();
+    CellColourBox->setEnabled(on);
+    CellMultiBox->setEnabled(on);
+    if (!on)
+        return;
+    settingCell_ = true;
+    const std::uint8_t ram = logo_.image.ColorRam[static_cast<std::size_t>(inspected_)];
+    CellLabel->setText(QStringLiteral("Cell %1, %2:")
+                           .arg(inspected_ % kScreenColumns)
+                           .arg(inspected_ / kScreenColumns));
+    CellColourBox->setCurrentIndex(ram & 7);
+    CellMultiBox->setChecked((ram & 15) >= 8);
+    settingCell_ = false;
+}
+
+void StudioEdits::CellChanged() {
+    if (settingCell_ || inspected_ < 0)
+        return;
+    if (window_.Stale() || window_.Busy()) {
+        Tell(QStringLiteral("The logo is being made again: change the cell when it is shown."));
+        ShowInspected();
+        return;
+    }
+    Apply(LogoEdit{.kind = EditKind::CellColour,
+                   .cell = inspected_,
+                   .value = CellColourBox->currentIndex(),
+                   .multicolor = CellMultiBox->isChecked()},
+          false);
 }
 
 void StudioEdits::ShowLocks() {

@@ -1,8 +1,8 @@
 // The studio's edit mode: painting on the output picture with the left button (Shift: the
 // shared character itself), the right button picking the colour under the mouse, a picker of
 // the cell's four colours, a character dragged onto another in the charset grid merged into
-// it, the locks shown and cleared, and the edits undone. The edits are
-// LogoEdits; the locked cells go into the studio's choices, so that a new run keeps them.
+// it, a cell's colour, mode and character, the locks shown and cleared, and the edits undone. The
+// edits are LogoEdits; the locked cells go into the studio's choices, so that a new run keeps them.
 #pragma once
 
 #include "charimage/LogoEdits.h"
@@ -15,6 +15,9 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QToolBar;
 class QToolButton;
 
@@ -42,6 +45,12 @@ public:
     QAction* RedoAction;
     // Background, multicolour 1, multicolour 2, own colour of the cell last under the mouse.
     std::array<QToolButton*, 4> ColourButtons{};
+    // The cell inspector: the cell last picked with the right button, its own colour and
+    // mode; a Ctrl+click in the charset grid points it at that character.
+    QLabel* CellLabel;
+    QComboBox* CellColourBox;
+    QCheckBox* CellMultiBox;
+    int Inspected() const { return inspected_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +66,8 @@ private:
     void NewOutput();
     void ShowColours(int cell);
     void ShowLocks();
+    void ShowInspected();
+    void CellChanged();
     void Tell(const QString& text);
 
     StudioWindow& window_;
@@ -69,7 +80,9 @@ private:
     bool shared_ = false;                    // the drag paints the shared character
     bool showing_ = false;                   // the studio is showing an edited logo
     int colourCell_ = -1;
-    int dragChar_ = -1; // the character a drag in the charset grid started on
+    int inspected_ = -1;
+    bool settingCell_ = false; // the inspector is being set from the logo
+    int dragChar_ = -1;        // the character a drag in the charset grid started on
 };
 
 } // namespace mosaikon

@@ -978,6 +978,58 @@ TEST_F(StudioTest, InEditModeACharacterDraggedOntoAnotherIsMergedIntoIt) {
     EXPECT_EQ(studio->Edits->Locks()->size(), moved.size());
 }
 
+TEST_F(StudioTest, TheCellInspectorChangesACellsColourModeAndCharacter) {
+    Open({(kPhotos + "/clock_motion.png").toStdString()});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    QTest::keyClick(studio, Qt::Key_E);
+    StudioEdits& edits = *studio->Edits;
+    ASSERT_TRUE(edits.EditAction->isChecked());
+    EXPECT_FALSE(edits.CellColourBox->isEnabled());
+    const C64CharImage before = studio->Shown()->image;
+    // A hires cell in a colour below 7, picked with the right button.
+    int cell = 0;
+    while (cell < kCellCount && before.ColorRam[static_cast<std::size_t>(cell)] >= 7)
+        ++cell;
+    ASSERT_LT(cell, kCellCount);
+    const auto n = static_cast<std::size_t>(cell);
+    QTest::mouseClick(studio->Canvas, Qt::RightButton, Qt::NoModifier,
+                      OutputPoint(*studio, (cell % 40) * 8 + 1, (cell / 40) * 8 + 1));
+    ASSERT_EQ(edits.Inspected(), cell);
+    EXPECT_EQ(edits.CellColourBox->currentIndex(), before.ColorRam[n]);
+    EXPECT_FALSE(edits.CellMultiBox->isChecked());
+
+    const Picture output = studio->Shown()->output;
+    edits.CellColourBox->setFocus();
+    QTest::keyClick(edits.CellColourBox, Qt::Key_Down);
+    EXPECT_EQ(studio->Shown()->image.ColorRam[n], before.ColorRam[n] + 1);
+    QTest::mouseClick(edits.CellMultiBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, edits.CellMultiBox->height() / 2));
+    EXPECT_EQ(studio->Shown()->image.ColorRam[n], before.ColorRam[n] + 1 + 8);
+    for (const int changed : ChangedCells(output, studio->Shown()->output))
+        EXPECT_EQ(changed, cell);
+
+    // Ctrl+click on a character points the cell at it.
+    const int code = before.ScreenCodes[n] == 1 ? 2 : 1;
+    const auto wanted = studio->Shown()->image.Charset[static_cast<std::size_t>(code)];
+    QTest::mouseClick(studio->Charset, Qt::LeftButton, Qt::ControlModifier,
+                      studio->Charset->TileRect(code).center());
+    const C64CharImage& after = studio->Shown()->image;
+    EXPECT_EQ(after.Charset[static_cast<std::size_t>(after.ScreenCodes[n])], wanted);
+    for (int other = 0; other < kCellCount; ++other) {
+        if (other == cell)
+            continue;
+        EXPECT_EQ(after.ColorRam[static_cast<std::size_t>(other)],
+                  before.ColorRam[static_cast<std::size_t>(other)]);
+    }
+    ASSERT_TRUE(edits.Locks());
+    EXPECT_EQ(edits.Locks()->size(), 1u);
+    // Undone three times: the logo is back byte for byte.
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(edits.Bar->widgetForAction(edits.UndoAction), Qt::LeftButton);
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(before));
+}
+
 TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {
     QLineEdit edit;
     QLineEdit readOnly;
