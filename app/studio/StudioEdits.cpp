@@ -92,8 +92,10 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
         if (slot >= 0)
             ShowColours(CellAtPixel(x, y));
     });
-    window.Canvas->installEventFilter(this);
-    window.Charset->installEventFilter(this);
+    canvas_ = window.Canvas;
+    charset_ = window.Charset;
+    canvas_->installEventFilter(this);
+    charset_->installEventFilter(this);
 }
 
 // In edit mode a character dragged onto another in the charset grid is merged into it: its
@@ -147,13 +149,15 @@ std::optional<std::array<int, 2>> StudioEdits::OutputPixel(const QPoint& at) con
 }
 
 bool StudioEdits::eventFilter(QObject* watched, QEvent* event) {
+    // Only the mouse is looked at, and the window not before: the events of the window's
+    // end come while it is no longer a studio.
     const QEvent::Type type = event->type();
-    if (watched == window_.Charset && EditAction->isChecked() &&
-        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease))
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    if (!EditAction->isChecked() || (!press && type != QEvent::MouseMove))
+        return QObject::eventFilter(watched, event);
+    if (watched == charset_ && press)
         return CharsetMouse(event) || QObject::eventFilter(watched, event);
-    if (watched != window_.Canvas || !EditAction->isChecked() || window_.Before() ||
-        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-         type != QEvent::MouseButtonRelease))
+    if (watched != canvas_ || window_.Before())
         return QObject::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     const auto pixel = OutputPixel(mouse->position().toPoint());

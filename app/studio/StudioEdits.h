@@ -71,6 +71,8 @@ private:
     void Tell(const QString& text);
 
     StudioWindow& window_;
+    QObject* canvas_ = nullptr; // the view and the charset grid, whose mouse is watched
+    QObject* charset_ = nullptr;
     EditableLogo logo_;
     std::shared_ptr<const std::vector<LockedCell>> locks_;
     std::vector<EditStep> done_;
