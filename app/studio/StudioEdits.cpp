@@ -76,6 +76,9 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
     LocksAction->setCheckable(true);
     LocksAction->setToolTip(
         QStringLiteral("Marks the cells edited by hand, which a new run keeps"));
+    UnlockCellAction = Bar->addAction(QStringLiteral("Unlock cell"));
+    UnlockCellAction->setToolTip(QStringLiteral("Clears the lock of the cell in the inspector"));
+    UnlockCellAction->setEnabled(false);
     ClearLocksAction = Bar->addAction(QStringLiteral("Clear locks"));
     UndoAction = Bar->addAction(QStringLiteral("Undo edit"));
     RedoAction = Bar->addAction(QStringLiteral("Redo edit"));
@@ -83,6 +86,10 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
     RedoAction->setEnabled(false);
 
     connect(LocksAction, &QAction::toggled, this, [this] { ShowLocks(); });
+    connect(UnlockCellAction, &QAction::triggered, this, [this] {
+        if (inspected_ >= 0)
+            Apply(LogoEdit{.kind = EditKind::Unlock, .cell = inspected_}, false);
+    });
     connect(ClearLocksAction, &QAction::triggered, this,
             [this] { Apply(LogoEdit{.kind = EditKind::Unlock, .cell = -1}, false); });
     connect(UndoAction, &QAction::triggered, this, [this] { Step(done_, undone_, false); });
@@ -300,6 +307,7 @@ void StudioEdits::ShowInspected() {
     const bool on = inspected_ >= 0 && window_.Shown();
     CellColourBox->setEnabled(on);
     CellMultiBox->setEnabled(on);
+    UnlockCellAction->setEnabled(on && logo_.locked[static_cast<std::size_t>(inspected_)]);
     if (!on)
         return;
     settingCell_ = true;

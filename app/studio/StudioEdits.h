@@ -38,8 +38,9 @@ public:
     int UndoCount() const { return static_cast<int>(done_.size()); }
 
     QToolBar* Bar;
-    QAction* EditAction;  // the edit mode, E
-    QAction* LocksAction; // the locked cells marked on the view
+    QAction* EditAction;       // the edit mode, E
+    QAction* LocksAction;      // the locked cells marked on the view
+    QAction* UnlockCellAction; // the lock of the cell in the inspector
     QAction* ClearLocksAction;
     QAction* UndoAction;
     QAction* RedoAction;

@@ -936,12 +936,26 @@ TEST_F(StudioTest, EditModePaintsAPixelTheSharedCharacterAndRefusesWhenTheBudget
     const Picture rerunOutput = studio->Shown()->output;
     QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
                       OutputPoint(*studio, own[0], own[1]));
-    const C64CharImage& painted = studio->Shown()->image;
+    const C64CharImage painted = studio->Shown()->image;
     EXPECT_EQ(painted.CharCount, rerun.CharCount + 1);
     EXPECT_EQ(painted.CountUses(painted.ScreenCodes[static_cast<std::size_t>(cell)]), 1);
     EXPECT_EQ(PaintColourAt(painted, own[0], own[1]), PaintColour::Own);
     EXPECT_EQ(ChangedCells(rerunOutput, studio->Shown()->output), std::set<int>{cell});
     EXPECT_EQ(edits.Locks()->size(), locks.size() + 1);
+
+    // Another $D021 changes how the locked cells look (each shows the background): the
+    // status line says so, and they keep their characters.
+    const int background = (painted.BackgroundColor + 1) % 16;
+    const QPoint swatch = studio->RegisterRows[0]->SwatchCentre(background);
+    QTest::mouseClick(studio->RegisterRows[0], Qt::LeftButton, Qt::NoModifier, swatch);
+    Settle();
+    ASSERT_EQ(studio->Shown()->image.BackgroundColor, background);
+    const std::vector<int> showing =
+        LockedCellsLookChanged(*edits.Locks(), painted, studio->Shown()->image);
+    ASSERT_FALSE(showing.empty());
+    EXPECT_EQ(studio->statusBar()->currentMessage(),
+              QStringLiteral("The new shared colours change how %1 locked cells look")
+                  .arg(showing.size()));
 }
 
 TEST_F(StudioTest, InEditModeACharacterDraggedOntoAnotherIsMergedIntoIt) {
@@ -964,7 +978,7 @@ TEST_F(StudioTest, InEditModeACharacterDraggedOntoAnotherIsMergedIntoIt) {
     QTest::keyClick(studio, Qt::Key_E);
     ASSERT_TRUE(studio->Edits->EditAction->isChecked());
     drag();
-    const C64CharImage& after = studio->Shown()->image;
+    const C64CharImage after = studio->Shown()->image;
     EXPECT_EQ(after.CharCount, before.CharCount - 1);
     EXPECT_EQ(charset->CharCount(), before.CharCount - 1);
     for (int k = 0; k < after.CharCount; ++k)
@@ -1014,7 +1028,7 @@ TEST_F(StudioTest, TheCellInspectorChangesACellsColourModeAndCharacter) {
     const auto wanted = studio->Shown()->image.Charset[static_cast<std::size_t>(code)];
     QTest::mouseClick(studio->Charset, Qt::LeftButton, Qt::ControlModifier,
                       studio->Charset->TileRect(code).center());
-    const C64CharImage& after = studio->Shown()->image;
+    const C64CharImage after = studio->Shown()->image;
     EXPECT_EQ(after.Charset[static_cast<std::size_t>(after.ScreenCodes[n])], wanted);
     for (int other = 0; other < kCellCount; ++other) {
         if (other == cell)
@@ -1024,8 +1038,15 @@ TEST_F(StudioTest, TheCellInspectorChangesACellsColourModeAndCharacter) {
     }
     ASSERT_TRUE(edits.Locks());
     EXPECT_EQ(edits.Locks()->size(), 1u);
-    // Undone three times: the logo is back byte for byte.
-    for (int i = 0; i < 3; ++i)
+    // Its lock cleared, nothing else changes.
+    ASSERT_TRUE(edits.UnlockCellAction->isEnabled());
+    const auto pointed = PrgOf(after);
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.UnlockCellAction), Qt::LeftButton);
+    EXPECT_FALSE(edits.Locks());
+    EXPECT_FALSE(edits.UnlockCellAction->isEnabled());
+    EXPECT_EQ(PrgOf(studio->Shown()->image), pointed);
+    // Undone four times: the logo is back byte for byte.
+    for (int i = 0; i < 4; ++i)
         QTest::mouseClick(edits.Bar->widgetForAction(edits.UndoAction), Qt::LeftButton);
     EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(before));
 }
