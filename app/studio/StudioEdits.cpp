@@ -1,6 +1,7 @@
 #include "app/studio/StudioEdits.h"
 
 #include "app/ViewWindow.h"
+#include "app/studio/CharEditor.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioWindow.h"
 #include "charimage/CellInfo.h"
@@ -110,6 +111,11 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
 bool StudioEdits::CharsetMouse(QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     const int code = window_.Charset->CharAt(mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (code >= 0)
+            OpenChar(code);
+        return code >= 0;
+    }
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
         (mouse->modifiers() & Qt::ControlModifier)) {
         if (code >= 0 && inspected_ >= 0)
@@ -159,12 +165,13 @@ bool StudioEdits::eventFilter(QObject* watched, QEvent* event) {
     // Only the mouse is looked at, and the window not before: the events of the window's
     // end come while it is no longer a studio.
     const QEvent::Type type = event->type();
-    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
     if (!EditAction->isChecked() || (!press && type != QEvent::MouseMove))
         return QObject::eventFilter(watched, event);
     if (watched == charset_ && press)
         return CharsetMouse(event) || QObject::eventFilter(watched, event);
-    if (watched != canvas_ || window_.Before())
+    if (watched != canvas_ || window_.Before() || type == QEvent::MouseButtonDblClick)
         return QObject::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     const auto pixel = OutputPixel(mouse->position().toPoint());
@@ -261,6 +268,7 @@ void StudioEdits::Show() {
     ShowColours(colourCell_);
     ShowLocks();
     ShowInspected();
+    ShowEditor();
 }
 
 // A new logo from a run: the edits so far are in it through the locks; their steps no longer
@@ -276,6 +284,8 @@ void StudioEdits::NewOutput() {
                      .arg(changed.size()));
     }
     logo_.image = image;
+    if (charEditor_)
+        charEditor_->close(); // the run numbers the characters anew
     done_.clear();
     undone_.clear();
     UndoAction->setEnabled(false);
@@ -301,6 +311,54 @@ void StudioEdits::ShowColours(int cell) {
         button->defaultAction()->setIcon(QIcon(swatch));
         button->defaultAction()->setChecked(i == static_cast<int>(colour_));
     }
+}
+
+void StudioEdits::OpenChar(int code) {
+    if (!charEditor_) {
+        charEditor_ = new CharEditor(&window_);
+        connect(charEditor_, &CharEditor::Clicked, this, &StudioEdits::CharClicked);
+    }
+    charEditor_->Show(logo_.image, code, CellsWithChar(logo_.image, code).front(),
+                      window_.Choices().palette);
+    charEditor_->show();
+    charEditor_->raise();
+}
+
+// The character editor follows the edits; a character that left the set closes it.
+void StudioEdits::ShowEditor() {
+    if (!charEditor_ || !charEditor_->isVisible())
+        return;
+    const int code = charEditor_->Code();
+    const std::vector<int> cells =
+        code < logo_.image.CharCount ? CellsWithChar(logo_.image, code) : std::vector<int>{};
+    if (cells.empty()) {
+        charEditor_->close();
+        return;
+    }
+    charEditor_->Show(logo_.image, code, cells.front(), window_.Choices().palette);
+}
+
+void StudioEdits::CharClicked(int x, int y, bool right) {
+    if (window_.Stale() || window_.Busy()) {
+        Tell(QStringLiteral("The logo is being made again: paint when it is shown."));
+        return;
+    }
+    const bool multi = charEditor_->Multicolor();
+    int value = right ? 0 : static_cast<int>(colour_);
+    if (!multi && !right) {
+        if (colour_ == PaintColour::Multicolor1 || colour_ == PaintColour::Multicolor2) {
+            Tell(QStringLiteral("A hires character has only the background and its own colour."));
+            return;
+        }
+        value = colour_ == PaintColour::Own ? 1 : 0;
+    }
+    Apply(LogoEdit{.kind = EditKind::CharPixel,
+                   .x = x,
+                   .y = y,
+                   .value = value,
+                   .multicolor = multi,
+                   .code = charEditor_->Code()},
+          true);
 }
 
 void StudioEdits::ShowInspected() {

@@ -1,8 +1,9 @@
 // The studio's edit mode: painting on the output picture with the left button (Shift: the
 // shared character itself), the right button picking the colour under the mouse, a picker of
 // the cell's four colours, a character dragged onto another in the charset grid merged into
-// it, a cell's colour, mode and character, the locks shown and cleared, and the edits undone. The
-// edits are LogoEdits; the locked cells go into the studio's choices, so that a new run keeps them.
+// it, a double click opening a character enlarged, a cell's colour, mode and character, the locks
+// shown and cleared, and the edits undone. The edits are LogoEdits; the locked cells go into the
+// studio's choices, so that a new run keeps them.
 #pragma once
 
 #include "charimage/LogoEdits.h"
@@ -23,6 +24,7 @@ class QToolButton;
 
 namespace mosaikon {
 
+class CharEditor;
 class StudioWindow;
 
 class StudioEdits : public QObject {
@@ -52,6 +54,8 @@ public:
     QComboBox* CellColourBox;
     QCheckBox* CellMultiBox;
     int Inspected() const { return inspected_; }
+    // The character opened enlarged by a double click in the charset grid (null before).
+    CharEditor* Editor() const { return charEditor_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +64,9 @@ private:
     // The output picture's pixel under a point of the canvas, if any.
     std::optional<std::array<int, 2>> OutputPixel(const QPoint& at) const;
     bool CharsetMouse(QEvent* event);
+    void OpenChar(int code);
+    void CharClicked(int x, int y, bool right);
+    void ShowEditor();
     void Paint(const std::array<int, 2>& to, bool shared);
     void Apply(const LogoEdit& edit, bool flash);
     void Step(std::vector<EditStep>& from, std::vector<EditStep>& to, bool again);
@@ -85,7 +92,8 @@ private:
     int colourCell_ = -1;
     int inspected_ = -1;
     bool settingCell_ = false; // the inspector is being set from the logo
-    int dragChar_ = -1;        // the character a drag in the charset grid started on
+    CharEditor* charEditor_ = nullptr;
+    int dragChar_ = -1; // the character a drag in the charset grid started on
 };
 
 } // namespace mosaikon

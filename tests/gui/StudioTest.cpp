@@ -8,6 +8,7 @@
 
 #include "app/StartRequest.h"
 #include "app/ViewWindow.h"
+#include "app/studio/CharEditor.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
@@ -127,6 +128,15 @@ protected:
         studio->show();
         ASSERT_TRUE(studio->Begin(start));
         Settle();
+    }
+
+    // A studio on the photograph at the defaults, active, in edit mode (E pressed).
+    void OpenInEditMode(const char* photo) {
+        Open({(kPhotos + "/" + photo).toStdString()});
+        studio->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+        QTest::keyClick(studio, Qt::Key_E);
+        ASSERT_TRUE(studio->Edits->EditAction->isChecked());
     }
 
     // Waits until the studio shows the output of its latest change, with its figures.
@@ -993,12 +1003,8 @@ TEST_F(StudioTest, InEditModeACharacterDraggedOntoAnotherIsMergedIntoIt) {
 }
 
 TEST_F(StudioTest, TheCellInspectorChangesACellsColourModeAndCharacter) {
-    Open({(kPhotos + "/clock_motion.png").toStdString()});
-    studio->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
-    QTest::keyClick(studio, Qt::Key_E);
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
     StudioEdits& edits = *studio->Edits;
-    ASSERT_TRUE(edits.EditAction->isChecked());
     EXPECT_FALSE(edits.CellColourBox->isEnabled());
     const C64CharImage before = studio->Shown()->image;
     // A hires cell in a colour below 7, picked with the right button.
@@ -1049,6 +1055,59 @@ TEST_F(StudioTest, TheCellInspectorChangesACellsColourModeAndCharacter) {
     for (int i = 0; i < 4; ++i)
         QTest::mouseClick(edits.Bar->widgetForAction(edits.UndoAction), Qt::LeftButton);
     EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(before));
+}
+
+TEST_F(StudioTest, InEditModeADoubleClickOpensTheCharacterEnlargedForItsPixels) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    StudioEdits& edits = *studio->Edits;
+    const C64CharImage before = studio->Shown()->image;
+    // A shared character with a background pixel in a cell whose own colour shows apart.
+    int code = -1;
+    int px = -1;
+    int py = 0;
+    std::vector<int> users;
+    for (int k = 0; k < before.CharCount && code < 0; ++k) {
+        users = CellsWithChar(before, k);
+        if (users.size() < 2 || PaintColourCode(before, users[0], PaintColour::Own) ==
+                                    PaintColourCode(before, users[0], PaintColour::Background))
+            continue;
+        for (int y = 0; y < 8 && code < 0; ++y)
+            for (int x = 0; x < 8 && code < 0; ++x)
+                if (PaintColourAt(before, (users[0] % 40) * 8 + x, (users[0] / 40) * 8 + y) ==
+                    PaintColour::Background) {
+                    code = k;
+                    px = x;
+                    py = y;
+                }
+    }
+    ASSERT_GE(code, 0);
+    QTest::mouseDClick(studio->Charset, Qt::LeftButton, Qt::NoModifier,
+                       studio->Charset->TileRect(code).center());
+    CharEditor* editor = edits.Editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_EQ(editor->Code(), code);
+    // A left click paints the pixel in the own colour, a right click gives it the background
+    // again.
+    const bool multi = editor->Multicolor();
+    const Picture output = studio->Shown()->output;
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, editor->PixelCentre(px, py));
+    const C64CharImage painted = studio->Shown()->image;
+    const int mask = multi ? 0xC0 >> (px & 6) : 0x80 >> px;
+    const auto k = static_cast<std::size_t>(code);
+    EXPECT_EQ(painted.Charset[k][static_cast<std::size_t>(py)] & mask, mask);
+    EXPECT_EQ(painted.CharCount, before.CharCount);
+    EXPECT_EQ(ChangedCells(output, studio->Shown()->output).size(), users.size());
+    ASSERT_TRUE(edits.Locks());
+    EXPECT_EQ(edits.Locks()->size(), users.size());
+    QTest::mouseClick(editor, Qt::RightButton, Qt::NoModifier, editor->PixelCentre(px, py));
+    EXPECT_EQ(PrgOf(studio->Shown()->image), [&] {
+        C64CharImage back = painted;
+        back.Charset[k] = before.Charset[k];
+        return PrgOf(back);
+    }());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
 }
 
 TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {
