@@ -256,8 +256,14 @@ void StudioEdits::Show() {
     result->image = logo_.image;
     DrawCharImage(result->image, result->output, window_.Choices().palette);
     RoadFigures figures = window_.Figures();
-    figures.difference = PictureDifference(BlurredLab(result->input), result->output);
-    figures.structure = PictureStructure(PrepareStructure(result->input), result->output);
+    if (figuresInput_.pixels != result->input.pixels ||
+        figuresInput_.width != result->input.width) {
+        figuresInput_ = result->input;
+        inputLab_ = BlurredLab(result->input);
+        inputSide_ = PrepareStructure(result->input);
+    }
+    figures.difference = PictureDifference(inputLab_, result->output);
+    figures.structure = PictureStructure(inputSide_, result->output);
     const std::vector<LockedCell> locks = LockedCells(logo_);
     locks_ = locks.empty() ? nullptr : std::make_shared<const std::vector<LockedCell>>(locks);
     showing_ = true;

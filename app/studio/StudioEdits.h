@@ -7,6 +7,8 @@
 #pragma once
 
 #include "charimage/LogoEdits.h"
+#include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 
 #include <QObject>
 
@@ -93,6 +95,10 @@ private:
     int inspected_ = -1;
     bool settingCell_ = false; // the inspector is being set from the logo
     CharEditor* charEditor_ = nullptr;
+    // The input picture the figures of the edited logo are measured against, prepared.
+    Picture figuresInput_;
+    std::vector<Lab> inputLab_;
+    StructureSide inputSide_;
     int dragChar_ = -1; // the character a drag in the charset grid started on
 };
 

@@ -18,6 +18,8 @@
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
+#include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -952,6 +954,13 @@ TEST_F(StudioTest, EditModePaintsAPixelTheSharedCharacterAndRefusesWhenTheBudget
     EXPECT_EQ(PaintColourAt(painted, own[0], own[1]), PaintColour::Own);
     EXPECT_EQ(ChangedCells(rerunOutput, studio->Shown()->output), std::set<int>{cell});
     EXPECT_EQ(edits.Locks()->size(), locks.size() + 1);
+    // The figures are the edited logo's.
+    const auto difference = PictureDifference(studio->Shown()->input, studio->Shown()->output);
+    const auto structure = PictureStructure(studio->Shown()->input, studio->Shown()->output);
+    ASSERT_TRUE(difference && structure && studio->Figures().difference &&
+                studio->Figures().structure);
+    EXPECT_NEAR(*studio->Figures().difference, *difference, 1e-9);
+    EXPECT_NEAR(*studio->Figures().structure, *structure, 1e-9);
 
     // Another $D021 changes how the locked cells look (each shows the background): the
     // status line says so, and they keep their characters.
