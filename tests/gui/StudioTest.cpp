@@ -1119,6 +1119,37 @@ TEST_F(StudioTest, InEditModeADoubleClickOpensTheCharacterEnlargedForItsPixels) 
     EXPECT_FALSE(editor->isVisible());
 }
 
+TEST_F(StudioTest, InEditModeADragPaintsALineWithoutGaps) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    const C64CharImage before = studio->Shown()->image;
+    ASSERT_LT(before.CharCount, 200);
+    // A drag through several cells in two moves, the mouse held down.
+    const std::array<int, 2> path[] = {{30, 40}, {95, 61}, {140, 20}};
+    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, path[0][0], path[0][1]));
+    for (std::size_t i = 1; i < std::size(path); ++i) {
+        const QPoint to = OutputPoint(*studio, path[i][0], path[i][1]);
+        QMouseEvent move(QEvent::MouseMove, to, studio->Canvas->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(studio->Canvas, &move);
+    }
+    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                        OutputPoint(*studio, path[2][0], path[2][1]));
+    const C64CharImage& after = studio->Shown()->image;
+    std::set<int> cells;
+    for (std::size_t i = 1; i < std::size(path); ++i)
+        for (const auto& [x, y] :
+             LinePoints(path[i - 1][0], path[i - 1][1], path[i][0], path[i][1])) {
+            EXPECT_EQ(PaintColourAt(after, x, y), PaintColour::Own) << x << ", " << y;
+            cells.insert(CellAtPixel(x, y));
+        }
+    ASSERT_TRUE(studio->Edits->Locks());
+    for (const LockedCell& lock : *studio->Edits->Locks())
+        EXPECT_EQ(cells.count(lock.cell), 1u) << lock.cell;
+}
+
 TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {
     QLineEdit edit;
     QLineEdit readOnly;
