@@ -7,6 +7,7 @@
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/LayoutPanel.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/StudioProject.h"
 #include "app/studio/ViewKeys.h"
 #include "app/widgets/Dialogs.h"
@@ -149,6 +150,7 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     splitter->setChildrenCollapsible(false);
     setCentralWidget(splitter);
     CreateStatus();
+    Edits = new StudioEdits(*this);
     settingUp_ = false;
     UpdatePanelRules();
     UpdateStatus();
@@ -785,6 +787,7 @@ RoadChoices StudioWindow::Choices() const {
     c.layout = ScreenPanel->Layout();
     // The budget counts the logo's own characters: at most the codes left free.
     c.maxChars = std::min(c.maxChars, static_cast<int>(FreeCodes(c.layout).size()));
+    c.locks = Edits ? Edits->Locks() : nullptr;
     return c;
 }
 
@@ -920,6 +923,12 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     UpdateStatus();
     UpdateSaveActions();
     emit OutputShown();
+}
+
+void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
+                              const RoadFigures& figures) {
+    ShowOutput(0, result);
+    ShowFigures(0, figures);
 }
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
