@@ -402,7 +402,8 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
                 return false;
             DrawCharImage(result_.image, result_.output, choices.palette);
         }
-        result_.image.SetMaxChars(choices.maxChars);
+        if (!AreaMode(choices))
+            result_.image.SetMaxChars(choices.maxChars);
         PutLocksBack(result_, choices);
         KeepReduceChoices(k.choices, choices);
         k.Done(RoadStep::Reduce);

@@ -167,6 +167,10 @@ StudioWindow::~StudioWindow() {
     // nothing any more.
     settingUp_ = true;
     qApp->removeEventFilter(this);
+    // Nor does one whose signal comes while the widgets go, after this destructor: no control
+    // talks to the window any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     // The worker ends at once: the run is stopped, then the thread is waited for.
     runner_->Cancel();
     delete runner_;
@@ -1170,7 +1174,10 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                             type == QEvent::MouseButtonRelease;
-    if (watched == Canvas && mouseEvent && AreaMouse(static_cast<QMouseEvent*>(event), type))
+    // In edit mode the left button paints, also at the edges of the area.
+    const bool editing = Edits != nullptr && Edits->EditAction->isChecked();
+    if (watched == Canvas && mouseEvent && !editing &&
+        AreaMouse(static_cast<QMouseEvent*>(event), type))
         return true;
     if (watched == Canvas && mouseEvent && source_.picture && OriginalButton->isChecked()) {
         // Dragging the input picture moves the offset, the picture following the mouse.
