@@ -585,14 +585,16 @@ TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
     ASSERT_TRUE(studio->Canvas->Area().has_value());
     EXPECT_EQ(*studio->Canvas->Area(), (CellArea{4, 8, 32, 8}));
-    const ViewSlot slot = studio->Canvas->Layout().places.at(StudioWindow::kOutput);
+    // Where the output stands now: the view is laid out again as the studio's parts change.
+    const auto slot = [this] { return studio->Canvas->Layout().places.at(StudioWindow::kOutput); };
     const auto view = [&slot](int x, int y) {
-        return QPoint(slot.left + ToView(x, slot.source.width, slot.width),
-                      slot.top + ToView(y, slot.source.height, slot.height));
+        const ViewSlot place = slot();
+        return QPoint(place.left + ToView(x, place.source.width, place.width),
+                      place.top + ToView(y, place.source.height, place.height));
     };
-    const double scale = static_cast<double>(slot.width) / slot.source.width;
+    const double scale = static_cast<double>(slot().width) / slot().source.width;
     const auto drag = [this](QPoint from, QPoint to) {
-        QTest::mouseMove(studio->Canvas, from);
+        testing::MoveMouse(studio->Canvas, from);
         QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier, from);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(studio->Canvas, from + (to - from) * step / 4);
@@ -603,6 +605,9 @@ TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {
     drag(view(288, 96), view(288, 96) + QPoint(static_cast<int>(16 * scale), 0));
     EXPECT_EQ(studio->ScreenPanel->AreaW->value(), 34);
     EXPECT_EQ(studio->ScreenPanel->AreaX->value(), 4);
+    // The run for the new area ends before the next drag is aimed: the view may lay itself
+    // out again when its answer comes.
+    Settle();
     // The top-left corner a cell up and a cell to the left.
     drag(view(32, 64),
          view(32, 64) - QPoint(static_cast<int>(8 * scale), static_cast<int>(8 * scale)));
