@@ -585,9 +585,21 @@ std::string ResolvePicture(const std::string& stored, const std::string& project
     return std::filesystem::exists(beside, error) ? beside.string() : stored;
 }
 
+namespace {
+
+// The charset limit as the panel's box holds it: a budget of every code the layout leaves
+// free is the box at its top, so that a change of the layout alone is named after the layout.
+int ChosenLimit(const RoadChoices& c) {
+    const int free = static_cast<int>(FreeCodes(c.layout).size());
+    return c.maxChars == std::min(kCodeCount, free) ? kCodeCount : c.maxChars;
+}
+
+} // namespace
+
 bool SameChoices(const RoadChoices& a, const RoadChoices& b) {
-    // ChangeName looks at every member; the layout's own comparison stands guard beside it.
-    return ChangeName(a, b).empty() && a.layout == b.layout;
+    // ChangeName looks at every member; the budget and the layout themselves stand guard
+    // beside it.
+    return ChangeName(a, b).empty() && a.maxChars == b.maxChars && a.layout == b.layout;
 }
 
 std::string ChangeName(const RoadChoices& a, const RoadChoices& b) {
@@ -604,7 +616,7 @@ std::string ChangeName(const RoadChoices& a, const RoadChoices& b) {
              a.chosen.multicolor2 != b.chosen.multicolor2,
          "shared colours"},
         {a.resolutionIndex != b.resolutionIndex, "resolution"},
-        {a.maxChars != b.maxChars, "charset limit"},
+        {ChosenLimit(a) != ChosenLimit(b), "charset limit"},
         {a.reduce != b.reduce || a.reduceMethod != b.reduceMethod, "reduction"},
         {a.structureWeight != b.structureWeight, "structure weight"},
         {a.bestQuality != b.bestQuality, "quality"},

@@ -397,6 +397,39 @@ TEST(ProjectSteps, AChangeIsNamedAfterTheFirstChoiceItReaches) {
     }
     EXPECT_EQ(ChangeName(Defaults(), Defaults()), "");
     EXPECT_TRUE(SameChoices(Defaults(), Defaults()));
+    // The budget the studio takes down to the codes a layout leaves free is no change of the
+    // limit: the layout is the step. A limit below them is the limit's.
+    struct Budget {
+        void (*change)(RoadChoices&);
+        int maxChars;
+        const char* name;
+    };
+    const Budget budgets[] = {
+        {[](RoadChoices& c) { c.layout.firstChar = 100; }, 156, "first code"},
+        {[](RoadChoices& c) { c.layout.reserved.set(3); }, 255, "reserved codes"},
+        {[](RoadChoices& c) { c.layout.font.resize(10); }, 246, "font"},
+        // Below the free codes the limit stays as chosen.
+        {[](RoadChoices& c) { c.layout.firstChar = 100; }, 128, "first code"},
+        {[](RoadChoices& c) { c.layout.area.w = 20; }, 128, "screen area"},
+    };
+    for (const Budget& b : budgets) {
+        RoadChoices before = Defaults();
+        if (b.maxChars < 156)
+            before.maxChars = b.maxChars;
+        RoadChoices after = before;
+        b.change(after);
+        after.maxChars = b.maxChars;
+        EXPECT_EQ(ChangeName(before, after), b.name) << b.maxChars;
+        EXPECT_EQ(ChangeName(after, before), b.name) << b.maxChars;
+        EXPECT_FALSE(SameChoices(before, after)) << b.name;
+    }
+    RoadChoices capped = Defaults();
+    capped.layout.firstChar = 100;
+    capped.maxChars = 156;
+    RoadChoices lower = capped;
+    lower.maxChars = 152;
+    EXPECT_EQ(ChangeName(capped, lower), "charset limit");
+    EXPECT_FALSE(SameChoices(capped, lower));
     // Two fonts of the same characters but for one byte are two fonts.
     RoadChoices one = Defaults();
     one.layout.font.assign(4, CharBytes{1, 2, 3, 4, 5, 6, 7, 8});
