@@ -497,5 +497,34 @@ TEST(StudioProjectStart, AProjectOpensInTheStudioAlone) {
     }
 }
 
+// A kept logo is the answer for its own choices only: a logo made for the whole screen is not
+// shown for an area, another font or other codes, and each layout finds its own.
+TEST(StudioHistorySteps, AKeptLogoIsFoundForItsOwnLayoutOnly) {
+    StudioHistory history;
+    RoadChoices whole;
+    whole.palette = VicePreset();
+    std::vector<RoadChoices> layouts(6, whole);
+    layouts[1].layout.area = {0, 20, 40, 5};
+    layouts[2].layout.firstChar = 128;
+    layouts[3].layout.reserved.set(7);
+    layouts[4].layout.font.assign(2, CharBytes{});
+    layouts[5].layout.pad = 3;
+    history.Keep(whole, std::make_shared<const RoadResult>());
+    EXPECT_NE(history.Find(layouts[0]), nullptr);
+    for (std::size_t i = 1; i < layouts.size(); ++i)
+        EXPECT_EQ(history.Find(layouts[i]), nullptr) << i;
+    history.Reset(PanelState{});
+    std::vector<std::shared_ptr<const RoadResult>> results;
+    for (const RoadChoices& choices : layouts) {
+        results.push_back(std::make_shared<const RoadResult>());
+        history.Keep(choices, results.back());
+    }
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        const KeptLogo* kept = history.Find(layouts[i]);
+        ASSERT_NE(kept, nullptr) << i;
+        EXPECT_EQ(kept->result, results[i]) << i;
+    }
+}
+
 } // namespace
 } // namespace mosaikon
