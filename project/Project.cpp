@@ -144,7 +144,7 @@ public:
             Refuse(Quoted(key) + range);
         if (value.is_number_unsigned()) {
             const auto u = value.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(high))
+            if (u > static_cast<std::uint64_t>(high) || static_cast<std::int64_t>(u) < low)
                 Refuse(Quoted(key) + range);
             return static_cast<std::int64_t>(u);
         }

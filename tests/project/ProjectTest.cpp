@@ -202,6 +202,9 @@ TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
         {WithChoices(R"("resolution":"hires")"), "\"resolution\" must be \"multi+hires\" or"},
         {WithChoices(R"("charsetLimit":257)"), "\"charsetLimit\" must be a whole number from 8"},
         {WithChoices(R"("charsetLimit":100)"), "\"charsetLimit\" must be a multiple of 8"},
+        {WithChoices(R"("charsetLimit":0)"), "\"charsetLimit\" must be a whole number from 8"},
+        {WithChoices(R"("charsetLimit":7)"), "\"charsetLimit\" must be a whole number from 8"},
+
         {WithChoices(R"("reduce":null)"), "\"reduce\" must be true or false"},
         {WithChoices(R"("reduceMethod":"fast")"), "\"reduceMethod\" must be \"merge\" or"},
         {WithChoices(R"("structureWeight":100.5)"), "\"structureWeight\" must be a number from 0"},
@@ -235,7 +238,7 @@ TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
         {WithChoices(R"("firstCode":200,"charsetLimit":50)"),
          "\"charsetLimit\" must be a multiple of 8, or the 56 codes"},
         {WithChoices(R"("firstCode":250,"charsetLimit":5)"),
-         "\"charsetLimit\" must be a multiple of 8, or the 6 codes"},
+         "\"charsetLimit\" must be a whole number from 6 to 256"},
         {deep, "nests deeper than a project does"},
     };
     for (const Case& c : cases) {
