@@ -598,8 +598,9 @@ int ChosenLimit(const RoadChoices& c) {
 
 bool SameChoices(const RoadChoices& a, const RoadChoices& b) {
     // ChangeName looks at every member; the budget and the layout themselves stand guard
-    // beside it.
-    return ChangeName(a, b).empty() && a.maxChars == b.maxChars && a.layout == b.layout;
+    // beside it, and so do the cells finished by hand, which the road keeps.
+    return ChangeName(a, b).empty() && a.maxChars == b.maxChars && a.layout == b.layout &&
+           SameLocks(a, b);
 }
 
 std::string ChangeName(const RoadChoices& a, const RoadChoices& b) {
