@@ -217,6 +217,15 @@ class PageTest(unittest.TestCase):
             reserved.send_keys('100,96-99', Keys.TAB)
             self.b.wait_newer(before)
             self.assertEqual(reserved.get_attribute('value'), '96-100')
+            # Not a list: the codes in force come back, the reason (the converter's) as the tip.
+            asked = self.b.latest()
+            reserved.send_keys(Keys.CONTROL, 'a')
+            reserved.send_keys('300', Keys.TAB)
+            self.b.wait(lambda: reserved.get_attribute('value') == '96-100', 'the codes in force')
+            run = subprocess.run([str(browser.CLI), '-q', str(self.png), '--reserve', '300'],
+                                 capture_output=True, text=True, timeout=120)
+            self.assertIn(f"--reserve: {reserved.get_attribute('title')}", run.stderr)
+            self.assertEqual(self.b.latest(), asked)
             before = self.b.latest()
             self.b.driver.find_element(By.ID, 'font-file').send_keys(str(font))
             self.b.wait_newer(before)
