@@ -116,8 +116,10 @@ function onWorkerMessage(m) {
       state.presets = m.presets;
       state.colourNames = m.colourNames;
       buildSwatches();
-      for (let code = 0; code < 16; code++) form.elements.pad.add(new Option(m.colourNames[code], String(code)));
-      form.elements.pad.value = String(state.choices.pad);
+      if (form.elements.pad.options.length === 1) { // a fresh worker says so again
+        for (let code = 0; code < 16; code++) form.elements.pad.add(new Option(m.colourNames[code], String(code)));
+        form.elements.pad.value = String(state.choices.pad);
+      }
       document.body.classList.add('ready');
       if (state.picture) schedule();
       break;
@@ -374,6 +376,7 @@ function choicesChanged() {
 // The shared colours' swatches: a row of the 16 colours for each register.
 function buildSwatches() {
   for (const row of document.querySelectorAll('.swatches')) {
+    if (row.querySelector('.swatch')) continue; // built for an earlier worker
     for (let code = 0; code < 16; code++) {
       const box = document.createElement('button');
       box.type = 'button';

@@ -365,6 +365,9 @@ class PageTest(unittest.TestCase):
             self.assertFalse(self.b.js('return self.crossOriginIsolated'))
             journal = self.overtake_a_slow_run()
             self.assertGreaterEqual(journal['restarts'], 1)
+            # The fresh worker's greeting builds no second row of colours nor a second pad list.
+            self.assertEqual(self.b.js("return document.querySelectorAll('.swatch').length"), 3 * 16)
+            self.assertEqual(self.b.js("return document.querySelector('[name=pad]').options.length"), 17)
             self.assertEqual(self.b.js('return window.mosaikon.engine'), 'mosaikon-engine')
             # The engine without threads finds the same best colours.
             label, choices, arguments = OPTION_SETS[3]
