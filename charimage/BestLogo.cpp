@@ -7,6 +7,7 @@
 #include "charimage/TaskThreads.h"
 #include "palette/PaletteModel.h"
 #include "reduce/Dithering.h"
+#include "reduce/PaletteDifference.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
 
@@ -44,10 +45,13 @@ constexpr int kPictureCandidates = 4;
 
 // The input's side of both figures, prepared once for every candidate.
 struct Judge {
-    std::vector<Lab> lab;
+    Judge(const Picture& input, const Palette& palette)
+        : difference(std::make_shared<const PaletteDifference>(BlurredLab(input), palette)),
+          side(PrepareStructure(input)) {}
+    std::shared_ptr<const PaletteDifference> difference;
     StructureSide side;
     void Figures(BestLogo& logo) const {
-        logo.difference = PictureDifference(lab, logo.output).value_or(0.0);
+        logo.difference = (*difference)(logo.output).value_or(0.0);
         logo.structure = PictureStructure(side, logo.output).value_or(1.0);
     }
 };
@@ -105,7 +109,7 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         if (!tell(1.0))
             return std::nullopt;
         // The defaults' figures are not needed to choose; they are worked out for the report.
-        const Judge judge{BlurredLab(input), PrepareStructure(input)};
+        const Judge judge(input, palette);
         const auto defaults = DefaultsLogo(input, palette, resolution, maxChars, judge);
         logo->defaultsDifference = defaults->difference;
         logo->defaultsStructure = defaults->structure;
@@ -114,7 +118,7 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     if (!tell(0.02))
         return std::nullopt;
 
-    const Judge judge{BlurredLab(input), PrepareStructure(input)};
+    const Judge judge(input, palette);
     std::vector<std::unique_ptr<BestLogo>> candidates;
 
     // The defaults: the guard every other candidate is held against.
@@ -192,9 +196,9 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
             stop = true;
         return !stop.load();
     };
-    const auto found =
-        SearchRegisters(input, work, palette, proposal, search,
-                        LogoObjective(input, kDefaultStructureWeight), searchProgress);
+    const auto found = SearchRegisters(
+        input, work, palette, proposal, search,
+        LogoObjective(judge.difference, input, kDefaultStructureWeight), searchProgress);
     if (stop || !found) {
         stop = true;
         workers.Join();

@@ -374,17 +374,33 @@ bool ValidChoice(const RegisterChoice& r) {
 
 } // namespace
 
-OutputScore LogoObjective(const Picture& input, double structureWeight) {
-    auto lab = std::make_shared<const std::vector<Lab>>(BlurredLab(input));
+namespace {
+
+// The objective from any difference figure.
+template <typename Difference>
+OutputScore ObjectiveWith(Difference difference, const Picture& input, double structureWeight) {
     auto structure =
         std::make_shared<const StructureTerm>(StructureWeights(input, structureWeight));
-    return [lab, structure](const Picture& output) {
+    return [difference, structure](const Picture& output) {
         OutputJudgement judged;
-        judged.difference =
-            PictureDifference(*lab, output).value_or(std::numeric_limits<double>::max());
+        judged.difference = difference(output).value_or(std::numeric_limits<double>::max());
         judged.objective = judged.difference + StructureLoss(*structure, output);
         return judged;
     };
+}
+
+} // namespace
+
+OutputScore LogoObjective(const Picture& input, double structureWeight) {
+    auto lab = std::make_shared<const std::vector<Lab>>(BlurredLab(input));
+    return ObjectiveWith([lab](const Picture& output) { return PictureDifference(*lab, output); },
+                         input, structureWeight);
+}
+
+OutputScore LogoObjective(std::shared_ptr<const PaletteDifference> difference, const Picture& input,
+                          double structureWeight) {
+    return ObjectiveWith([difference](const Picture& output) { return (*difference)(output); },
+                         input, structureWeight);
 }
 
 CellCodes EstimatedCell(const Picture& work, int row, int column, const Palette& palette,

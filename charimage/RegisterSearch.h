@@ -4,8 +4,10 @@
 
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
+#include "reduce/PaletteDifference.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,10 @@ using OutputScore = std::function<OutputJudgement(const Picture& output)>;
 // the structure term ClusterToFit adds to each pixel's colour cost at structureWeight
 // (StructureLoss). At weight 0 the objective is the difference figure alone.
 OutputScore LogoObjective(const Picture& input, double structureWeight);
+// The same objective with the difference figure from `difference` (made for the same input
+// picture): the same numbers, faster for many outputs of one palette.
+OutputScore LogoObjective(std::shared_ptr<const PaletteDifference> difference, const Picture& input,
+                          double structureWeight);
 
 struct RegisterSearchSettings {
     int resolutionIndex = kResolutionMultiHires;
