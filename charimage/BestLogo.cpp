@@ -3,6 +3,7 @@
 #include "charimage/CharsetCluster.h"
 #include "charimage/CharsetFill.h"
 #include "charimage/CharsetRefine.h"
+#include "charimage/FlatColours.h"
 #include "charimage/PictureConversion.h"
 #include "charimage/TaskThreads.h"
 #include "palette/PaletteModel.h"
@@ -33,6 +34,8 @@ const char* BestWayName(BestWay way) {
         return "colours and cells against the picture";
     case BestWay::ProposalPicture:
         return "proposed colours, cells against the picture";
+    case BestWay::FlatPicture:
+        return "flat areas' colours, cells against the picture";
     }
     return "";
 }
@@ -176,7 +179,7 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         own.push_back(add(BestWay::PictureOnly, r));
     // The defaults' own colours, through the conversion against the picture.
     own.push_back(add(BestWay::ProposalPicture, candidates.front()->registers));
-    TaskThreads workers(kPictureCandidates + 3);
+    TaskThreads workers(kPictureCandidates + 4);
     for (const Pair& pair : own)
         workers.Run([&make, pair] { make(pair, true, nullptr); });
 
@@ -191,6 +194,11 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     search.maxChars = maxChars;
     search.reduceMethod = ReduceMethod::Cluster;
     search.structureWeight = kDefaultStructureWeight;
+    search.bothFigures = [&judge](const Picture& output) {
+        return PictureStructure(judge.side, output).value_or(1.0);
+    };
+    search.structureSlack = kBestStructureSlack;
+    search.differencePrice = kBestDifferencePrice;
     const SearchProgress searchProgress = [&](double done) {
         if (!tell(0.05 + 0.75 * done))
             stop = true;
@@ -208,6 +216,12 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     const Pair pictured = add(BestWay::PictureCut, found->registers);
     workers.Run([&make, &work, searched] { make(searched, false, &work); });
     workers.Run([&make, pictured] { make(pictured, true, nullptr); });
+    // The colours the picture's large flat areas need, the rest from the search.
+    if (const auto flat = FlatRegisters(FlatAreaColours(input, palette, kBestDifferencePrice),
+                                        found->registers)) {
+        const Pair flatPair = add(BestWay::FlatPicture, *flat);
+        workers.Run([&make, flatPair] { make(flatPair, true, nullptr); });
+    }
     // The work runs on; this thread tells the progress and passes a stop on.
     while (!workers.Done()) {
         if (!tell(0.85))

@@ -22,6 +22,8 @@ enum class BestWay {
     PictureCut,      // the searched colours, the conversion against the picture, cluster
     PictureOnly,     // the colours cheapest for the conversion against the picture, it, cluster
     ProposalPicture, // the defaults' colours, the conversion against the picture, cluster
+    FlatPicture,     // the colours the flat areas need (FlatRegisters), the conversion
+                     // against the picture, cluster
 };
 const char* BestWayName(BestWay way);
 

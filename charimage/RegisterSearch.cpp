@@ -647,6 +647,8 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
         Picture output;
         FinalOutput(input, work, palette, c.registers, settings, output);
         c.final = score(output);
+        if (settings.bothFigures)
+            c.final.structure = settings.bothFigures(output);
     };
     if (!RunTasks(static_cast<int>(finals.size()), judgeFinal, [&](int done) {
             const auto n = static_cast<int>(finals.size());
@@ -663,10 +665,19 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
     result.proposal = proposal;
     result.proposalJudged = finals.front().final;
     std::size_t best = 0;
-    for (std::size_t i = 1; i < finals.size(); ++i)
-        if (finals[i].final.difference <= result.proposalJudged.difference &&
-            finals[i].final.objective < finals[best].final.objective)
+    const auto both = [&settings](const OutputJudgement& j) {
+        return j.structure - settings.differencePrice * j.difference;
+    };
+    for (std::size_t i = 1; i < finals.size(); ++i) {
+        const OutputJudgement& j = finals[i].final;
+        if (j.difference > result.proposalJudged.difference)
+            continue;
+        if (!settings.bothFigures
+                ? j.objective < finals[best].final.objective
+                : j.structure >= result.proposalJudged.structure - settings.structureSlack &&
+                      both(j) > both(finals[best].final))
             best = i;
+    }
     result.registers = finals[best].registers;
     result.judged = finals[best].final;
     result.checked = checkedCount;

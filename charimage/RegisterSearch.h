@@ -19,6 +19,7 @@ namespace mosaikon {
 struct OutputJudgement {
     double objective = 0.0;
     double difference = 0.0;
+    double structure = 1.0; // the structure figure, where the search measures it (bothFigures)
 };
 using OutputScore = std::function<OutputJudgement(const Picture& output)>;
 
@@ -40,6 +41,14 @@ struct RegisterSearchSettings {
     std::optional<ReduceMethod> reduceMethod = ReduceMethod::Merge;
     // The structure weight of the cluster Reduce the candidates get.
     double structureWeight = kDefaultStructureWeight;
+    // When set, the reduced candidates are judged by both figures: this gives the structure
+    // figure (PictureStructure against the input) of a final output picture; a candidate
+    // whose structure falls more than structureSlack below the proposal's, or whose
+    // difference figure is above the proposal's, is left out, and of the rest the highest
+    // structure less differencePrice times the difference wins.
+    std::function<double(const Picture& output)> bothFigures{};
+    double structureSlack = 0.02;
+    double differencePrice = 0.03;
 };
 
 // Called often with the share done (0-1); returning false ends the search at once.

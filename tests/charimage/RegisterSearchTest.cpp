@@ -212,6 +212,58 @@ TEST(RegisterSearchTest, ObjectiveIsTheDifferencePlusTheWeightedStructureTerm) {
 // Whatever the objective prefers, the chosen final picture is never further from the input
 // than the proposal's: an objective that prefers the furthest picture gets the proposal's
 // difference figure back.
+// Judged by both figures, the search refuses a candidate whose structure falls below the
+// proposal's beyond the slack, ranks the rest by structure less the priced difference, and
+// reports the figures of what it chose; the difference figure from the kept per-colour
+// differences is the one worked out in full.
+TEST(RegisterSearchTest, BothFiguresRefuseALowerStructure) {
+    const Palette& palette = VicePreset();
+    for (const char* name : {"coins", "chelsea"}) {
+        SCOPED_TRACE(name);
+        const Photo photo = LoadPhoto(name, DitherMethod::None);
+        ASSERT_FALSE(photo.input.pixels.empty());
+        RegisterSearchSettings settings{kResolutionMultiHires, 128, ReduceMethod::Cluster};
+        const auto kept =
+            std::make_shared<const PaletteDifference>(BlurredLab(photo.input), palette);
+        const OutputScore score = LogoObjective(kept, photo.input, kDefaultStructureWeight);
+        const OutputScore full = LogoObjective(photo.input, kDefaultStructureWeight);
+        Picture proposed;
+        ASSERT_TRUE(
+            FinalOutput(photo.input, photo.work, palette, photo.proposal, settings, proposed));
+        EXPECT_EQ(score(proposed).difference, full(proposed).difference);
+        EXPECT_EQ(score(proposed).objective, full(proposed).objective);
+
+        // Only the proposal keeps its structure: nothing else may be chosen.
+        settings.bothFigures = [&proposed](const Picture& output) {
+            return output == proposed ? 1.0 : 0.0;
+        };
+        const auto refused =
+            SearchRegisters(photo.input, photo.work, palette, photo.proposal, settings, score);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->registers.background, photo.proposal.background);
+        EXPECT_EQ(refused->registers.multicolor1, photo.proposal.multicolor1);
+        EXPECT_EQ(refused->registers.multicolor2, photo.proposal.multicolor2);
+
+        const StructureSide side = PrepareStructure(photo.input);
+        settings.bothFigures = [&side](const Picture& output) {
+            return PictureStructure(side, output).value_or(0.0);
+        };
+        const auto found =
+            SearchRegisters(photo.input, photo.work, palette, photo.proposal, settings, score);
+        ASSERT_TRUE(found.has_value());
+        Picture output;
+        ASSERT_TRUE(
+            FinalOutput(photo.input, photo.work, palette, found->registers, settings, output));
+        EXPECT_EQ(found->judged.structure, *PictureStructure(photo.input, output));
+        EXPECT_EQ(found->judged.difference, *PictureDifference(photo.input, output));
+        const OutputJudgement& p = found->proposalJudged;
+        EXPECT_GE(found->judged.structure, p.structure - settings.structureSlack);
+        EXPECT_LE(found->judged.difference, p.difference);
+        EXPECT_GE(found->judged.structure - settings.differencePrice * found->judged.difference,
+                  p.structure - settings.differencePrice * p.difference);
+    }
+}
+
 TEST(RegisterSearchTest, ObjectiveNeverBuysAHigherDifference) {
     const Photo photo = LoadPhoto("coins", DitherMethod::None);
     ASSERT_FALSE(photo.input.pixels.empty());
