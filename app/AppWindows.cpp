@@ -2,11 +2,11 @@
 
 #include "about/About.h"
 #include "app/Main.h"
-#include "app/Settings.h"
 #include "app/Shortcuts.h"
-#include "app/widgets/ResourceImages.h"
-#include "load/LoadForm.h"
-#include "palette/PaletteForm.h"
+#include "app/load/LoadForm.h"
+#include "app/palette/PaletteForm.h"
+#include "widgets/ResourceImages.h"
+#include "widgets/Settings.h"
 
 #include <QApplication>
 #include <QtGlobal>

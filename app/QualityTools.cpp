@@ -3,9 +3,9 @@
 #include "app/LogoCommands.h"
 #include "app/Main.h"
 #include "app/ViewWindow.h"
-#include "app/widgets/PictureBox.h"
 #include "charimage/CharsetCluster.h"
 #include "reduce/PictureDifference.h"
+#include "widgets/PictureBox.h"
 
 #include <QAction>
 #include <QPushButton>

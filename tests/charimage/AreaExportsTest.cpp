@@ -2,7 +2,7 @@
 // files' bytes and the constants' values; the KickAssembler source keeps its manual's rules;
 // the C source compiles to the same bytes; the CharPad map is the area's; the split programs
 // load at their addresses.
-#include "charimage/AreaExports.h"
+#include "formats/AreaExports.h"
 #include "tests/charimage/AreaLogo.h"
 #include "tests/charimage/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "charimage/BmpFile.h"
+#include "formats/BmpFile.h"
 
 #include "TestSupport.h"
 

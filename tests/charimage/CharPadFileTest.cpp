@@ -4,8 +4,8 @@
 // show, or that does not add up, is refused with its reason.
 #include "LogoCases.h"
 
-#include "charimage/CharPadFile.h"
-#include "charimage/ToolchainExports.h"
+#include "formats/CharPadFile.h"
+#include "formats/ToolchainExports.h"
 #include "palette/PaletteModel.h"
 
 #include <gtest/gtest.h>

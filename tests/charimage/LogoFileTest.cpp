@@ -2,7 +2,7 @@
 // bytes and the same picture, and a file that is no logo is refused with its reason.
 #include "LogoCases.h"
 
-#include "charimage/LogoFile.h"
+#include "formats/LogoFile.h"
 #include "palette/PaletteModel.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PhotoImage.h"
 #include "TestSupport.h"
 
-#include "charimage/Exports.h"
+#include "formats/Exports.h"
 #include "palette/PaletteModel.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "charimage/SaveNames.h"
+#include "files/SaveNames.h"
 
 #include <gtest/gtest.h>
 

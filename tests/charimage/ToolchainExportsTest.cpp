@@ -3,8 +3,8 @@
 // description, and the disk image through a reader of the 1541's layout written here.
 #include "LogoCases.h"
 
-#include "charimage/Exports.h"
-#include "charimage/ToolchainExports.h"
+#include "formats/Exports.h"
+#include "formats/ToolchainExports.h"
 #include "palette/PaletteModel.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 #include "GuiTestSupport.h"
 
 #include "about/About.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/StringGrid.h"
-#include "app/widgets/TrackBar.h"
-#include "load/LoadForm.h"
-#include "palette/PaletteForm.h"
+#include "app/load/LoadForm.h"
+#include "app/palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "widgets/Application.h"
+#include "widgets/ColorLists.h"
+#include "widgets/PictureBox.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QClipboard>

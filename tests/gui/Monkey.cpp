@@ -3,18 +3,18 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
+#include "app/palette/PaletteForm.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioWindow.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/StringGrid.h"
-#include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
-#include "charimage/Exports.h"
-#include "charimage/ToolchainExports.h"
-#include "palette/PaletteForm.h"
+#include "formats/Exports.h"
+#include "formats/ToolchainExports.h"
+#include "widgets/Dialogs.h"
+#include "widgets/PictureBox.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TrackBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>

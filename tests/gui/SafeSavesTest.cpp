@@ -9,14 +9,14 @@
 #include "app/ExportCommands.h"
 #include "app/LogoCommands.h"
 #include "app/StartRequest.h"
+#include "app/load/LoadForm.h"
+#include "app/palette/PaletteForm.h"
 #include "app/studio/StudioWindow.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/StatusBar.h"
-#include "charimage/Exports.h"
-#include "charimage/ToolchainExports.h"
-#include "load/LoadForm.h"
+#include "formats/Exports.h"
+#include "formats/ToolchainExports.h"
 #include "load/PngFile.h"
-#include "palette/PaletteForm.h"
+#include "widgets/PictureBox.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -13,11 +13,11 @@
 #include "app/studio/LayoutPanel.h"
 #include "app/studio/StudioWindow.h"
 #include "app/studio/ViewKeys.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
+#include "widgets/PictureBox.h"
+#include "widgets/RadioGroup.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>

@@ -4,9 +4,9 @@
 #include "GuiTestSupport.h"
 
 #include "app/ViewWindow.h"
-#include "app/widgets/PictureBox.h"
-#include "load/LoadForm.h"
+#include "app/load/LoadForm.h"
 #include "palette/PaletteModel.h"
+#include "widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "charimage/FileWrite.h"
+#include "files/FileWrite.h"
 
 #include <gtest/gtest.h>
 
