@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
                     ShowFileFailure(studio, QStringLiteral("Can't load selected palette!"),
                                     QStringLiteral("Load error:"));
                 studio->Begin(start);
+            } else if (request.kind == StartRequest::Kind::Project) {
+                auto* studio = new StudioWindow(windows.Form1);
+                studio->show();
+                studio->OpenProject(picture);
             }
         });
         QApplication::exec();

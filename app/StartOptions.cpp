@@ -12,6 +12,7 @@ namespace mosaikon {
 const char* GuiHelpText() {
     return "Usage: mosaikon [QT-OPTION]... [PICTURE]\n"
            "  or:  mosaikon [QT-OPTION]... --studio PICTURE [CONVERSION-OPTION]...\n"
+           "  or:  mosaikon [QT-OPTION]... [--studio] PROJECT.mosaikon\n"
            "Turns a picture into a Commodore 64 charset logo in a window: up to 256\n"
            "characters of 8 x 8 pixels, a 40 x 25 screen, colour RAM and the colours of\n"
            "$D021, $D022 and $D023, saved as a 4074-byte C64 program file loading at $3C00.\n"
@@ -28,7 +29,8 @@ const char* GuiHelpText() {
            "                 conversion options (--size, --keep-aspect, --offset,\n"
            "                 --palette, --dither, --dither-strength, --brightness,\n"
            "                 --registers, --resolution, --max-chars, --reduce-method,\n"
-           "                 --structure-weight, --format)\n"
+           "                 --structure-weight, --format), or on a project saved\n"
+           "                 by the studio (PROJECT.mosaikon: its picture and choices)\n"
            "\n"
            "Qt's own options are accepted too, for example -platform offscreen or\n"
            "-display :1. The same conversion without windows, for scripts and many\n"

@@ -2,6 +2,7 @@
 
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
+#include "project/Project.h"
 
 #include <QFileInfo>
 
@@ -66,11 +67,22 @@ std::optional<std::string> NotAConversionOption(const cli::CliOptions& o) {
     return std::nullopt;
 }
 
+// A project file is known by its name's ending, in any case.
+bool IsProjectFile(const std::string& arg) {
+    const std::string_view suffix = kProjectSuffix;
+    if (arg.size() <= suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), arg.end() - static_cast<long>(suffix.size()),
+                      [](char a, char b) {
+                          return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+                      });
+}
+
 } // namespace
 
 std::string GuiUsageLine() {
-    return "Usage: mosaikon [PICTURE | --studio PICTURE [CONVERSION-OPTIONS]] (mosaikon --help "
-           "lists every option)";
+    return "Usage: mosaikon [PICTURE | PROJECT.mosaikon | --studio PICTURE [CONVERSION-OPTIONS] | "
+           "--studio PROJECT.mosaikon] (mosaikon --help lists every option)";
 }
 
 StartRequest ParseStartRequest(const std::vector<std::string>& args) {
@@ -90,6 +102,18 @@ StartRequest ParseStartRequest(const std::vector<std::string>& args) {
         } else {
             own.push_back(arg);
         }
+    }
+    const bool project = std::any_of(own.begin(), own.end(), IsProjectFile);
+    if (project) {
+        // The project holds the picture and every choice.
+        if (own.size() != 1) {
+            request.kind = StartRequest::Kind::UsageError;
+            request.message = "a project opens alone: it holds its picture and its choices";
+            return request;
+        }
+        request.kind = StartRequest::Kind::Project;
+        request.picture = own.front();
+        return request;
     }
     if (studio) {
         const cli::ParseOutcome parsed = cli::ParseCommandLine(own);
@@ -153,7 +177,7 @@ StudioStart StudioStartFor(const StartRequest& request, bool& paletteFailure) {
     if (const auto preset = cli::PresetByName(o.palette)) {
         c.palette = *preset;
     } else if (o.palette == cli::kAutoPalette) {
-        c.palette = VicePreset(); // the studio's palette choice has no entry for it
+        start.autoPalette = true; // the studio's "Auto" picks the preset for the picture
     } else if (const auto file = LoadPaletteFile(o.palette)) {
         c.palette = *file;
         start.paletteName = QFileInfo(QString::fromLocal8Bit(o.palette.c_str())).fileName();

@@ -1,6 +1,7 @@
 #include "charimage/BestLogo.h"
 
 #include "charimage/CharsetCluster.h"
+#include "charimage/CharsetRefine.h"
 #include "charimage/PictureConversion.h"
 #include "charimage/TaskThreads.h"
 #include "palette/PaletteModel.h"
@@ -28,6 +29,8 @@ const char* BestWayName(BestWay way) {
         return "searched colours, cells against the picture";
     case BestWay::PictureOnly:
         return "colours and cells against the picture";
+    case BestWay::ProposalPicture:
+        return "proposed colours, cells against the picture";
     }
     return "";
 }
@@ -122,31 +125,53 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     // look at `stop` only, which this thread sets when the progress says so.
     std::atomic<bool> stop{false};
     const ReduceProgress reduceProgress = [&stop](double) { return !stop.load(); };
-    const auto make = [&](BestLogo& logo, const ColorCosts* costs, const Picture* work) {
-        if (costs)
-            ConvertToPicture(*costs, palette, logo.registers, resolution, logo.image, logo.output);
+    const ColorCosts costs = PictureColorCosts(input, palette);
+    // Each candidate comes twice: as the reduction leaves it and with its characters and
+    // cells chosen again against the picture (RefineToPicture), which lowers the cost against
+    // the picture's pixels but not always both figures.
+    struct Pair {
+        BestLogo* logo;
+        BestLogo* refined;
+    };
+    const auto make = [&](Pair pair, bool againstPicture, const Picture* work) {
+        BestLogo& logo = *pair.logo;
+        if (againstPicture)
+            ConvertToPicture(costs, palette, logo.registers, resolution, logo.image, logo.output);
         else
             Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
         Finish(logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
         judge.Figures(logo);
+        BestLogo& refined = *pair.refined;
+        refined = logo;
+        refined.refined = true;
+        if (logo.charsBefore > maxChars && !stop.load()) {
+            RefineToPicture(costs, resolution, refined.image);
+            DrawCharImage(refined.image, refined.output, palette);
+            judge.Figures(refined);
+        }
     };
     const auto add = [&](BestWay way, const RegisterChoice& registers) {
-        auto logo = std::make_unique<BestLogo>();
-        logo->way = way;
-        logo->registers = registers;
-        candidates.push_back(std::move(logo));
-        return candidates.back().get();
+        Pair pair{};
+        for (BestLogo** one : {&pair.logo, &pair.refined}) {
+            auto logo = std::make_unique<BestLogo>();
+            logo->way = way;
+            logo->registers = registers;
+            candidates.push_back(std::move(logo));
+            *one = candidates.back().get();
+        }
+        return pair;
     };
 
     // Beside the search below: the colours cheapest for the conversion against the picture,
     // each through it.
-    const ColorCosts costs = PictureColorCosts(input, palette);
-    std::vector<BestLogo*> own;
+    std::vector<Pair> own;
     for (const RegisterChoice& r : CheapestRegisters(costs, resolution, kPictureCandidates))
         own.push_back(add(BestWay::PictureOnly, r));
-    TaskThreads workers(kPictureCandidates + 2);
-    for (BestLogo* logo : own)
-        workers.Run([&make, &costs, logo] { make(*logo, &costs, nullptr); });
+    // The defaults' own colours, through the conversion against the picture.
+    own.push_back(add(BestWay::ProposalPicture, candidates.front()->registers));
+    TaskThreads workers(kPictureCandidates + 3);
+    for (const Pair& pair : own)
+        workers.Run([&make, pair] { make(pair, true, nullptr); });
 
     // The perceptual match, the searched colours and the cluster Reduce, through Convert and
     // through the conversion against the picture.
@@ -172,10 +197,10 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         workers.Join();
         return std::nullopt;
     }
-    BestLogo* searched = add(BestWay::SearchedCut, found->registers);
-    BestLogo* pictured = add(BestWay::PictureCut, found->registers);
-    workers.Run([&make, &work, searched] { make(*searched, nullptr, &work); });
-    workers.Run([&make, &costs, pictured] { make(*pictured, &costs, nullptr); });
+    const Pair searched = add(BestWay::SearchedCut, found->registers);
+    const Pair pictured = add(BestWay::PictureCut, found->registers);
+    workers.Run([&make, &work, searched] { make(searched, false, &work); });
+    workers.Run([&make, pictured] { make(pictured, true, nullptr); });
     // The work runs on; this thread tells the progress and passes a stop on.
     while (!workers.Done()) {
         if (!tell(0.85))

@@ -16,11 +16,12 @@ namespace mosaikon {
 
 // The roads the best logo may come from.
 enum class BestWay {
-    Exact,       // every pixel as in the picture
-    Defaults,    // Process without dithering, the proposal, Convert, merging
-    SearchedCut, // perceptual match, the searched colours, Convert, the cluster Reduce
-    PictureCut,  // the searched colours, the conversion against the picture, cluster
-    PictureOnly, // the colours cheapest for the conversion against the picture, it, cluster
+    Exact,           // every pixel as in the picture
+    Defaults,        // Process without dithering, the proposal, Convert, merging
+    SearchedCut,     // perceptual match, the searched colours, Convert, the cluster Reduce
+    PictureCut,      // the searched colours, the conversion against the picture, cluster
+    PictureOnly,     // the colours cheapest for the conversion against the picture, it, cluster
+    ProposalPicture, // the defaults' colours, the conversion against the picture, cluster
 };
 const char* BestWayName(BestWay way);
 
@@ -41,6 +42,9 @@ struct BestLogo {
     C64CharImage image; // its MaxChars is the limit; the set fits
     Picture output;
     int charsBefore = 0; // characters before any reduction
+    // The characters and cells chosen again against the picture after the reduction
+    // (RefineToPicture).
+    bool refined = false;
     double difference = 0.0;
     double structure = 1.0;
     // The defaults' own logo, judged the same way, for comparison.

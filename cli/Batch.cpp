@@ -176,6 +176,16 @@ std::string CheckOutputNames(const CliOptions& options) {
                (options.logo ? "logo it reads" : "picture it converts") +
                (w.file == pictures[i] ? std::string() : ", " + Quoted(pictures[i]));
     }
+    // A palette file (a preset name is no file) is read before anything is written.
+    if (!PresetByName(options.palette)) {
+        const auto writer = writers.find(FileKey(options.palette));
+        if (writer != writers.end()) {
+            const Writer& w = writer->second;
+            return std::string(w.flag) + " " + Quoted(w.file) +
+                   " would write over the --palette file" +
+                   (w.file == options.palette ? std::string() : ", " + Quoted(options.palette));
+        }
+    }
     return {};
 }
 

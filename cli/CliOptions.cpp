@@ -140,6 +140,16 @@ int ValueOf(const Choices<int>& choices, const std::string& name) {
     return choices.front().second; // unreachable: IsMember has checked the name
 }
 
+// The options that only say where the logo goes (and how it is told), not how it is made.
+bool IsOutputOption(const std::string& name) {
+    if (name == "--scale" || name == "--quiet")
+        return true;
+    for (const OutputOption& output : OutputOptions())
+        if (name == output.flag)
+            return true;
+    return false;
+}
+
 // What CLI11 fills in; converted into CliOptions once parsing succeeded.
 struct RawOptions {
     std::vector<std::string> pictures;
@@ -163,6 +173,7 @@ struct RawOptions {
     std::string prg, bmp, workBmp, inputBmp;
     std::string runnablePrg, raw, assembler, png;
     std::string logo, cSource, ctm, d64;
+    std::string project;
     int scale = kMinScale;
     bool quiet = false;
     int jobs = 0;
@@ -189,6 +200,7 @@ struct Parser {
     CLI::Option* scale = nullptr;
     CLI::Option* structureWeight = nullptr;
     CLI::Option* logo = nullptr;
+    CLI::Option* project = nullptr;
     CLI::Option* cSource = nullptr;
     CLI::Option* ctm = nullptr;
     CLI::Option* d64 = nullptr;
@@ -219,6 +231,11 @@ struct Parser {
                               "of up to 40 x 25 cells), read back to make the other outputs "
                               "from it")
                    ->type_name("PRG|CTM");
+        project = app.add_option("--project", raw.project,
+                                 "In place of a picture and the conversion options: a studio "
+                                 "project (.mosaikon), its picture converted with its choices "
+                                 "as the studio shows it")
+                      ->type_name("PROJECT");
 
         app.add_option("--format", raw.format,
                        "Decoder tried first; any other format is still detected from the "
@@ -592,15 +609,34 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args) {
 
         const RawOptions& raw = parser.raw;
         CliOptions& o = outcome.options;
+        if (parser.project->count() > 0) {
+            // The project holds the picture and every choice: only outputs go with it.
+            for (const CLI::Option* option : parser.app.get_options()) {
+                const std::string name = option->get_name();
+                if (option != parser.project && option->count() > 0 && !IsOutputOption(name)) {
+                    outcome.message =
+                        (name.empty() || name[0] != '-' ? std::string("a picture") : name) +
+                        " cannot go with --project: the project holds the "
+                        "picture and its choices";
+                    return outcome;
+                }
+            }
+            o.project = raw.project;
+            o.pictures = {raw.project};
+            o.picture = raw.project;
+        }
         o.logo = parser.logo->count() > 0;
-        if (o.logo == !raw.pictures.empty()) {
+        if (!o.project.empty()) {
+            // Only the outputs below are read.
+        } else if (o.logo == !raw.pictures.empty()) {
             outcome.message = o.logo
                                   ? "--logo takes the place of the picture: give one or the other"
-                                  : "a picture or --logo FILE is required";
+                                  : "a picture, --logo FILE or --project FILE is required";
             return outcome;
+        } else {
+            o.pictures = o.logo ? std::vector<std::string>{raw.logo} : raw.pictures;
+            o.picture = o.pictures.front();
         }
-        o.pictures = o.logo ? std::vector<std::string>{raw.logo} : raw.pictures;
-        o.picture = o.pictures.front();
         if (o.logo) {
             for (const CLI::Option* option : parser.pictureOnly)
                 if (option->count() > 0) {

@@ -35,7 +35,10 @@ struct CliOptions {
     std::string picture;               // the picture one conversion reads (the first given)
     std::vector<std::string> pictures; // every picture given, in order
     bool logo = false; // --logo: the picture is a saved data file, read back instead of converted
-    int jobs = 0;      // --jobs: pictures converted at a time; 0 = one per core
+    // --project: a studio project, in place of the picture and every conversion option; the
+    // picture and the choices come from the project file (pictures then holds the project).
+    std::string project;
+    int jobs = 0; // --jobs: pictures converted at a time; 0 = one per core
 
     int formatHint = kFormatNone; // --format: the open dialog's filter entry
     int sizeIndex = kSizeFit;     // --size

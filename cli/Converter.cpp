@@ -4,6 +4,7 @@
 #include "charimage/RegisterSearch.h"
 #include "charimage/ScreenLayout.h"
 #include "cli/Batch.h"
+#include "cli/ProjectRun.h"
 #include "files/FileFailure.h"
 #include "formats/AreaExports.h"
 #include "formats/BmpFile.h"
@@ -45,8 +46,9 @@ std::optional<Palette> ChoosePalette(const std::string& nameOrFile) {
     return LoadPaletteFile(nameOrFile);
 }
 
-// A failure's line: the file's name, the windows' message and, where the engine told it, why.
-void Failure(std::ostream& err, const std::string& path, const char* message) {
+} // namespace
+
+void ReportFailure(std::ostream& err, const std::string& path, const char* message) {
     err << path << ": " << message;
     const std::string reason = FailureText(TakeFileFailure());
     if (!reason.empty())
@@ -54,18 +56,19 @@ void Failure(std::ostream& err, const std::string& path, const char* message) {
     err << '\n';
 }
 
+namespace {
+
 bool Report(bool ok, const std::string& path, std::ostream& err) {
     if (!ok)
-        Failure(err, path, kCantSavePicture);
+        ReportFailure(err, path, kCantSavePicture);
     return ok;
 }
 
-// Saves every output named: every file is attempted, and any failure makes the exit code 1.
-// The files that carry the charset are refused while it does not fit. The work and input
-// pictures are there for a conversion, not for a logo read back.
+} // namespace
+
 int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
                 const Picture* work, const Picture* input, std::ostream& err,
-                const AreaConversion* area = nullptr) {
+                const AreaConversion* area) {
     bool ok = true;
     const auto saveCharImage = [&](const std::optional<std::string>& name, const auto& save) {
         if (!name)
@@ -125,6 +128,8 @@ int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
     return ok ? kExitOk : kExitFileError;
 }
 
+namespace {
+
 // A logo saved before, read back: reduced when it does not fit the maximum, drawn with the
 // palette, and saved as asked.
 int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std::ostream& err) {
@@ -173,7 +178,7 @@ bool LoadPane(const CliOptions& o, Picture& pane, std::optional<TColor> pad, std
         loaded = false; // a decoder that throws counts as a failed load
     }
     if (!loaded) {
-        Failure(err, o.picture, kCantLoadPicture);
+        ReportFailure(err, o.picture, kCantLoadPicture);
         return false;
     }
     // A picture the decoder had to fill in goes on, but not without a word, quiet or not.
@@ -318,9 +323,11 @@ int RunArea(const CliOptions& o, const Palette& palette, std::ostream& out, std:
 } // namespace
 
 int RunConverter(const CliOptions& o, std::ostream& out, std::ostream& err) {
+    if (!o.project.empty())
+        return RunProject(o, out, err);
     auto palette = ChoosePalette(o.palette);
     if (!palette) {
-        Failure(err, o.palette, kCantLoadPalette);
+        ReportFailure(err, o.palette, kCantLoadPalette);
         return kExitFileError;
     }
     if (o.logo)

@@ -32,6 +32,10 @@ function(mosaikon_for_each_fuzz_target callback)
         cmake_language(CALL ${callback} palette_file "${dir}/palette_file.cpp" ""
                        mosaikon_palette)
     endif()
+    if(TARGET mosaikon_project)
+        cmake_language(CALL ${callback} project_file "${dir}/project_file.cpp" ""
+                       mosaikon_project)
+    endif()
     if(TARGET mosaikon_cli)
         cmake_language(CALL ${callback} cli_options "${dir}/cli_options.cpp" "" mosaikon_cli)
     endif()

@@ -78,6 +78,51 @@ bool AreaMode(const RoadChoices& choices) {
 
 } // namespace
 
+void PlaceSource(const RoadSource& source, const RoadChoices& choices, Picture& input,
+                 LoadedPicture& placement, Picture* areaInput) {
+    if (source.Empty())
+        return;
+    Picture ownArea;
+    Picture& areaPane = areaInput != nullptr ? *areaInput : ownArea;
+    if (source.picture) {
+        const KitImage& picture = *source.picture;
+        LoadedPicture& placed = placement;
+        placed = {picture.Width(), picture.Height(), 0, 0};
+        // The picture is placed into the area's pane as into 320 x 200.
+        const CellArea& area = choices.layout.area;
+        Picture& pane = area.Whole() ? input : areaPane;
+        pane = Picture(area.w * 8, area.h * 8);
+        if (choices.sizeIndex == kSizeOriginal) {
+            placed.offsetX =
+                ClampOffset(choices.offsetX, OffsetBounds(picture.Width(), pane.width));
+            placed.offsetY =
+                ClampOffset(choices.offsetY, OffsetBounds(picture.Height(), pane.height));
+        }
+        std::optional<TColor> pad;
+        if (choices.layout.pad)
+            pad = choices.palette[static_cast<std::size_t>(*choices.layout.pad)];
+        DrawPicture(picture, pane, choices.sizeIndex, choices.keepAspect, placed.offsetX,
+                    placed.offsetY, pad);
+    } else if (!choices.layout.area.Whole()) {
+        // A pane drawn already: the area's part of it.
+        const Picture whole =
+            source.pane->width == Picture::kWidth && source.pane->height == Picture::kHeight
+                ? *source.pane
+                : Picture(Picture::kWidth, Picture::kHeight, 0);
+        areaPane = CropArea(choices.layout.area, whole);
+        placement = {source.pane->width, source.pane->height, 0, 0};
+    } else {
+        input = *source.pane;
+        placement = {source.pane->width, source.pane->height, 0, 0};
+    }
+    // The area's pane and the 320 x 200 input picture: one picture for the whole screen,
+    // else the area at its place on the palette's colour 0.
+    if (choices.layout.area.Whole())
+        areaPane = input;
+    else
+        input = EmbedArea(choices.layout.area, areaPane, choices.palette[0]);
+}
+
 struct Road::Kept {
     std::array<bool, kRoadSteps> valid{};
     RoadSource source;
@@ -128,43 +173,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
     if (!k.Valid(RoadStep::Load) || !sameSource || !SameLoad(source, k.choices, choices)) {
         redo(RoadStep::Load);
         k.source = source;
-        if (source.picture) {
-            const KitImage& picture = *source.picture;
-            LoadedPicture& placed = result_.placement;
-            placed = {picture.Width(), picture.Height(), 0, 0};
-            // The picture is placed into the area's pane as into 320 x 200.
-            const CellArea& area = choices.layout.area;
-            Picture& pane = area.Whole() ? result_.input : result_.areaInput;
-            pane = Picture(area.w * 8, area.h * 8);
-            if (choices.sizeIndex == kSizeOriginal) {
-                placed.offsetX =
-                    ClampOffset(choices.offsetX, OffsetBounds(picture.Width(), pane.width));
-                placed.offsetY =
-                    ClampOffset(choices.offsetY, OffsetBounds(picture.Height(), pane.height));
-            }
-            std::optional<TColor> pad;
-            if (choices.layout.pad)
-                pad = choices.palette[static_cast<std::size_t>(*choices.layout.pad)];
-            DrawPicture(picture, pane, choices.sizeIndex, choices.keepAspect, placed.offsetX,
-                        placed.offsetY, pad);
-        } else if (!choices.layout.area.Whole()) {
-            // A pane drawn already: the area's part of it.
-            const Picture whole =
-                source.pane->width == Picture::kWidth && source.pane->height == Picture::kHeight
-                    ? *source.pane
-                    : Picture(Picture::kWidth, Picture::kHeight, 0);
-            result_.areaInput = CropArea(choices.layout.area, whole);
-            result_.placement = {source.pane->width, source.pane->height, 0, 0};
-        } else {
-            result_.input = *source.pane;
-            result_.placement = {source.pane->width, source.pane->height, 0, 0};
-        }
-        // The area's pane and the 320 x 200 input picture: one picture for the whole screen,
-        // else the area at its place on the palette's colour 0.
-        if (choices.layout.area.Whole())
-            result_.areaInput = result_.input;
-        else
-            result_.input = EmbedArea(choices.layout.area, result_.areaInput, choices.palette[0]);
+        PlaceSource(source, choices, result_.input, result_.placement, &result_.areaInput);
         k.choices.layout.area = choices.layout.area;
         k.choices.layout.pad = choices.layout.pad;
         if (choices.layout.pad)

@@ -105,6 +105,13 @@ struct RoadResult {
     std::optional<AreaConversion> area;
 };
 
+// The road's Load step: the source drawn into the 320 x 200 input picture by the load choices
+// (a pane as it is), and where it was placed. On an area the picture is placed into the area's
+// pane (kept in areaInput when given) and stands at its place on the palette's colour 0.
+// Nothing changes for an empty source.
+void PlaceSource(const RoadSource& source, const RoadChoices& choices, Picture& input,
+                 LoadedPicture& placement, Picture* areaInput = nullptr);
+
 class Road {
 public:
     Road();

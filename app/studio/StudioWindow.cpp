@@ -7,6 +7,7 @@
 #include "app/palette/PaletteForm.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/LayoutPanel.h"
+#include "app/studio/StudioProject.h"
 #include "app/studio/ViewKeys.h"
 #include "charimage/CellInfo.h"
 #include "formats/AreaExports.h"
@@ -21,6 +22,7 @@
 #include "widgets/TrackBar.h"
 #include "widgets/UpDown.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -51,11 +53,13 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mosaikon {
 
@@ -84,6 +88,7 @@ constexpr int kPresetCcs = 1;
 constexpr int kPresetPepto = 2;
 constexpr int kCustomPalette = 3; // a palette file read, or the main window's own palette
 constexpr int kChooseFile = 4;    // "Palette file...": asks for one
+constexpr int kAutoPreset = 5;    // "Auto": the preset the picture is made of
 
 // A run that has not shown its output after this long is marked as being redone.
 constexpr int kRedoMarkDelay = 150;
@@ -117,6 +122,8 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Studio"));
     runner_ = new StudioRunner(this);
+    history_ = new StudioHistory(this);
+    connect(history_, &StudioHistory::Apply, this, &StudioWindow::ApplyState);
     connect(runner_, &StudioRunner::OutputReady, this, &StudioWindow::ShowOutput);
     connect(runner_, &StudioRunner::FiguresReady, this, &StudioWindow::ShowFigures);
     connect(runner_, &StudioRunner::Progress, this, &StudioWindow::ShowProgress);
@@ -176,6 +183,10 @@ void StudioWindow::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     OpenAction = file->addAction(QStringLiteral("Open picture..."));
     OpenAction->setShortcut(QKeySequence::Open);
+    OpenProjectAction = file->addAction(QStringLiteral("Open project..."));
+    OpenProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    SaveProjectAction = file->addAction(QStringLiteral("Save project..."));
+    SaveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->addSeparator();
     SavePrgAction = file->addAction(QStringLiteral("Save PRG..."));
     SavePrgAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -188,15 +199,10 @@ void StudioWindow::CreateMenus() {
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
 
     connect(OpenAction, &QAction::triggered, this, [this] {
-        FileDialogOptions options;
-        options.title = QStringLiteral("Load input picture:");
-        options.filter = QString::fromLatin1(PictureFilter());
-        options.fileMustExist = true;
-        options.kind = QStringLiteral("picture");
-        options.pictureFile = pictureFile_;
-        const FileDialogAnswer answer = RunFileDialog(this, options);
-        if (answer.accepted)
-            OpenPicture(answer.fileName);
+        const QString fileName =
+            AskForPicture(this, QStringLiteral("Load input picture:"), pictureFile_);
+        if (!fileName.isEmpty())
+            OpenPicture(fileName);
     });
     // Each save holds the logo shown when it was asked for, whatever arrives meanwhile.
     const auto save = [this](void (*command)(const SaveSubject&)) {
@@ -220,8 +226,28 @@ void StudioWindow::CreateMenus() {
     connect(SavePngAction, &QAction::triggered, this, save(&SavePngCommand));
     connect(SaveBmpAction, &QAction::triggered, this, save(&SaveBmpCommand));
     connect(close, &QAction::triggered, this, &QWidget::close);
+    connect(OpenProjectAction, &QAction::triggered, this, [this] {
+        const QString fileName = AskForProject(this, projectFile_, pictureFile_);
+        if (!fileName.isEmpty())
+            OpenProject(fileName);
+    });
+    connect(SaveProjectAction, &QAction::triggered, this, [this] {
+        const PanelState state = CurrentState();
+        const QString saved =
+            SaveProjectCommand(this, projectFile_, pictureFile_, state.choices, state.paletteName);
+        if (!saved.isEmpty())
+            SetProjectFile(saved);
+    });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    UndoAction = history_->Stack()->createUndoAction(this);
+    UndoAction->setShortcut(QKeySequence::Undo);
+    RedoAction = history_->Stack()->createRedoAction(this);
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(UndoAction);
+    edit->addAction(RedoAction);
+    edit->addSeparator();
     CopyCommandAction = edit->addAction(QStringLiteral("Copy converter command"));
     connect(CopyCommandAction, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(ConverterCommandText()); });
@@ -285,6 +311,7 @@ QWidget* StudioWindow::CreatePanel() {
     PaletteBox->addItem(QStringLiteral("VICE"), kPresetVice);
     PaletteBox->addItem(QStringLiteral("CCS"), kPresetCcs);
     PaletteBox->addItem(QStringLiteral("PEPTO"), kPresetPepto);
+    PaletteBox->addItem(QStringLiteral("Auto"), kAutoPreset);
     PaletteBox->addItem(QStringLiteral("Palette file..."), kChooseFile);
     DitherBox = new QComboBox(colours);
     for (const char* name : kDitherNames)
@@ -319,6 +346,9 @@ QWidget* StudioWindow::CreatePanel() {
         ChoicesChanged();
     });
     connect(MatchBox, &QComboBox::currentIndexChanged, this, changed);
+    // A drag of the slider is one step of the history.
+    connect(StrengthSlider, &QSlider::sliderPressed, this, [this] { gesture_ = ++gestures_; });
+    connect(StrengthSlider, &QSlider::sliderReleased, this, [this] { gesture_ = 0; });
 
     // The shared colours.
     auto* registers = new QGroupBox(QStringLiteral("Shared colours"), panel);
@@ -560,7 +590,32 @@ bool StudioWindow::Begin(const StudioStart& start) {
     pictureFile_ = start.pictureFile;
     const RoadChoices& c = start.choices;
     structureWeight_ = c.structureWeight;
-    ScreenPanel->SetLayout(c.layout, start.fontFile);
+    SetPanel(c,
+             start.paletteName.isEmpty() ? QStringLiteral("Palette of the main window")
+                                         : start.paletteName,
+             start.fontFile, start.autoPalette);
+    settingUp_ = false;
+
+    shown_.reset();
+    figures_ = {};
+    MarkChar(-1);
+    UpdatePanelRules();
+    ShowArea();
+    history_->Reset(CurrentState());
+    SetProjectFile(QString());
+    Relayout();
+    Charset->SetImage(nullptr, nullptr, 0);
+    UpdateStatus();
+    UpdateSaveActions();
+    Rerun();
+    return true;
+}
+
+void StudioWindow::SetPanel(const RoadChoices& c, const QString& paletteName,
+                            const QString& fontFile, bool autoPalette) {
+    const bool wasSettingUp = std::exchange(settingUp_, true);
+    structureWeight_ = c.structureWeight;
+    ScreenPanel->SetLayout(c.layout, fontFile);
     (c.sizeIndex == kSizeOriginal ? OriginalButton : FitButton)->setChecked(true);
     KeepAspectBox->setChecked(c.keepAspect);
     SetOffsetRanges();
@@ -571,10 +626,10 @@ bool StudioWindow::Begin(const StudioStart& start) {
     for (int i = 0; i < 3; ++i)
         if (SamePalette(c.palette, *presets[i]))
             entry = PaletteBox->findData(i);
+    if (autoPalette)
+        entry = PaletteBox->findData(kAutoPreset);
     if (entry < 0)
-        SetCustomPalette(c.palette, start.paletteName.isEmpty()
-                                        ? QStringLiteral("Palette of the main window")
-                                        : start.paletteName);
+        SetCustomPalette(c.palette, paletteName);
     else
         PaletteBox->setCurrentIndex(entry);
     lastPaletteEntry_ = PaletteBox->currentIndex();
@@ -603,19 +658,45 @@ bool StudioWindow::Begin(const StudioStart& start) {
         c.maxChars == std::min(256, freeCodes) ? 256 : std::clamp(c.maxChars & ~7, kMinLimit, 256));
     MethodBox->setCurrentIndex(c.reduceMethod == ReduceMethod::Cluster ? 1 : 0);
     QualityBox->setCurrentIndex(c.bestQuality ? 1 : 0);
-    settingUp_ = false;
+    settingUp_ = wasSettingUp;
+}
 
-    shown_.reset();
-    figures_ = {};
-    MarkChar(-1);
+bool StudioWindow::OpenProject(const QString& fileName) {
+    const std::optional<StudioStart> start = ProjectStart(this, fileName);
+    if (!start || !Begin(*start))
+        return false;
+    SetProjectFile(fileName);
+    return true;
+}
+
+void StudioWindow::SetProjectFile(const QString& fileName) {
+    projectFile_ = fileName;
+    setWindowTitle(fileName.isEmpty()
+                       ? QStringLiteral("Studio")
+                       : QStringLiteral("Studio - %1").arg(QFileInfo(fileName).fileName()));
+}
+
+PanelState StudioWindow::CurrentState() const {
+    return {Choices(), paletteFile_, savedMatch_, ScreenPanel->FontFile()};
+}
+
+void StudioWindow::ApplyState(const PanelState& state) {
+    SetPanel(state.choices, state.paletteName, state.fontFile);
+    savedMatch_ = state.savedMatch;
     UpdatePanelRules();
     ShowArea();
-    Relayout();
-    Charset->SetImage(nullptr, nullptr, 0);
-    UpdateStatus();
-    UpdateSaveActions();
-    Rerun();
-    return true;
+    // The logo this state showed, when it is still kept; else the road makes it again.
+    const KeptLogo* kept = history_->Find(state.choices);
+    if (!kept || source_.Empty()) {
+        Rerun();
+        return;
+    }
+    const KeptLogo logo = *kept;
+    runner_->Cancel();
+    requested_ = logo.choices;
+    ShowOutput(0, logo.result);
+    if (logo.figures)
+        ShowFigures(0, *logo.figures);
 }
 
 bool StudioWindow::OpenPicture(const QString& fileName) {
@@ -623,6 +704,7 @@ bool StudioWindow::OpenPicture(const QString& fileName) {
     start.pictureFile = fileName;
     start.choices = Choices();
     start.paletteName = paletteFile_;
+    start.autoPalette = PaletteBox->currentData().toInt() == kAutoPreset;
     return Begin(start);
 }
 
@@ -655,7 +737,7 @@ void StudioWindow::SetCustomPalette(const Palette& palette, const QString& name)
     if (custom >= 0)
         PaletteBox->setItemText(custom, name);
     else
-        PaletteBox->insertItem(kCustomPalette, name, kCustomPalette);
+        PaletteBox->insertItem(PaletteBox->findData(kChooseFile), name, kCustomPalette);
     PaletteBox->setCurrentIndex(PaletteBox->findData(kCustomPalette));
 }
 
@@ -676,6 +758,9 @@ RoadChoices StudioWindow::Choices() const {
         break;
     case kCustomPalette:
         c.palette = filePalette_;
+        break;
+    case kAutoPreset:
+        c.palette = autoPalette_.For(source_, c).palette;
         break;
     default:
         c.palette = VicePreset();
@@ -718,6 +803,7 @@ void StudioWindow::ChoicesChanged() {
         return;
     ShowArea();
     UpdatePanelRules();
+    history_->Changed(CurrentState(), gesture_);
     Rerun();
 }
 
@@ -787,7 +873,16 @@ void StudioWindow::ShowArea() {
 void StudioWindow::Rerun() {
     if (source_.Empty() || runner_ == nullptr)
         return;
-    runner_->Request(source_, Choices());
+    requested_ = Choices();
+    // "Auto" tells which preset it took.
+    const int autoEntry = PaletteBox->findData(kAutoPreset);
+    PaletteBox->setItemText(
+        autoEntry,
+        PaletteBox->currentIndex() == autoEntry
+            ? QStringLiteral("Auto (%1)")
+                  .arg(QString::fromStdString(autoPalette_.For(source_, requested_).name).toUpper())
+            : QStringLiteral("Auto"));
+    runner_->Request(source_, requested_);
     stale_ = true;
     if (!redoTimer_->isActive())
         redoTimer_->start();
@@ -799,6 +894,7 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     const bool sameCells = shown_ && result->image.CharCount == shown_->image.CharCount &&
                            result->image.ScreenCodes == shown_->image.ScreenCodes;
     shown_ = result;
+    history_->Keep(requested_, result);
     stale_ = false;
     figures_ = {};
     ++outputsShown_;
@@ -828,6 +924,7 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
     figures_ = figures;
+    history_->KeepFigures(requested_, figures);
     UpdateStatus();
 }
 
@@ -962,6 +1059,12 @@ void StudioWindow::UpdateSaveActions() {
     for (QAction* action : {SavePrgAction, SaveRunnableAction, ExportAction})
         action->setEnabled(fits);
     SavePngAction->setEnabled(shown_ != nullptr);
+    // A project names its picture's file: a picture drawn already has none.
+    const bool named = source_.picture != nullptr && !pictureFile_.isEmpty();
+    SaveProjectAction->setEnabled(named);
+    SaveProjectAction->setToolTip(
+        named ? QString()
+              : QStringLiteral("A project names its picture's file: open a picture first"));
     SaveBmpAction->setEnabled(shown_ != nullptr);
 }
 
@@ -1010,6 +1113,19 @@ void StudioWindow::Zoom(int steps, std::optional<QPoint> anchor) {
 
 bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Undo and Redo in a number field take the panel's step back, not the field's typing.
+    if (type == QEvent::ShortcutOverride && isActiveWindow()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* field = qobject_cast<QWidget*>(watched);
+        const bool history = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                             key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y);
+        if (history && field && isAncestorOf(field) &&
+            (qobject_cast<QAbstractSpinBox*>(field) ||
+             qobject_cast<QAbstractSpinBox*>(field->parentWidget()))) {
+            event->ignore();
+            return true;
+        }
+    }
     // B held shows the input picture in place of the output, wherever the focus is in this
     // window (an open list of it included), unless a field takes the letter as typed text.
     // Its repeats while held are the view's too: none reaches the control with the focus.
@@ -1054,6 +1170,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
             const QPoint at = mouse->position().toPoint();
             const auto hit = HitTest(layout_, at.x(), at.y());
             if (hit && shownPictures_[static_cast<std::size_t>(hit->slot)] == kInput) {
+                gesture_ = ++gestures_; // the drag is one step of the history
                 dragFrom_ = at;
                 dragOffset_ = QPoint(OffsetXBox->value(), OffsetYBox->value());
             }
@@ -1065,6 +1182,7 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
                                  static_cast<int>(std::lround(moved.y() / scale_.y)));
         } else if (type == QEvent::MouseButtonRelease) {
             dragFrom_.reset();
+            gesture_ = 0;
         }
     }
     return QMainWindow::eventFilter(watched, event);

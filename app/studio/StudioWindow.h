@@ -5,6 +5,8 @@
 #pragma once
 
 #include "app/ExportCommands.h"
+#include "app/studio/AutoPalette.h"
+#include "app/studio/StudioHistory.h"
 #include "app/studio/StudioRunner.h"
 #include "charimage/AreaDrag.h"
 #include "charimage/ViewGeometry.h"
@@ -47,6 +49,7 @@ struct StudioStart {
     std::shared_ptr<const Picture> pane;     // when there is no picture to place
     RoadChoices choices;
     QString paletteName;          // the palette file the choices' palette came from, if any
+    bool autoPalette = false;     // "Auto": the preset the picture is made of
     int formatHint = kFormatNone; // the decoder tried first for pictureFile
     QString fontFile;             // the file the layout's font came from, if any
 };
@@ -59,8 +62,9 @@ public:
     enum Shown { kInput = 0, kWork = 1, kOutput = 2 };
     // Index of "Fit" in the zoom choice (after 1x to 6x).
     static constexpr int kFitIndex = kMaxZoom;
-    // The entries of the palette choice: the presets, then a palette file.
-    enum PaletteEntry { kVice = 0, kCcs = 1, kPepto = 2, kPaletteFile = 3 };
+    // The entries of the palette choice: the presets, the preset the picture is made of, then
+    // a palette file.
+    enum PaletteEntry { kVice = 0, kCcs = 1, kPepto = 2, kAuto = 3, kPaletteFile = 4 };
 
     explicit StudioWindow(QWidget* parent = nullptr);
     // Ends a run going on at once.
@@ -71,6 +75,12 @@ public:
     bool Begin(const StudioStart& start);
     // Opens a picture file with the studio's choices; false (after the box) when it cannot.
     bool OpenPicture(const QString& fileName);
+    // Opens a project: its picture with its choices. A project that cannot be read, or whose
+    // picture is missing and not pointed at, is told in a box and changes nothing; false then.
+    bool OpenProject(const QString& fileName);
+    // The project the studio's work was last opened from or saved to, if any.
+    const QString& ProjectFile() const { return projectFile_; }
+    StudioHistory* History() const { return history_; }
 
     // The choices as the panel holds them.
     RoadChoices Choices() const;
@@ -126,6 +136,10 @@ public:
     QLabel* StructureStatus;
 
     QAction* OpenAction;
+    QAction* OpenProjectAction;
+    QAction* SaveProjectAction;
+    QAction* UndoAction;
+    QAction* RedoAction;
     QAction* SavePrgAction;
     QAction* SaveRunnableAction;
     QAction* ExportAction;
@@ -186,13 +200,25 @@ private:
     void SetCustomPalette(const Palette& palette, const QString& name);
     void SetOffsetRanges();
     SaveSubject Subject() const;
+    // The panel as the history keeps it, and setting it back.
+    PanelState CurrentState() const;
+    void SetPanel(const RoadChoices& choices, const QString& paletteName,
+                  const QString& fontFile = {}, bool autoPalette = false);
+    void ApplyState(const PanelState& state);
+    void SetProjectFile(const QString& fileName);
 
     StudioRunner* runner_;
+    StudioHistory* history_;
+    RoadChoices requested_; // the choices of the latest run asked for
+    int gesture_ = 0;       // the drag going on (of the slider or the picture), 0 for none
+    int gestures_ = 0;
+    QString projectFile_;
     RoadSource source_;
     QString pictureFile_;
     Palette filePalette_{};
     QString paletteFile_;
     int lastPaletteEntry_ = kVice;
+    mutable AutoPalette autoPalette_; // asked by Choices() for "Auto"
     RegisterChoice own_{0, 0, 0};
     std::shared_ptr<const RoadResult> shown_;
     RoadFigures figures_;

@@ -1,9 +1,12 @@
 // Outputs that would land on each other or on the picture: refused as usage errors naming the
 // options, before anything is written, also through links, hard links, linked folders,
-// {name} and the raw and C suffixes. The near misses still run.
+// {name} and the raw and C suffixes; the same for an output on the palette file it reads.
+// The near misses still run.
 #include "cli/Batch.h"
 #include "cli/CliOptions.h"
 #include "cli/Converter.h"
+#include "palette/PaletteFile.h"
+#include "palette/PaletteModel.h"
 
 #include "CliTestSupport.h"
 
@@ -23,9 +26,13 @@ using testing::RunResult;
 using testing::ScratchDir;
 
 // The scratch folder every case starts from: a picture with a symbolic and a hard link to it,
-// a picture whose name without its extension is "..", a folder "real" and a link "alias" to it.
+// a picture whose name without its extension is "..", a folder "real" and a link "alias" to it,
+// a palette file "pal.bin" with a symbolic link to it.
 void MakeFolder(const ScratchDir& dir) {
     const fs::path& d = dir.path();
+    const auto palette = EncodePalette(PeptoPreset());
+    testing::WriteBytes(d / "pal.bin", {palette.begin(), palette.end()});
+    fs::create_symlink("pal.bin", d / "pal-link.bin");
     fs::copy_file(Photo("clock_motion.png"), d / "pic.png");
     fs::create_symlink("pic.png", d / "link.png");
     fs::create_hard_link(d / "pic.png", d / "hard.png");
@@ -127,6 +134,18 @@ const NamesCase kClashCases[] = {
      {"--logo", "@pic.png", "--runnable-prg", "@link.png"},
      {"--runnable-prg", "logo it reads"}},
     // b's PRG through the link is a's BMP.
+    {"OutputIsThePaletteFile",
+     {"--palette", "@pal.bin", "--bmp", "@pal.bin", "@pic.png"},
+     {"--bmp '@pal.bin' would write over the --palette file"}},
+    {"OutputIsThePaletteFileThroughALink",
+     {"--palette", "@pal-link.bin", "--prg", "@pal.bin", "@pic.png"},
+     {"--prg '@pal.bin' would write over the --palette file, '@pal-link.bin'"}},
+    {"RawSuffixMeetsThePaletteFile",
+     {"--palette", "@real/r-colour.bin", "--raw", "@alias/r", "@pic.png"},
+     {"--raw '@alias/r-colour.bin' would write over the --palette file, '@real/r-colour.bin'"}},
+    {"AnotherPicturesOutputIsThePaletteFile",
+     {"--palette", "@pal.bin", "--prg", "@{name}.bin", "@pic.png", "@pal.png"},
+     {"--prg '@pal.bin' would write over the --palette file"}},
     {"TwoPicturesMeetThroughALinkedFolder",
      {"--prg", "@real/{name}.prg", "--bmp", "@alias/{name}x.prg", "@a.png", "@ax.png"},
      {"'@a.png' and '@ax.png' would both write"}},
@@ -175,6 +194,9 @@ const NamesCase kNearMisses[] = {
      {"--prg", "@{name}.prg", "@pic.png", "@hard.png"},
      {"pic.prg", "hard.prg"}},
     {"NameOfTheLinkNotOfThePicture", {"--bmp", "@{name}.bmp", "@link.png"}, {"link.bmp"}},
+    {"PaletteFileBesideAnOutput",
+     {"--palette", "@pal.bin", "--prg", "@pal.prg", "--raw", "@pal", "@pic.png"},
+     {"pal.prg", "pal-charset.bin", "pal-screen.bin", "pal-colour.bin"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, OutputNearMiss, ::testing::ValuesIn(kNearMisses),

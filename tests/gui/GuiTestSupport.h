@@ -13,11 +13,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -75,24 +78,31 @@ inline QString WriteFileIn(const QTemporaryDir& dir, const char* name, const QBy
     return path;
 }
 
-// Runs `action` as soon as `dialog` is visible (that is, inside its modal loop); the action
-// must close the dialog (a dialog left open, say by a failed assertion, is a failure and is
-// closed so that the test goes on). Returns a flag that tells whether the action ran.
+// Runs `action` as soon as `dialog` is visible (that is, inside its modal loop) and on the
+// screen; the action must close the dialog (a dialog left open, say by a failed assertion, is
+// a failure and is closed so that the test goes on). Returns a flag that tells whether the
+// action ran. On a real X server the window manager frames and places a window after it is
+// shown, and until the window is exposed Qt may report places it only passes through (the
+// frame's first place, the screen's corner): a user, too, acts on a window once it is there.
 inline std::shared_ptr<bool> WhenShown(QDialog* dialog, std::function<void()> action) {
     auto ran = std::make_shared<bool>(false);
     auto* timer = new QTimer;
-    auto ticks = std::make_shared<int>(0);
+    // Other windows may come first (a message box that waits for its answer), so the watch
+    // counts time, not its own turns.
+    const QDeadlineTimer deadline(30000);
+    const QPointer<QDialog> watched(dialog);
     QObject::connect(timer, &QTimer::timeout, [=] {
-        if (dialog->isVisible()) {
+        if (watched && watched->isVisible()) {
             timer->stop();
             timer->deleteLater();
             *ran = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, 30000)) << "the dialog never came up";
             action();
             if (dialog->isVisible()) {
                 ADD_FAILURE() << "the dialog was left open";
                 dialog->reject();
             }
-        } else if (++*ticks > 2000) {
+        } else if (!watched || deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "the dialog was never shown";

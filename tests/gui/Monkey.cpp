@@ -9,6 +9,7 @@
 #include "charimage/CellConversion.h"
 #include "formats/Exports.h"
 #include "formats/ToolchainExports.h"
+#include "project/Project.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
@@ -167,7 +168,7 @@ QString DescribeState(std::uint32_t s) {
 
 // ---- Files ----------------------------------------------------------------------------------
 
-enum class SavedKind { Prg, Bmp, Palette, Runnable, Assembler, Png };
+enum class SavedKind { Prg, Bmp, Palette, Runnable, Assembler, Png, Project };
 constexpr qint64 kPrgSize = 4074;
 constexpr qint64 kRunnableMaxSize = kPrgSize + 256;
 constexpr int kPngScales = 8;
@@ -187,6 +188,8 @@ SaveTarget TargetOf(const FileDialogOptions& options) {
         return {SavedKind::Png, QStringLiteral("png-")};
     if (options.defaultExtension == QLatin1String("bin"))
         return {SavedKind::Palette, QStringLiteral("pal-")};
+    if (options.defaultExtension == QLatin1String("mosaikon"))
+        return {SavedKind::Project, QStringLiteral("proj-")};
     if (options.defaultExtension == QLatin1String("prg"))
         return {SavedKind::Prg, QStringLiteral("prg-")};
     return {SavedKind::Bmp, QStringLiteral("bmp-")};
@@ -331,6 +334,9 @@ private:
     int justSavedFilter_ = 1;
     // The character image the save was asked for: the main window's or a studio's.
     C64CharImage justSavedImage_;
+    // A project saved: the studio's choices and picture then.
+    RoadChoices justSavedChoices_;
+    QString justSavedPicture_;
     int closeAttempts_ = 0;
     QPointer<QWidget> boxOnTop_; // the message box on top, and for how many events in a row
     int eventsOnBox_ = 0;
@@ -442,6 +448,10 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
             const auto* studio = parent ? qobject_cast<StudioWindow*>(parent->window()) : nullptr;
             justSavedImage_ =
                 studio && studio->Shown() ? studio->Shown()->image : *windows_->Form1->CharImage;
+            if (studio) {
+                justSavedChoices_ = studio->Choices();
+                justSavedPicture_ = studio->PictureFile();
+            }
         }
     } else {
         const bool palette = options.defaultExtension == QLatin1String("bin");
@@ -786,6 +796,9 @@ void Monkey::Act() {
     // that escaped a handler.
     if (const auto* box = qobject_cast<QMessageBox*>(top)) {
         static const QStringList known = {QStringLiteral("Can't load selected picture!"),
+                                          QStringLiteral("Can't load project!"),
+                                          QStringLiteral("Can't save project!"),
+                                          QStringLiteral("Can't find the project's picture!"),
                                           QStringLiteral("Can't save picture!"),
                                           QStringLiteral("Can't load selected palette!"),
                                           QStringLiteral("Can't save selected palette!"),
@@ -911,6 +924,8 @@ void Monkey::Act() {
             {Qt::Key_B, "b", Qt::NoModifier},
             {Qt::Key_Plus, "+", Qt::ControlModifier},
             {Qt::Key_0, "", Qt::ControlModifier},
+            {Qt::Key_Z, "", Qt::ControlModifier}, // the studio's Undo and Redo
+            {Qt::Key_Y, "", Qt::ControlModifier},
         };
         const KeyChoice& k = Pick(keys);
         Log(QStringLiteral("%1: key %2%3 (focus %4)")
@@ -988,6 +1003,8 @@ QString Monkey::CheckSavedFiles() {
             low = high = static_cast<qint64>(kD64Size);
         else if (is("png-", ".png"))
             low = 24, high = 1 << 24;
+        else if (is("proj-", ".mosaikon"))
+            low = 2, high = static_cast<qint64>(kMaxProjectBytes);
         if (low < 0)
             return QStringLiteral("unexpected file %1 (%2 bytes) in the save folder")
                 .arg(base)
@@ -1041,6 +1058,23 @@ QString Monkey::CheckJustSaved() {
             return QStringLiteral("%1 is not a PNG of the output enlarged %2 times")
                 .arg(path)
                 .arg(scale);
+        break;
+    }
+    case SavedKind::Project: {
+        // The project reads back as the studio's choices and names the studio's picture.
+        const std::string file = QFile::encodeName(path).toStdString();
+        const ProjectReadResult read = ReadProjectFile(file);
+        if (!read.project)
+            return QStringLiteral("%1 does not read back: %2")
+                .arg(path, QString::fromStdString(read.error));
+        if (!SameChoices(read.project->choices, justSavedChoices_))
+            return QStringLiteral("%1 does not hold the studio's choices").arg(path);
+        const QString picture = QFile::decodeName(
+            QByteArray::fromStdString(ResolvePicture(read.project->picture, file)));
+        if (QFileInfo(picture).canonicalFilePath() !=
+            QFileInfo(justSavedPicture_).canonicalFilePath())
+            return QStringLiteral("%1 names %2, not the studio's picture %3")
+                .arg(path, picture, justSavedPicture_);
         break;
     }
     case SavedKind::Bmp:
@@ -1178,6 +1212,13 @@ QString Monkey::CheckStudios() {
         if ((!shown->area && (choices.maxChars % 8 != 0 || choices.maxChars < 8)) ||
             choices.maxChars < 1 || choices.maxChars > 256)
             return QStringLiteral("the studio's limit is %1").arg(choices.maxChars);
+        // What an undo or redo comes back to is the logo made for those very choices (unless
+        // the last run made none and says so, or a handler of the panel has not returned).
+        if (studio->RedoLabel->isVisible() || QApplication::activeModalWidget() || depth_ > 0)
+            continue;
+        const KeptLogo* kept = studio->History()->Find(choices);
+        if (!kept || kept->result.get() != shown)
+            return QStringLiteral("the studio shows a logo not made for its choices");
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -33,7 +34,8 @@ std::shared_ptr<bool> OnNextModal(
     std::function<bool(T*)> wanted = [](T*) { return true; }) {
     auto ran = std::make_shared<bool>(false);
     auto* timer = new QTimer(&owner);
-    auto ticks = std::make_shared<int>(0);
+    // Counted in time, not in turns: a message box before it may wait for its answer.
+    const QDeadlineTimer deadline(30000);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
         if (window != nullptr && wanted(window)) {
@@ -45,7 +47,7 @@ std::shared_ptr<bool> OnNextModal(
                 ADD_FAILURE() << "the dialog was left open";
                 window->close();
             }
-        } else if (++*ticks > 4000) {
+        } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
         }

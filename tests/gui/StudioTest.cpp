@@ -2,6 +2,7 @@
 // a run overtaken by a newer change never shows, its saves write the converter's files for the
 // same options, and it starts from (and leaves alone) the main window.
 #include "GuiTestSupport.h"
+#include "Hover.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
 #include "Typing.h"
@@ -333,6 +334,62 @@ TEST_F(StudioTest, BestQualityMakesTheBestLogoAndShowsItsProgress) {
     EXPECT_TRUE(studio->MethodBox->isEnabled());
     Settle();
     EXPECT_FALSE(studio->Shown()->bestWay.has_value());
+}
+
+// "Auto" in the palette choice (--palette auto): the preset the picture is made of, told in
+// the entry, and taken again for each picture opened; a preset chosen then rules.
+TEST_F(StudioTest, AutoPaletteTakesThePresetThePictureIsMadeOf) {
+    struct Case {
+        const char* preset;
+        const Palette* palette;
+        const char* shown;
+    };
+    const Case cases[] = {{"pepto", &PeptoPreset(), "Auto (PEPTO)"},
+                          {"ccs", &CcsPreset(), "Auto (CCS)"},
+                          {"vice", &VicePreset(), "Auto (VICE)"}};
+    std::vector<std::string> logos;
+    for (const Case& c : cases) {
+        logos.push_back(dir.filePath(QStringLiteral("%1.png").arg(c.preset)).toStdString());
+        std::ostringstream out, err;
+        ASSERT_EQ(cli::RunCli({"--palette", c.preset, "--png", logos.back(), "--quiet",
+                               (kPhotos + "/coffee.png").toStdString()},
+                              out, err),
+                  cli::kExitOk)
+            << err.str();
+    }
+    Open({logos.front(), "--palette", "auto"});
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].preset);
+        if (i > 0) {
+            ASSERT_TRUE(studio->OpenPicture(QString::fromStdString(logos[i])));
+            Settle();
+        }
+        EXPECT_EQ(studio->PaletteBox->currentText(), cases[i].shown);
+        EXPECT_EQ(studio->Choices().palette, *cases[i].palette);
+        // The logo shown is the road's with that preset.
+        auto picture = std::make_shared<KitImage>();
+        ASSERT_TRUE(picture->Load(logos[i], 0));
+        RoadChoices choices = studio->Choices();
+        choices.palette = *cases[i].palette;
+        Road road;
+        ASSERT_TRUE(road.Run({picture, nullptr}, choices));
+        EXPECT_EQ(studio->Shown()->output.pixels, road.Result().output.pixels);
+    }
+    // A photograph is made of none of them: VICE.
+    ASSERT_TRUE(studio->OpenPicture(kPhotos + "/coins.png"));
+    Settle();
+    EXPECT_EQ(studio->PaletteBox->currentText(), "Auto (VICE)");
+    EXPECT_EQ(studio->Choices().palette, VicePreset());
+    // A preset chosen rules, and the entry no longer tells one.
+    ASSERT_TRUE(studio->OpenPicture(QString::fromStdString(logos.front())));
+    Settle();
+    studio->PaletteBox->setFocus();
+    QTest::keyClick(studio->PaletteBox, Qt::Key_Up);
+    QTest::keyClick(studio->PaletteBox, Qt::Key_Up);
+    Settle();
+    EXPECT_EQ(studio->PaletteBox->currentText(), "CCS");
+    EXPECT_EQ(studio->Choices().palette, CcsPreset());
+    EXPECT_EQ(studio->PaletteBox->itemText(studio->PaletteBox->findText("Auto")), "Auto");
 }
 
 TEST_F(StudioTest, ClosingDuringASearchEndsItAtOnce) {
@@ -761,7 +818,7 @@ TEST_F(StudioTest, ViewFitsInTwoRowsShowsBeforeAndMarksAChar) {
     const int cell = cells.front();
     const QPoint inCell(output.left + ToView((cell % 40) * 8 + 3, 320, output.width),
                         output.top + ToView((cell / 40) * 8 + 3, 200, output.height));
-    QTest::mouseMove(studio->Canvas, inCell);
+    testing::MoveMouse(studio->Canvas, inCell);
     EXPECT_EQ(charset->Lit(), 2);
     EXPECT_TRUE(studio->InfoLabel->text().contains("char 2"))
         << studio->InfoLabel->text().toStdString();
@@ -843,9 +900,7 @@ TEST_F(StudioTest, FitUsesTheViewOutputOnlyAndAZoomedViewIsCentred) {
     expectCentred(alone);
     const QPoint middle(alone.places[0].left + alone.places[0].width / 2,
                         alone.places[0].top + alone.places[0].height / 2);
-    // From elsewhere first: a move to where the mouse already is would be no move.
-    QTest::mouseMove(studio->Canvas, middle - QPoint(40, 30));
-    QTest::mouseMove(studio->Canvas, middle);
+    testing::MoveMouse(studio->Canvas, middle);
     EXPECT_TRUE(studio->InfoLabel->text().startsWith("Output Picture: pixel 160, 100"))
         << studio->InfoLabel->text().toStdString();
 

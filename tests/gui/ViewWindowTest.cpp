@@ -2,6 +2,7 @@
 // double click on each pane, zoomed, fitted, with the PAL shape and the grid, hovered and
 // clicked with real mouse events, and following the main window's commands.
 #include "GuiTestSupport.h"
+#include "Hover.h"
 
 #include "app/ViewWindow.h"
 #include "app/load/LoadForm.h"
@@ -265,19 +266,19 @@ TEST_F(ViewWindowTest, HoverDescribesTheCellUnderTheMouse) {
         const int x = (cell % 40) * 8 + 3;
         const int y = (cell / 40) * 8 + 6;
         view->Scroll->ensureVisible(8 + 2 * x, 28 + 2 * y);
-        QTest::mouseMove(view->Canvas, At(2, x, y));
+        MoveMouse(view->Canvas, At(2, x, y));
         EXPECT_EQ(view->InfoLabel->text(), Expected(cell));
         EXPECT_GE(view->InfoLabel->contentsRect().width(),
                   view->InfoLabel->fontMetrics().horizontalAdvance(view->InfoLabel->text()));
     }
     // Off the picture, the hint; over the input picture, its pixel and cell.
-    QTest::mouseMove(view->Canvas, QPoint(3, 3));
+    MoveMouse(view->Canvas, QPoint(3, 3));
     EXPECT_EQ(view->InfoLabel->text(), ViewWindow::IdleText());
     view->resize(1200, 500);
     QApplication::processEvents();
     view->ShowBox->setCurrentIndex(ViewWindow::kSideBySide);
     view->ZoomBox->setCurrentIndex(0);
-    QTest::mouseMove(view->Canvas, At(1, 17, 9));
+    MoveMouse(view->Canvas, At(1, 17, 9));
     EXPECT_EQ(view->InfoLabel->text(), "Input Picture: pixel 17, 9 - cell 2, 1");
     // The cell under the mouse is outlined in all three pictures, for comparing them.
     const int lefts[] = {8, 8 + 336, 8 + 2 * 336};
@@ -288,9 +289,9 @@ TEST_F(ViewWindowTest, HoverDescribesTheCellUnderTheMouse) {
         EXPECT_EQ(shot.pixel(left + 23, 28 + 15), outline) << left;
         EXPECT_NE(shot.pixel(left + 24, 28 + 8), outline) << left;
     }
-    QTest::mouseMove(view->Canvas, QPoint(8 + 2 * (320 + 16) + 17, 28 + 9));
+    MoveMouse(view->Canvas, QPoint(8 + 2 * (320 + 16) + 17, 28 + 9));
     EXPECT_EQ(view->InfoLabel->text(), Expected(42));
-    QTest::mouseMove(view->Canvas, QPoint(4, 300));
+    MoveMouse(view->Canvas, QPoint(4, 300));
     EXPECT_EQ(view->InfoLabel->text(), ViewWindow::IdleText());
     shot = Grab();
     for (int left : lefts)
@@ -359,7 +360,7 @@ TEST_F(ViewWindowTest, FollowsLoadProcessConvertAndReduce) {
     EXPECT_NE(view->ShownPicture(ViewWindow::kWork), view->ShownPicture(ViewWindow::kInput));
     // No character image yet: the output picture tells only its pixel.
     const QPoint overOutput(8 + 2 * (320 + 16) + 100, 28 + 50);
-    QTest::mouseMove(view->Canvas, overOutput);
+    MoveMouse(view->Canvas, overOutput);
     EXPECT_EQ(view->InfoLabel->text(), "Output Picture: pixel 100, 50 - cell 12, 6");
 
     form1->Button3->click();
@@ -376,7 +377,7 @@ TEST_F(ViewWindowTest, FollowsLoadProcessConvertAndReduce) {
     EXPECT_NE(Grab(), converted);
     EXPECT_EQ(view->InfoLabel->text(), Expected(6 * 40 + 12));
     EXPECT_EQ(view->MarkedChar(), -1) << "marks of the old charset are dropped";
-    QTest::mouseMove(view->Canvas, overOutput + QPoint(8, 0));
+    MoveMouse(view->Canvas, overOutput + QPoint(8, 0));
     EXPECT_EQ(view->InfoLabel->text(), Expected(6 * 40 + 13));
 }
 

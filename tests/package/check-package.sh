@@ -15,7 +15,7 @@ fail() {
 }
 
 for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-query desktop-file-validate file gzip objdump \
-    ldconfig; do
+    ldconfig update-mime-database; do
     if ! command -v "$tool" >/dev/null 2>&1 && [ ! -x "/sbin/$tool" ]; then
         echo "FAIL: $tool is missing (bash scripts/install-deps installs it)" >&2
         exit 1
@@ -61,7 +61,8 @@ expected_files="./usr/bin/mosaikon
 ./usr/share/icons/hicolor/64x64/apps/mosaikon.png
 ./usr/share/icons/hicolor/scalable/apps/mosaikon.svg
 ./usr/share/man/man1/mosaikon-cli.1.gz
-./usr/share/man/man1/mosaikon.1.gz"
+./usr/share/man/man1/mosaikon.1.gz
+./usr/share/mime/packages/mosaikon-project.xml"
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
 if [ "$files" != "$expected_files" ]; then
@@ -140,6 +141,19 @@ if [ -f "$entry" ]; then
     icon=$(sed -n 's/^Icon=//p' "$entry")
     ls "$root"/usr/share/icons/hicolor/*/apps/"$icon".* >/dev/null 2>&1 ||
         fail "the desktop entry's icon '$icon' is not in the package"
+fi
+
+# --- The project files' type: *.mosaikon is known to the MIME database by the package's
+# definition, and the desktop entry opens that type.
+mime="$root/usr/share/mime/packages/mosaikon-project.xml"
+if [ -f "$mime" ] && command -v update-mime-database >/dev/null 2>&1; then
+    mkdir -p "$tmp/mime/packages"
+    cp "$mime" "$tmp/mime/packages/"
+    update-mime-database "$tmp/mime" >&2 || fail "update-mime-database rejects $mime"
+    grep -qx 'application/x-mosaikon-project:\*\.mosaikon' "$tmp/mime/globs" ||
+        fail "the MIME database does not know *.mosaikon as application/x-mosaikon-project"
+    grep -q '^MimeType=.*application/x-mosaikon-project;' "$entry" ||
+        fail "the desktop entry does not open application/x-mosaikon-project"
 fi
 
 # --- Manual pages: made from each program's --help; every option it lists is in the page.

@@ -1,0 +1,387 @@
+// The studio's work as a project and its history, through the real widgets, keys, file
+// dialogs and message boxes: a project saved and opened again shows the same logo byte for
+// byte (also moved to another folder), the converter's --project writes the same file, every
+// change of the panel is undone and redone by its keys back to the very same logo, and a
+// project that cannot be used is told and changes nothing.
+#include "GuiTestSupport.h"
+#include "RealBoxes.h"
+#include "RealDialogs.h"
+#include "app/StartRequest.h"
+#include "app/studio/StudioWindow.h"
+#include "cli/Converter.h"
+#include "palette/PaletteModel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QUndoStack>
+
+#include <vector>
+
+namespace mosaikon {
+namespace {
+
+class StudioProjectTest : public RealDialogsTest {
+protected:
+    void SetUp() override {
+        RealDialogsTest::SetUp();
+        picture = dir.filePath(QStringLiteral("coffee.png"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MOSAIKON_PHOTOS_DIR "/coffee.png"), picture));
+    }
+    void TearDown() override {
+        delete studio.data();
+        RealDialogsTest::TearDown();
+    }
+
+    // The copy of the photograph with the studio's defaults.
+    StudioStart PictureStart() const {
+        StudioStart start;
+        start.pictureFile = picture;
+        start.choices.palette = VicePreset();
+        return start;
+    }
+    void OpenStudio(const StudioStart& start) {
+        delete studio.data();
+        studio = new StudioWindow(form1);
+        studio->show();
+        ASSERT_TRUE(studio->Begin(start));
+        Settle();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    }
+    void Settle() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 60000));
+    }
+    // The program file of the logo shown.
+    QByteArray ShownPrg() {
+        C64CharImage image = studio->Shown()->image;
+        const QString file = dir.filePath(QStringLiteral("shown.prg"));
+        EXPECT_TRUE(image.SaveToFile(file.toStdString()));
+        return ReadAll(file);
+    }
+    void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        widget->setFocus();
+        QTest::keyClick(widget, key, modifiers);
+        Settle();
+    }
+
+    QString picture;
+    QPointer<StudioWindow> studio;
+};
+
+TEST_F(StudioProjectTest, ASavedProjectOpensAgainToTheSameLogoAsTheConverterMakesIt) {
+    OpenStudio(PictureStart());
+    Key(studio->DitherBox, Qt::Key_Down); // Stevenson-Arce
+    Key(studio->DitherBox, Qt::Key_Down); // Floyd-Steinberg
+    Key(studio->LimitBox, Qt::Key_Down);  // 248
+    Key(studio->ResolutionBox, Qt::Key_Down);
+    const QByteArray before = ShownPrg();
+
+    // Ctrl+Shift+S, the real save dialog.
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.mosaikon"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    EXPECT_EQ(asked.title, "Save project:");
+    const QString project = dir.filePath(QStringLiteral("logo.mosaikon"));
+    ASSERT_TRUE(QFile::exists(project));
+    EXPECT_EQ(studio->windowTitle(), "Studio - logo.mosaikon");
+    EXPECT_TRUE(ReadAll(project).contains("\"picture\": \"coffee.png\""));
+    studio->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return studio.isNull(); }, 5000));
+
+    // A new studio, Open project... through the real open dialog.
+    studio = new StudioWindow(form1);
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.mosaikon"), 1, asked);
+    studio->OpenProjectAction->trigger();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(asked.title, "Open project:");
+    Settle();
+    EXPECT_EQ(studio->PictureFile(), picture);
+    EXPECT_EQ(studio->LimitBox->value(), 248);
+    EXPECT_EQ(ShownPrg(), before);
+
+    // The studio's saves (Ctrl+S, Save BMP...) and the converter on the project write the same
+    // files.
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("studio.prg"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("picture.bmp"), 1, asked);
+    studio->SaveBmpAction->trigger();
+    ASSERT_TRUE(*ran);
+    const QString cliPrg = dir.filePath(QStringLiteral("cli.prg"));
+    const QString cliBmp = dir.filePath(QStringLiteral("cli.bmp"));
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::RunCli({"--project", project.toStdString(), "--prg", cliPrg.toStdString(),
+                           "--bmp", cliBmp.toStdString()},
+                          out, err),
+              cli::kExitOk)
+        << err.str();
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("studio.prg"))), before);
+    EXPECT_EQ(ReadAll(cliPrg), before);
+    const QByteArray bmp = ReadAll(dir.filePath(QStringLiteral("picture.bmp")));
+    EXPECT_FALSE(bmp.isEmpty());
+    EXPECT_EQ(ReadAll(cliBmp), bmp);
+
+    // The project and its picture moved elsewhere together.
+    QDir(dir.path()).mkdir(QStringLiteral("moved"));
+    const QString moved = dir.filePath(QStringLiteral("moved/logo.mosaikon"));
+    ASSERT_TRUE(QFile::copy(project, moved));
+    ASSERT_TRUE(QFile::copy(picture, dir.filePath(QStringLiteral("moved/coffee.png"))));
+    ASSERT_TRUE(QFile::remove(picture));
+    ASSERT_TRUE(studio->OpenProject(moved));
+    Settle();
+    EXPECT_EQ(studio->PictureFile(), dir.filePath(QStringLiteral("moved/coffee.png")));
+    EXPECT_EQ(ShownPrg(), before);
+}
+
+TEST_F(StudioProjectTest, TheKeysUndoAndRedoEveryChangeBackToTheSameLogo) {
+    OpenStudio(PictureStart());
+    EXPECT_EQ(studio->UndoAction->text(), "Undo");
+    EXPECT_FALSE(studio->UndoAction->isEnabled());
+    std::vector<QByteArray> prgs = {ShownPrg()};
+
+    Key(studio->DitherBox, Qt::Key_End); // Bayer 8 x 8
+    prgs.push_back(ShownPrg());
+    EXPECT_EQ(studio->UndoAction->text(), "Undo dithering");
+    // More changes than the logos kept, so that the first ones are made again when undone.
+    const int limits = static_cast<int>(StudioHistory::kLogos) + 4;
+    for (int i = 0; i < limits; ++i) {
+        Key(studio->LimitBox, Qt::Key_Down);
+        prgs.push_back(ShownPrg());
+    }
+    EXPECT_EQ(studio->LimitBox->value(), 256 - 8 * limits);
+    EXPECT_EQ(studio->UndoAction->text(), "Undo charset limit");
+
+    // Ctrl+Z with the focus in the limit field takes the panel's step back.
+    for (int step = static_cast<int>(prgs.size()) - 2; step >= 0; --step) {
+        Key(studio->LimitBox, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(ShownPrg(), prgs[static_cast<std::size_t>(step)]) << step;
+    }
+    EXPECT_EQ(studio->LimitBox->value(), 256);
+    EXPECT_EQ(studio->DitherBox->currentIndex(), 0);
+    EXPECT_EQ(studio->UndoAction->text(), "Undo");
+    EXPECT_FALSE(studio->UndoAction->isEnabled());
+    EXPECT_EQ(studio->RedoAction->text(), "Redo dithering");
+
+    // Ctrl+Shift+Z and Ctrl+Y go forward again.
+    Key(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ShownPrg(), prgs[1]);
+    EXPECT_EQ(studio->RedoAction->text(), "Redo charset limit");
+    Key(studio->DitherBox, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ShownPrg(), prgs[2]);
+    EXPECT_EQ(studio->LimitBox->value(), 248);
+
+    // A new change after an undo drops the steps ahead.
+    Key(studio->ResolutionBox, Qt::Key_Down);
+    EXPECT_EQ(studio->UndoAction->text(), "Undo resolution");
+    EXPECT_FALSE(studio->RedoAction->isEnabled());
+    const QByteArray chosen = ShownPrg();
+    Key(studio->QualityBox, Qt::Key_Down); // Best
+    EXPECT_EQ(studio->UndoAction->text(), "Undo quality");
+    const QByteArray best = ShownPrg();
+    EXPECT_NE(best, chosen);
+    Key(studio->QualityBox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(studio->QualityBox->currentIndex(), 0);
+    EXPECT_EQ(ShownPrg(), chosen);
+    Key(studio->QualityBox, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ShownPrg(), best);
+}
+
+// Where a user takes the slider's handle.
+QPoint HandleOf(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+TEST_F(StudioProjectTest, ADragOfTheSliderIsOneStep) {
+    OpenStudio(PictureStart());
+    Key(studio->DitherBox, Qt::Key_End); // Bayer 8 x 8, at full strength
+    const QByteArray full = ShownPrg();
+    QSlider* slider = studio->StrengthSlider;
+    ASSERT_TRUE(slider->isEnabled());
+    const QPoint from = HandleOf(slider);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+    ASSERT_TRUE(slider->isSliderDown());
+    for (int step = 1; step <= 6; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from.x() - 20 * step, from.y()),
+                         slider->mapToGlobal(QPointF(from.x() - 20 * step, from.y())), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(from.x() - 120, from.y()));
+    Settle();
+    ASSERT_LT(slider->value(), 90);
+    EXPECT_NE(ShownPrg(), full);
+    EXPECT_EQ(studio->UndoAction->text(), "Undo strength");
+
+    // One Ctrl+Z takes the whole drag back; the step before it is the dithering.
+    Key(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(slider->value(), 100);
+    EXPECT_EQ(studio->StrengthLabel->text(), "100 %");
+    EXPECT_EQ(ShownPrg(), full);
+    EXPECT_EQ(studio->UndoAction->text(), "Undo dithering");
+}
+
+TEST_F(StudioProjectTest, AProjectThatCannotBeUsedIsToldAndChangesNothing) {
+    OpenStudio(PictureStart());
+    Key(studio->LimitBox, Qt::Key_Down);
+    const QByteArray shown = ShownPrg();
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"newer.mosaikon", R"({"format":"mosaikon-project","version":2,"picture":"coffee.png"})",
+         "The project is of version 2, made by a newer MOSAIKON; this one reads version 1 and "
+         "before."},
+        {"cut.mosaikon", R"({"format":"mosaikon-project","version":1,"pict)",
+         "The file is not a project: it is not JSON (at byte 47)."},
+        {"odd.mosaikon",
+         R"({"format":"mosaikon-project","version":1,"picture":"coffee.png","choices":{"charsetLimit":300}})",
+         "\"charsetLimit\" must be a whole number from 8 to 256."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = testing::WriteFileIn(dir, c.name, c.text);
+        testing::BoxAnswerer boxes(testing::CloseBy::Click);
+        EXPECT_FALSE(studio->OpenProject(file));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].Line(), "Can't load project! / Load error:");
+        EXPECT_EQ(boxes.seen[0].reason.toStdString(), c.reason);
+        EXPECT_EQ(studio->LimitBox->value(), 248);
+        EXPECT_EQ(studio->UndoAction->text(), "Undo charset limit");
+        EXPECT_EQ(ShownPrg(), shown);
+        EXPECT_TRUE(studio->ProjectFile().isEmpty());
+    }
+}
+
+TEST_F(StudioProjectTest, AProjectWhosePictureIsMissingAsksWhereItIs) {
+    const QString file = testing::WriteFileIn(
+        dir, "lost.mosaikon",
+        R"({"format":"mosaikon-project","version":1,"picture":"gone/coffee.png","choices":{"charsetLimit":128}})");
+    studio = new StudioWindow(form1);
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    Asked asked;
+    // The fourth file type, all files: the first is BMP alone.
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("coffee.png"), 4, asked);
+    {
+        testing::BoxAnswerer boxes(testing::CloseBy::Click);
+        ASSERT_TRUE(studio->OpenProject(file));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].Line(), "Can't find the project's picture! / Load error:");
+        EXPECT_TRUE(boxes.seen[0].reason.contains(QStringLiteral("gone/coffee.png")));
+    }
+    EXPECT_TRUE(*ran);
+    EXPECT_EQ(asked.title, "Where is the project's picture?");
+    Settle();
+    EXPECT_EQ(studio->PictureFile(), picture);
+    EXPECT_EQ(studio->LimitBox->value(), 128);
+    EXPECT_EQ(studio->ProjectFile(), file);
+}
+
+// The history by itself: more than 200 steps are kept, each undone to the state before it and
+// named after its choice, and a change that reaches no choice is no step.
+TEST(StudioHistorySteps, TwoHundredAndFiftyStepsAreUndoneAndRedoneInOrder) {
+    StudioHistory history;
+    std::vector<PanelState> applied;
+    QObject::connect(&history, &StudioHistory::Apply,
+                     [&](const PanelState& state) { applied.push_back(state); });
+    PanelState state;
+    state.choices.palette = VicePreset();
+    history.Reset(state);
+    constexpr int kChanges = 250;
+    for (int i = 1; i <= kChanges; ++i) {
+        state.choices.offsetX = i;
+        history.Changed(state);
+        PanelState renamed = state;
+        renamed.paletteName = QStringLiteral("name %1").arg(i); // no choice: no step
+        history.Changed(renamed);
+    }
+    QUndoStack* stack = history.Stack();
+    ASSERT_EQ(stack->count(), kChanges);
+    EXPECT_EQ(stack->undoText(), "offset");
+    for (int i = kChanges - 1; i >= 0; --i) {
+        ASSERT_TRUE(stack->canUndo()) << i;
+        stack->undo();
+        ASSERT_EQ(applied.back().choices.offsetX, i);
+        EXPECT_EQ(history.Current().choices.offsetX, i);
+    }
+    EXPECT_FALSE(stack->canUndo());
+    for (int i = 1; i <= kChanges; ++i) {
+        stack->redo();
+        ASSERT_EQ(applied.back().choices.offsetX, i);
+    }
+    EXPECT_FALSE(stack->canRedo());
+    EXPECT_EQ(static_cast<int>(applied.size()), 2 * kChanges);
+}
+
+TEST(StudioHistorySteps, AGestureThatEndsWhereItBeganLeavesNoStep) {
+    StudioHistory history;
+    PanelState state;
+    state.choices.palette = VicePreset();
+    history.Reset(state);
+    for (const int strength : {90, 80, 90, 100}) {
+        state.choices.process.strength = strength;
+        history.Changed(state, 7);
+    }
+    EXPECT_EQ(history.Stack()->count(), 0);
+    state.choices.process.strength = 50;
+    history.Changed(state, 8);
+    state.choices.maxChars = 128; // another choice within the gesture is a step of its own
+    history.Changed(state, 8);
+    EXPECT_EQ(history.Stack()->count(), 2);
+    EXPECT_EQ(history.Stack()->undoText(), "charset limit");
+}
+
+TEST(StudioProjectStart, AProjectOpensInTheStudioAlone) {
+    struct Case {
+        std::vector<std::string> args;
+        StartRequest::Kind kind;
+    };
+    const Case cases[] = {
+        {{"--studio", "logo.mosaikon"}, StartRequest::Kind::Project},
+        {{"LOGO.Mosaikon"}, StartRequest::Kind::Project}, // as the desktop entry passes it
+        {{"-platform", "offscreen", "a.mosaikon"}, StartRequest::Kind::Project},
+        {{"--studio", "logo.mosaikon", "--dither", "bayer4"}, StartRequest::Kind::UsageError},
+        {{"a.mosaikon", "b.mosaikon"}, StartRequest::Kind::UsageError},
+        {{".mosaikon"}, StartRequest::Kind::Picture},
+    };
+    for (const Case& c : cases) {
+        const StartRequest request = ParseStartRequest(c.args);
+        EXPECT_EQ(request.kind, c.kind) << c.args.back();
+        if (c.kind == StartRequest::Kind::Project) {
+            EXPECT_EQ(request.picture, c.args.back());
+        }
+    }
+}
+
+} // namespace
+} // namespace mosaikon

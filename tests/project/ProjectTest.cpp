@@ -1,0 +1,307 @@
+// The project file: every choice comes back as it was saved, every broken, hostile or newer
+// file is refused with its reason, the picture is named relative to the project and found
+// again beside it, and the steps of the history are named after the choice they change.
+#include "project/Project.h"
+
+#include "files/FileFailure.h"
+#include "palette/PaletteModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace mosaikon {
+namespace {
+
+namespace fs = std::filesystem;
+
+RoadChoices Defaults() {
+    RoadChoices c;
+    c.palette = VicePreset();
+    return c;
+}
+
+// Sets of choices that differ from the defaults in every member at least once.
+std::vector<RoadChoices> ChoiceTable() {
+    std::vector<RoadChoices> table;
+    table.push_back(Defaults());
+    RoadChoices a = Defaults();
+    a.sizeIndex = kSizeOriginal;
+    a.offsetX = -7;
+    a.offsetY = 123456;
+    a.palette = PeptoPreset();
+    a.process = {DitherMethod::Bayer8, 37, kBrightnessPerceptual};
+    a.registerMode = RegisterMode::Chosen;
+    a.chosen = {15, 0, 9};
+    a.resolutionIndex = kResolutionMultiOnly;
+    a.maxChars = 8;
+    a.reduceMethod = ReduceMethod::Cluster;
+    a.structureWeight = 0.1 + 0.2; // a weight with no short decimal form
+    table.push_back(a);
+    RoadChoices b = Defaults();
+    b.keepAspect = true;
+    b.palette = CcsPreset();
+    b.palette[3] = MakeColor(1, 2, 254);
+    b.process = {DitherMethod::StevensonArce, 0, kBrightnessReduced};
+    b.registerMode = RegisterMode::Best;
+    b.maxChars = 248;
+    b.reduce = false;
+    b.structureWeight = kMaxStructureWeight;
+    b.bestQuality = true;
+    table.push_back(b);
+    RoadChoices c = Defaults();
+    c.process.dither = DitherMethod::SierraLite;
+    c.structureWeight = 0.0;
+    table.push_back(c);
+    return table;
+}
+
+TEST(ProjectFile, EveryChoiceComesBackAsSaved) {
+    for (const RoadChoices& choices : ChoiceTable()) {
+        Project project;
+        project.picture = "../pictures/caf\xC3\xA9 1.png";
+        project.choices = choices;
+        project.paletteName = "my \"own\" palette.pal";
+        const std::string text = ProjectText(project);
+        const ProjectReadResult read = ParseProject(text);
+        ASSERT_TRUE(read.project) << read.error << "\n" << text;
+        EXPECT_EQ(read.project->picture, project.picture);
+        EXPECT_EQ(read.project->paletteName, project.paletteName);
+        EXPECT_TRUE(SameChoices(read.project->choices, choices)) << text;
+        EXPECT_EQ(read.project->choices.structureWeight, choices.structureWeight);
+        EXPECT_EQ(ProjectText(*read.project), text);
+        EXPECT_EQ(text.back(), '\n');
+    }
+}
+
+TEST(ProjectFile, MissingChoicesTakeTheDefaults) {
+    const ProjectReadResult read =
+        ParseProject(R"({"format": "mosaikon-project", "version": 1, "picture": "a.png"})");
+    ASSERT_TRUE(read.project) << read.error;
+    EXPECT_TRUE(SameChoices(read.project->choices, Defaults()));
+    const ProjectReadResult some = ParseProject(
+        R"({"format":"mosaikon-project","version":1,"picture":"a.png","choices":{"charsetLimit":64}})");
+    ASSERT_TRUE(some.project) << some.error;
+    RoadChoices expected = Defaults();
+    expected.maxChars = 64;
+    EXPECT_TRUE(SameChoices(some.project->choices, expected));
+}
+
+// A project text with `choices` (the inside of the object) and the rest as given.
+std::string WithChoices(const std::string& choices) {
+    return R"({"format":"mosaikon-project","version":1,"picture":"a.png","choices":{)" + choices +
+           "}}";
+}
+
+TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
+    struct Case {
+        std::string text;
+        std::string reason; // a part of the reason
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const Case cases[] = {
+        {"", "not JSON (at byte 1)"},
+        {R"({"format":"mosaikon-project","version":1,"picture":"a.png")", "not JSON"},
+        {"\xEF\xBB", "not JSON"},
+        {"[1, 2]", "holds no JSON object"},
+        {R"({"version":1,"picture":"a.png"})", "\"format\" is not \"mosaikon-project\""},
+        {R"({"format":"charpad","version":1,"picture":"a.png"})", "is not \"mosaikon-project\""},
+        {R"({"format":"mosaikon-project","picture":"a.png"})", "has no \"version\""},
+        {R"({"format":"mosaikon-project","version":2,"picture":"a.png"})",
+         "version 2, made by a newer MOSAIKON; this one reads version 1"},
+        {R"({"format":"mosaikon-project","version":99999999999999999999,"picture":"a.png"})",
+         "\"version\" must be a whole number"},
+        {R"({"format":"mosaikon-project","version":0,"picture":"a.png"})",
+         "\"version\" must be a whole number from 1"},
+        {R"({"format":"mosaikon-project","version":"1","picture":"a.png"})",
+         "\"version\" must be a whole number"},
+        {R"({"format":"mosaikon-project","version":1})", "has no \"picture\""},
+        {R"({"format":"mosaikon-project","version":1,"picture":""})", "names no file"},
+        {R"({"format":"mosaikon-project","version":1,"picture":7})",
+         "\"picture\" must be a string"},
+        {R"({"format":"mosaikon-project","version":1,"picture":"a\u0000b"})", "zero character"},
+        {R"({"format":"mosaikon-project","version":1,"picture":")" + std::string(5000, 'x') + "\"}",
+         "longer than 4096 bytes"},
+        {R"({"format":"mosaikon-project","version":1,"picture":"a.png","extra":1})",
+         "unknown key \"extra\""},
+        {R"({"format":"mosaikon-project","version":1,"picture":"a.png","choices":[]})",
+         "\"choices\" is not an object"},
+        {R"({"format":"mosaikon-project","version":1,"picture":"a.png","edits":[{"cell":1}]})",
+         "holds edits, which this version of MOSAIKON cannot apply"},
+        {R"({"format":"mosaikon-project","version":1,"picture":"a.png","locks":{}})",
+         "\"locks\" must be a list"},
+        {WithChoices(R"("size":"huge")"), "\"size\" must be \"fit\" or \"original\""},
+        {WithChoices(R"("keepAspect":1)"), "\"keepAspect\" must be true or false"},
+        {WithChoices(R"("offset":[1])"), "\"offset\" must be a list of two"},
+        {WithChoices(R"("offset":[1, 2.5])"), "\"offset\" must be a whole number"},
+        {WithChoices(R"("offset":[1, 99999999])"), "\"offset\" must be a whole number from"},
+        {WithChoices(R"("palette":{"colours":[]})"), "list of the 16 colours"},
+        {WithChoices(R"("palette":{})"), "\"palette\" has no \"colours\""},
+        {WithChoices(R"("palette":{"colours":["#000000","#000000","#000000","#000000","#000000",)"
+                     R"("#000000","#000000","#000000","#000000","#000000","#000000","#000000",)"
+                     R"("#000000","#000000","#000000","#00000G"]})"),
+         "Colour 15 of \"colours\" is not of the form"},
+        {WithChoices(R"("dither":"random")"), "\"dither\" must be \"none\""},
+        {WithChoices(R"("strength":101)"), "\"strength\" must be a whole number from 0 to 100"},
+        {WithChoices(R"("strength":-1)"), "\"strength\" must be a whole number from 0 to 100"},
+        {WithChoices(R"("match":"bright")"), "\"match\" must be \"normal\", \"reduced\" or"},
+        {WithChoices(R"("sharedColours":"mine")"), "\"sharedColours\" must be \"proposal\""},
+        {WithChoices(R"("own":[0,1,16])"), "\"own\" must be a whole number from 0 to 15"},
+        {WithChoices(R"("own":[0,1])"), "\"own\" must be a list of three colour codes"},
+        {WithChoices(R"("resolution":"hires")"), "\"resolution\" must be \"multi+hires\" or"},
+        {WithChoices(R"("charsetLimit":257)"), "\"charsetLimit\" must be a whole number from 8"},
+        {WithChoices(R"("charsetLimit":100)"), "\"charsetLimit\" must be a multiple of 8"},
+        {WithChoices(R"("reduce":null)"), "\"reduce\" must be true or false"},
+        {WithChoices(R"("reduceMethod":"fast")"), "\"reduceMethod\" must be \"merge\" or"},
+        {WithChoices(R"("structureWeight":100.5)"), "\"structureWeight\" must be a number from 0"},
+        {WithChoices(R"("structureWeight":"4")"), "\"structureWeight\" must be a number from 0"},
+        {WithChoices(R"("zoom":3)"), "\"choices\" has the unknown key \"zoom\""},
+        {WithChoices(R"("quality":true)"), "\"quality\" must be \"chosen\" or \"best\""},
+        {deep, "nests deeper than a project does"},
+    };
+    for (const Case& c : cases) {
+        const ProjectReadResult read = ParseProject(c.text);
+        EXPECT_FALSE(read.project) << c.text.substr(0, 200);
+        EXPECT_NE(read.error.find(c.reason), std::string::npos)
+            << c.text.substr(0, 200) << "\ngave: " << read.error << "\nwanted: " << c.reason;
+    }
+}
+
+// Each test's own scratch folder, removed at the end.
+class ProjectFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("mosaikon-project-" + std::to_string(::getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+TEST_F(ProjectFiles, FilesThatAreNoProjectAreToldWhy) {
+    const fs::path big = folder / "big.mosaikon";
+    { std::ofstream(big) << ' '; }
+    fs::resize_file(big, kMaxProjectBytes + 1);
+    const fs::path pipe = folder / "pipe.mosaikon";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        FileFailure failure;
+    };
+    FileFailure tooLarge{FileFailure::Kind::FileTooLarge};
+    tooLarge.first = static_cast<std::int64_t>(kMaxProjectBytes + 1);
+    tooLarge.limit = static_cast<std::int64_t>(kMaxProjectBytes);
+    const Case cases[] = {
+        {folder / "none.mosaikon", ReadFailure(ENOENT)},
+        {folder, {FileFailure::Kind::IsFolder}},
+        {pipe, {FileFailure::Kind::NotRegularFile}},
+        {big, tooLarge},
+    };
+    for (const Case& c : cases) {
+        const ProjectReadResult read = ReadProjectFile(c.path.string());
+        EXPECT_FALSE(read.project) << c.path;
+        EXPECT_EQ(read.error, FailureText(c.failure)) << c.path;
+    }
+}
+
+TEST_F(ProjectFiles, SavedProjectReadsBackAndAFailedSaveChangesNothing) {
+    Project project;
+    project.picture = "coffee.png";
+    project.choices = ChoiceTable()[1];
+    const fs::path file = folder / "logo.mosaikon";
+    ASSERT_TRUE(SaveProjectFile(file.string(), project));
+    const ProjectReadResult read = ReadProjectFile(file.string());
+    ASSERT_TRUE(read.project) << read.error;
+    EXPECT_TRUE(SameChoices(read.project->choices, project.choices));
+
+    // Into a folder that is missing: nothing is written, the reason is told.
+    EXPECT_FALSE(SaveProjectFile((folder / "no" / "x.mosaikon").string(), project));
+    EXPECT_EQ(TakeFileFailure().kind, FileFailure::Kind::FolderMissing);
+    // Over a folder: refused, and the folder stays.
+    fs::create_directory(folder / "dir.mosaikon");
+    EXPECT_FALSE(SaveProjectFile((folder / "dir.mosaikon").string(), project));
+    EXPECT_TRUE(fs::is_directory(folder / "dir.mosaikon"));
+    TakeFileFailure();
+}
+
+TEST_F(ProjectFiles, ThePictureIsNamedFromTheProjectsFolder) {
+    struct Case {
+        std::string picture;
+        std::string project;
+        std::string stored;
+    };
+    const std::string f = folder.string();
+    const Case cases[] = {
+        {f + "/coffee.png", f + "/logo.mosaikon", "coffee.png"},
+        {f + "/pics/coffee.png", f + "/logo.mosaikon", "pics/coffee.png"},
+        {f + "/pics/coffee.png", f + "/work/logo.mosaikon", "../pics/coffee.png"},
+        {f + "/./pics/../coffee.png", f + "/work/./logo.mosaikon", "../coffee.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PicturePathFor(c.picture, c.project), c.stored) << c.picture;
+        EXPECT_EQ(ResolvePicture(c.stored, c.project), fs::path(c.picture).lexically_normal())
+            << c.stored;
+    }
+}
+
+TEST_F(ProjectFiles, AnAbsolutePictureThatMovedIsFoundBesideTheProject) {
+    const fs::path project = folder / "logo.mosaikon";
+    { std::ofstream(folder / "coffee.png") << 'x'; }
+    // Where the picture stood on the machine the project was saved on.
+    EXPECT_EQ(ResolvePicture("/nowhere/at/all/coffee.png", project.string()),
+              (folder / "coffee.png").string());
+    // A file that is there stays as named; a missing one is named as it was when no file of
+    // its name is beside the project either.
+    EXPECT_EQ(ResolvePicture((folder / "coffee.png").string(), "/elsewhere/x.mosaikon"),
+              (folder / "coffee.png").string());
+    EXPECT_EQ(ResolvePicture("/nowhere/tea.png", project.string()), "/nowhere/tea.png");
+}
+
+TEST(ProjectSteps, AChangeIsNamedAfterTheFirstChoiceItReaches) {
+    struct Case {
+        void (*change)(RoadChoices&);
+        const char* name;
+    };
+    const Case cases[] = {
+        {[](RoadChoices& c) { c.sizeIndex = kSizeOriginal; }, "picture size"},
+        {[](RoadChoices& c) { c.keepAspect = true; }, "keep aspect ratio"},
+        {[](RoadChoices& c) { c.offsetY = 3; }, "offset"},
+        {[](RoadChoices& c) { c.palette[15] ^= 1; }, "palette"},
+        {[](RoadChoices& c) { c.process.dither = DitherMethod::Atkinson; }, "dithering"},
+        {[](RoadChoices& c) { c.process.strength = 50; }, "strength"},
+        {[](RoadChoices& c) { c.process.brightnessIndex = kBrightnessReduced; }, "colour match"},
+        {[](RoadChoices& c) { c.registerMode = RegisterMode::Best; }, "shared colours"},
+        {[](RoadChoices& c) { c.chosen.multicolor2 = 4; }, "shared colours"},
+        {[](RoadChoices& c) { c.resolutionIndex = kResolutionMultiOnly; }, "resolution"},
+        {[](RoadChoices& c) { c.maxChars = 128; }, "charset limit"},
+        {[](RoadChoices& c) { c.reduceMethod = ReduceMethod::Cluster; }, "reduction"},
+        {[](RoadChoices& c) { c.structureWeight = 1.0; }, "structure weight"},
+        {[](RoadChoices& c) { c.bestQuality = true; }, "quality"},
+        // Stevenson-Arce takes the reduced match with it: the dithering is the step.
+        {[](RoadChoices& c) {
+             c.process.dither = DitherMethod::StevensonArce;
+             c.process.brightnessIndex = kBrightnessReduced;
+         },
+         "dithering"},
+    };
+    for (const Case& c : cases) {
+        RoadChoices after = Defaults();
+        c.change(after);
+        EXPECT_EQ(ChangeName(Defaults(), after), c.name);
+        EXPECT_EQ(ChangeName(after, Defaults()), c.name);
+        EXPECT_FALSE(SameChoices(Defaults(), after)) << c.name;
+    }
+    EXPECT_EQ(ChangeName(Defaults(), Defaults()), "");
+    EXPECT_TRUE(SameChoices(Defaults(), Defaults()));
+}
+
+} // namespace
+} // namespace mosaikon
