@@ -157,7 +157,7 @@ std::vector<SourceIncludes> ReadSources(const std::filesystem::path& top) {
     namespace fs = std::filesystem;
     static const char* const kExtensions[] = {".h", ".hpp", ".c", ".cc", ".cpp"};
     std::vector<SourceIncludes> sources;
-    fs::recursive_directory_iterator it(top, fs::directory_options::none);
+    fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied);
     for (; it != fs::recursive_directory_iterator(); ++it) {
         const std::string name = it->path().filename().string();
         if (it->is_directory()) {

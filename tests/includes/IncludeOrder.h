@@ -48,7 +48,8 @@ std::vector<std::string> UnusedKnownClimbs(const FolderOrder& order,
                                            const std::vector<SourceIncludes>& sources);
 
 // The C and C++ sources under the top (.h, .hpp, .c, .cc, .cpp), their paths from the top, in
-// sorted order; folders whose names begin with "build" or '.' are left out.
+// sorted order; folders whose names begin with "build" or '.', and folders that cannot be
+// read, are left out.
 std::vector<SourceIncludes> ReadSources(const std::filesystem::path& top);
 
 } // namespace mosaikon
