@@ -1,5 +1,6 @@
 #include "road/Road.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,44 @@ bool SameReduce(const RoadChoices& a, const RoadChoices& b) {
     return a.reduceMethod != ReduceMethod::Cluster || a.structureWeight == b.structureWeight;
 }
 
+// Whether the road runs on an area (or at chosen codes) rather than the plain whole screen.
+bool AreaMode(const RoadChoices& choices) {
+    return !choices.layout.IsDefault();
+}
+
+bool SameLocks(const RoadChoices& a, const RoadChoices& b) {
+    const bool emptyA = !a.locks || a.locks->empty();
+    const bool emptyB = !b.locks || b.locks->empty();
+    if (emptyA || emptyB)
+        return emptyA == emptyB;
+    return a.locks == b.locks || *a.locks == *b.locks;
+}
+
+// Whether the cells finished by hand are kept: on the whole screen at codes 0 up. A logo on an
+// area (or at chosen codes) leaves them waiting until the layout is the whole screen again.
+bool LocksApply(const RoadChoices& choices) {
+    return choices.locks && !choices.locks->empty() && !AreaMode(choices);
+}
+
+// The characters the cells not locked may use.
+int BudgetAroundLocks(const RoadChoices& choices) {
+    if (!LocksApply(choices))
+        return choices.maxChars;
+    return std::max(1, choices.maxChars - LockedCharCount(*choices.locks));
+}
+
+// The logo of the run with the locked cells put back in, and its output picture.
+void PutLocksBack(RoadResult& result, const RoadChoices& choices) {
+    if (!LocksApply(choices))
+        return;
+    result.image = ComposeWithLocks(result.image, *choices.locks);
+    result.image.SetMaxChars(choices.maxChars);
+    result.image.Fits();
+    DrawCharImage(result.image, result.output, choices.palette);
+}
+
 void KeepReduceChoices(RoadChoices& kept, const RoadChoices& choices) {
+    kept.locks = choices.locks;
     kept.maxChars = choices.maxChars;
     kept.reduce = choices.reduce;
     kept.reduceMethod = choices.reduceMethod;
@@ -54,7 +92,8 @@ bool SameRegisterChoice(const RoadChoices& a, const RoadChoices& b) {
     if (a.bestQuality != b.bestQuality)
         return false;
     if (a.bestQuality)
-        return a.resolutionIndex == b.resolutionIndex && a.maxChars == b.maxChars;
+        return a.resolutionIndex == b.resolutionIndex && a.maxChars == b.maxChars &&
+               SameLocks(a, b);
     if (a.registerMode != b.registerMode)
         return false;
     switch (a.registerMode) {
@@ -69,11 +108,6 @@ bool SameRegisterChoice(const RoadChoices& a, const RoadChoices& b) {
                a.structureWeight == b.structureWeight;
     }
     return false;
-}
-
-// Whether the road runs on an area (or at chosen codes) rather than the plain whole screen.
-bool AreaMode(const RoadChoices& choices) {
-    return !choices.layout.IsDefault();
 }
 
 } // namespace
@@ -223,8 +257,9 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
                     control.progress(RoadStep::Registers, done);
                 return !stopped();
             };
-            auto best = MakeBestLogo(result_.input, choices.palette,
-                                     {choices.resolutionIndex, choices.maxChars}, progress);
+            auto best =
+                MakeBestLogo(result_.input, choices.palette,
+                             {choices.resolutionIndex, BudgetAroundLocks(choices)}, progress);
             if (!best || stopped())
                 return false;
             result_.search.reset();
@@ -233,7 +268,9 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
             result_.charsBefore = best->charsBefore;
             result_.image = best->image;
             result_.output = best->output;
+            PutLocksBack(result_, choices);
             k.choices.bestQuality = true;
+            k.choices.locks = choices.locks;
             k.choices.resolutionIndex = choices.resolutionIndex;
             k.choices.maxChars = choices.maxChars;
             k.Done(RoadStep::Registers);
@@ -328,11 +365,13 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         return false;
 
     // Reduce, while the charset does not fit.
-    if (!bestQuality && (!k.Valid(RoadStep::Reduce) || !SameReduce(k.choices, choices))) {
+    if (!bestQuality && (!k.Valid(RoadStep::Reduce) || !SameReduce(k.choices, choices) ||
+                         !SameLocks(k.choices, choices))) {
         redo(RoadStep::Reduce);
         result_.area.reset();
+        const int budget = BudgetAroundLocks(choices);
         result_.image = k.convertedImage;
-        result_.image.SetMaxChars(choices.maxChars);
+        result_.image.SetMaxChars(budget);
         result_.output = k.convertedOutput;
         if (AreaMode(choices)) {
             const ReduceProgress progress = [&](double done) {
@@ -357,12 +396,15 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
                     control.progress(RoadStep::Reduce, done);
                 return !stopped();
             };
-            ReduceWithMethod(choices.reduceMethod, result_.image, choices.maxChars, result_.input,
+            ReduceWithMethod(choices.reduceMethod, result_.image, budget, result_.input,
                              choices.palette, choices.structureWeight, progress);
             if (stopped())
                 return false;
             DrawCharImage(result_.image, result_.output, choices.palette);
         }
+        if (!AreaMode(choices))
+            result_.image.SetMaxChars(choices.maxChars);
+        PutLocksBack(result_, choices);
         KeepReduceChoices(k.choices, choices);
         k.Done(RoadStep::Reduce);
     }

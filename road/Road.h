@@ -8,6 +8,7 @@
 #include "charimage/C64CharImage.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
+#include "charimage/LogoEdits.h"
 #include "charimage/RegisterSearch.h"
 #include "charimage/ScreenLayout.h"
 #include "load/ImageKit.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mosaikon {
 
@@ -63,6 +65,10 @@ struct RoadChoices {
     // placed into the area, Process, the search, Convert and Reduce work on the area alone
     // (ConvertArea), maxChars counts the own characters and the figures are the area's.
     ScreenLayout layout;
+    // Cells finished by hand (LogoEdits): they keep their character and colour RAM value, their
+    // characters count in maxChars, and the rest of the logo is reduced to the characters left
+    // and composed around them (ComposeWithLocks). Null or empty: no cell is locked.
+    std::shared_ptr<const std::vector<LockedCell>> locks;
 };
 
 enum class RoadStep { Load, Process, Registers, Convert, Reduce, Figures };

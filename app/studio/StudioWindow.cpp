@@ -7,6 +7,7 @@
 #include "app/palette/PaletteForm.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/LayoutPanel.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/StudioProject.h"
 #include "app/studio/ViewKeys.h"
 #include "charimage/CellInfo.h"
@@ -149,6 +150,7 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     splitter->setChildrenCollapsible(false);
     setCentralWidget(splitter);
     CreateStatus();
+    Edits = new StudioEdits(*this);
     settingUp_ = false;
     UpdatePanelRules();
     UpdateStatus();
@@ -165,6 +167,10 @@ StudioWindow::~StudioWindow() {
     // nothing any more.
     settingUp_ = true;
     qApp->removeEventFilter(this);
+    // Nor does one whose signal comes while the widgets go, after this destructor: no control
+    // talks to the window any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     // The worker ends at once: the run is stopped, then the thread is waited for.
     runner_->Cancel();
     delete runner_;
@@ -785,6 +791,7 @@ RoadChoices StudioWindow::Choices() const {
     c.layout = ScreenPanel->Layout();
     // The budget counts the logo's own characters: at most the codes left free.
     c.maxChars = std::min(c.maxChars, static_cast<int>(FreeCodes(c.layout).size()));
+    c.locks = Edits ? Edits->Locks() : nullptr;
     return c;
 }
 
@@ -920,6 +927,12 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     UpdateStatus();
     UpdateSaveActions();
     emit OutputShown();
+}
+
+void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
+                              const RoadFigures& figures) {
+    ShowOutput(0, result);
+    ShowFigures(0, figures);
 }
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
@@ -1161,7 +1174,10 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                             type == QEvent::MouseButtonRelease;
-    if (watched == Canvas && mouseEvent && AreaMouse(static_cast<QMouseEvent*>(event), type))
+    // In edit mode the left button paints, also at the edges of the area.
+    const bool editing = Edits != nullptr && Edits->EditAction->isChecked();
+    if (watched == Canvas && mouseEvent && !editing &&
+        AreaMouse(static_cast<QMouseEvent*>(event), type))
         return true;
     if (watched == Canvas && mouseEvent && source_.picture && OriginalButton->isChecked()) {
         // Dragging the input picture moves the offset, the picture following the mouse.

@@ -38,6 +38,7 @@ namespace mosaikon {
 
 class CharsetView;
 class LayoutPanel;
+class StudioEdits;
 class SwatchRow;
 class ViewCanvas;
 
@@ -152,6 +153,11 @@ public:
 
     // The mosaikon-cli command that makes exactly the logo of the panel's choices.
     QString ConverterCommandText() const;
+
+    // The edit mode (StudioEdits): shows an edited logo with its figures in place of the one
+    // shown, as a run's output is shown.
+    StudioEdits* Edits = nullptr;
+    void ShowEdited(const std::shared_ptr<const RoadResult>& result, const RoadFigures& figures);
 
     // Shows the input picture in place of the output picture while on.
     void SetBefore(bool on);

@@ -10,13 +10,17 @@
 
 #include "app/StartRequest.h"
 #include "app/ViewWindow.h"
+#include "app/studio/CharEditor.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/LayoutPanel.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "app/studio/ViewKeys.h"
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
+#include "reduce/PictureDifference.h"
+#include "reduce/PictureStructure.h"
 #include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 
@@ -41,10 +45,15 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <sstream>
 
@@ -129,6 +138,15 @@ protected:
         studio->show();
         ASSERT_TRUE(studio->Begin(start));
         Settle();
+    }
+
+    // A studio on the photograph at the defaults, active, in edit mode (E pressed).
+    void OpenInEditMode(const char* photo) {
+        Open({(kPhotos + "/" + photo).toStdString()});
+        studio->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+        QTest::keyClick(studio, Qt::Key_E);
+        ASSERT_TRUE(studio->Edits->EditAction->isChecked());
     }
 
     // Waits until the studio shows the output of its latest change, with its figures.
@@ -567,14 +585,16 @@ TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
     ASSERT_TRUE(studio->Canvas->Area().has_value());
     EXPECT_EQ(*studio->Canvas->Area(), (CellArea{4, 8, 32, 8}));
-    const ViewSlot slot = studio->Canvas->Layout().places.at(StudioWindow::kOutput);
+    // Where the output stands now: the view is laid out again as the studio's parts change.
+    const auto slot = [this] { return studio->Canvas->Layout().places.at(StudioWindow::kOutput); };
     const auto view = [&slot](int x, int y) {
-        return QPoint(slot.left + ToView(x, slot.source.width, slot.width),
-                      slot.top + ToView(y, slot.source.height, slot.height));
+        const ViewSlot place = slot();
+        return QPoint(place.left + ToView(x, place.source.width, place.width),
+                      place.top + ToView(y, place.source.height, place.height));
     };
-    const double scale = static_cast<double>(slot.width) / slot.source.width;
+    const double scale = static_cast<double>(slot().width) / slot().source.width;
     const auto drag = [this](QPoint from, QPoint to) {
-        QTest::mouseMove(studio->Canvas, from);
+        testing::MoveMouse(studio->Canvas, from);
         QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier, from);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(studio->Canvas, from + (to - from) * step / 4);
@@ -585,6 +605,9 @@ TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {
     drag(view(288, 96), view(288, 96) + QPoint(static_cast<int>(16 * scale), 0));
     EXPECT_EQ(studio->ScreenPanel->AreaW->value(), 34);
     EXPECT_EQ(studio->ScreenPanel->AreaX->value(), 4);
+    // The run for the new area ends before the next drag is aimed: the view may lay itself
+    // out again when its answer comes.
+    Settle();
     // The top-left corner a cell up and a cell to the left.
     drag(view(32, 64),
          view(32, 64) - QPoint(static_cast<int>(8 * scale), static_cast<int>(8 * scale)));
@@ -1075,6 +1098,323 @@ TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
+}
+
+// The view point at the middle of output pixel (x, y).
+QPoint OutputPoint(const StudioWindow& studio, int x, int y) {
+    const std::vector<int>& shown = studio.ShownPictures();
+    const auto slot = static_cast<std::size_t>(
+        std::find(shown.begin(), shown.end(), StudioWindow::kOutput) - shown.begin());
+    const ViewSlot& place = studio.Canvas->Layout().places[slot];
+    const auto middle = [](int s, int length, int view) {
+        return (ToView(s, length, view) + ToView(s + 1, length, view)) / 2;
+    };
+    return {place.left + middle(x, 320, place.width), place.top + middle(y, 200, place.height)};
+}
+
+// A pixel of a cell whose character other cells share, showing another colour than the
+// cell's own; none of the cells `avoid` names.
+std::array<int, 2> SharedPixel(const C64CharImage& image, const std::set<int>& avoid = {}) {
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (image.CountUses(image.ScreenCodes[static_cast<std::size_t>(cell)]) < 2 ||
+            avoid.count(cell))
+            continue;
+        const int own = PaintColourCode(image, cell, PaintColour::Own);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int px = (cell % 40) * 8 + x;
+                const int py = (cell / 40) * 8 + y;
+                if (PaintColourCode(image, cell, PaintColourAt(image, px, py)) != own)
+                    return {px, py};
+            }
+    }
+    return {-1, -1};
+}
+
+// The cells whose pixels differ between two output pictures.
+std::set<int> ChangedCells(const Picture& a, const Picture& b) {
+    std::set<int> cells;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (a.ScanLine(y)[x] != b.ScanLine(y)[x])
+                cells.insert(CellAtPixel(x, y));
+    return cells;
+}
+
+std::array<std::uint8_t, kPrgFileSize> PrgOf(const C64CharImage& image) {
+    C64CharImage copy = image;
+    return copy.BuildPrgImage();
+}
+
+TEST_F(StudioTest, EditModePaintsAPixelTheSharedCharacterAndRefusesWhenTheBudgetIsFull) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--max-chars", "128"});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    QTest::keyClick(studio, Qt::Key_E);
+    StudioEdits& edits = *studio->Edits;
+    ASSERT_TRUE(edits.EditAction->isChecked());
+    QTest::mouseClick(edits.ColourButtons[3], Qt::LeftButton);
+    EXPECT_EQ(edits.Colour(), PaintColour::Own);
+
+    // The charset is full: a paint that needs a character of its own is refused and says so.
+    const C64CharImage full = studio->Shown()->image;
+    ASSERT_EQ(full.CharCount, 128);
+    const auto refused = SharedPixel(full);
+    ASSERT_GE(refused[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, refused[0], refused[1]));
+    EXPECT_TRUE(studio->statusBar()->currentMessage().contains("The charset is full (128 of 128"))
+        << studio->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(full));
+    EXPECT_FALSE(edits.Locks());
+
+    // With Shift the shared character changes, and exactly the cells using it.
+    const int code =
+        full.ScreenCodes[static_cast<std::size_t>(CellAtPixel(refused[0], refused[1]))];
+    const std::vector<int> users = CellsWithChar(full, code);
+    const Picture before = studio->Shown()->output;
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, refused[0], refused[1]));
+    EXPECT_EQ(PaintColourAt(studio->Shown()->image, refused[0], refused[1]), PaintColour::Own);
+    EXPECT_EQ(ChangedCells(before, studio->Shown()->output),
+              std::set<int>(users.begin(), users.end()));
+    EXPECT_EQ(studio->Shown()->image.CharCount, 128);
+    ASSERT_TRUE(edits.Locks());
+    EXPECT_EQ(edits.Locks()->size(), users.size());
+
+    // Undo gives the logo back byte for byte; redo the edit again.
+    const auto edited = PrgOf(studio->Shown()->image);
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.UndoAction), Qt::LeftButton);
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(full));
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.RedoAction), Qt::LeftButton);
+    EXPECT_EQ(PrgOf(studio->Shown()->image), edited);
+
+    // A higher limit runs the road again around the locked cells; then a paint of one cell
+    // gives it a character of its own and changes nothing else.
+    const std::vector<LockedCell> locks = *edits.Locks();
+    studio->LimitBox->setFocus();
+    studio->LimitBox->selectAll();
+    QTest::keyClicks(studio->LimitBox, "136");
+    QTest::keyClick(studio->LimitBox, Qt::Key_Return);
+    Settle();
+    const C64CharImage rerun = studio->Shown()->image;
+    for (const LockedCell& lock : locks) {
+        const auto n = static_cast<std::size_t>(lock.cell);
+        EXPECT_EQ(rerun.ColorRam[n], lock.colorRam);
+        EXPECT_EQ(rerun.Charset[static_cast<std::size_t>(rerun.ScreenCodes[n])], lock.character);
+    }
+    ASSERT_LT(rerun.CharCount, 136);
+    std::set<int> locked;
+    for (const LockedCell& lock : locks)
+        locked.insert(lock.cell);
+    const auto own = SharedPixel(rerun, locked);
+    ASSERT_GE(own[0], 0);
+    const int cell = CellAtPixel(own[0], own[1]);
+    const Picture rerunOutput = studio->Shown()->output;
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, own[0], own[1]));
+    const C64CharImage painted = studio->Shown()->image;
+    EXPECT_EQ(painted.CharCount, rerun.CharCount + 1);
+    EXPECT_EQ(painted.CountUses(painted.ScreenCodes[static_cast<std::size_t>(cell)]), 1);
+    EXPECT_EQ(PaintColourAt(painted, own[0], own[1]), PaintColour::Own);
+    EXPECT_EQ(ChangedCells(rerunOutput, studio->Shown()->output), std::set<int>{cell});
+    EXPECT_EQ(edits.Locks()->size(), locks.size() + 1);
+    // The figures are the edited logo's.
+    const auto difference = PictureDifference(studio->Shown()->input, studio->Shown()->output);
+    const auto structure = PictureStructure(studio->Shown()->input, studio->Shown()->output);
+    ASSERT_TRUE(difference && structure && studio->Figures().difference &&
+                studio->Figures().structure);
+    EXPECT_NEAR(*studio->Figures().difference, *difference, 1e-9);
+    EXPECT_NEAR(*studio->Figures().structure, *structure, 1e-9);
+
+    // Another $D021 changes how the locked cells look (each shows the background): the
+    // status line says so, and they keep their characters.
+    const int background = (painted.BackgroundColor + 1) % 16;
+    const QPoint swatch = studio->RegisterRows[0]->SwatchCentre(background);
+    QTest::mouseClick(studio->RegisterRows[0], Qt::LeftButton, Qt::NoModifier, swatch);
+    Settle();
+    ASSERT_EQ(studio->Shown()->image.BackgroundColor, background);
+    const std::vector<int> showing =
+        LockedCellsLookChanged(*edits.Locks(), painted, studio->Shown()->image);
+    ASSERT_FALSE(showing.empty());
+    EXPECT_EQ(studio->statusBar()->currentMessage(),
+              QStringLiteral("The new shared colours change how %1 locked cells look")
+                  .arg(showing.size()));
+}
+
+TEST_F(StudioTest, InEditModeACharacterDraggedOntoAnotherIsMergedIntoIt) {
+    Open({(kPhotos + "/clock_motion.png").toStdString()});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    CharsetView* charset = studio->Charset;
+    const C64CharImage before = studio->Shown()->image;
+    ASSERT_GT(before.CharCount, 6);
+    const std::vector<int> moved = CellsWithChar(before, 5);
+    const auto kept = before.Charset[2];
+    const auto drag = [&] {
+        QTest::mousePress(charset, Qt::LeftButton, Qt::NoModifier, charset->TileRect(5).center());
+        QTest::mouseMove(charset, charset->TileRect(2).center());
+        QTest::mouseRelease(charset, Qt::LeftButton, Qt::NoModifier, charset->TileRect(2).center());
+    };
+    // Out of edit mode a drag only marks; in it the character leaves the set.
+    drag();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(before));
+    QTest::keyClick(studio, Qt::Key_E);
+    ASSERT_TRUE(studio->Edits->EditAction->isChecked());
+    drag();
+    const C64CharImage after = studio->Shown()->image;
+    EXPECT_EQ(after.CharCount, before.CharCount - 1);
+    EXPECT_EQ(charset->CharCount(), before.CharCount - 1);
+    for (int k = 0; k < after.CharCount; ++k)
+        EXPECT_NE(after.Charset[static_cast<std::size_t>(k)], before.Charset[5]) << k;
+    for (const int cell : moved)
+        EXPECT_EQ(after.Charset[static_cast<std::size_t>(
+                      after.ScreenCodes[static_cast<std::size_t>(cell)])],
+                  kept)
+            << cell;
+    ASSERT_TRUE(studio->Edits->Locks());
+    EXPECT_EQ(studio->Edits->Locks()->size(), moved.size());
+}
+
+TEST_F(StudioTest, TheCellInspectorChangesACellsColourModeAndCharacter) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    StudioEdits& edits = *studio->Edits;
+    EXPECT_FALSE(edits.CellColourBox->isEnabled());
+    const C64CharImage before = studio->Shown()->image;
+    // A hires cell in a colour below 7, picked with the right button.
+    int cell = 0;
+    while (cell < kCellCount && before.ColorRam[static_cast<std::size_t>(cell)] >= 7)
+        ++cell;
+    ASSERT_LT(cell, kCellCount);
+    const auto n = static_cast<std::size_t>(cell);
+    QTest::mouseClick(studio->Canvas, Qt::RightButton, Qt::NoModifier,
+                      OutputPoint(*studio, (cell % 40) * 8 + 1, (cell / 40) * 8 + 1));
+    ASSERT_EQ(edits.Inspected(), cell);
+    EXPECT_EQ(edits.CellColourBox->currentIndex(), before.ColorRam[n]);
+    EXPECT_FALSE(edits.CellMultiBox->isChecked());
+
+    const Picture output = studio->Shown()->output;
+    edits.CellColourBox->setFocus();
+    QTest::keyClick(edits.CellColourBox, Qt::Key_Down);
+    EXPECT_EQ(studio->Shown()->image.ColorRam[n], before.ColorRam[n] + 1);
+    QTest::mouseClick(edits.CellMultiBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, edits.CellMultiBox->height() / 2));
+    EXPECT_EQ(studio->Shown()->image.ColorRam[n], before.ColorRam[n] + 1 + 8);
+    for (const int changed : ChangedCells(output, studio->Shown()->output))
+        EXPECT_EQ(changed, cell);
+
+    // Ctrl+click on a character points the cell at it.
+    const int code = before.ScreenCodes[n] == 1 ? 2 : 1;
+    const auto wanted = studio->Shown()->image.Charset[static_cast<std::size_t>(code)];
+    QTest::mouseClick(studio->Charset, Qt::LeftButton, Qt::ControlModifier,
+                      studio->Charset->TileRect(code).center());
+    const C64CharImage after = studio->Shown()->image;
+    EXPECT_EQ(after.Charset[static_cast<std::size_t>(after.ScreenCodes[n])], wanted);
+    for (int other = 0; other < kCellCount; ++other) {
+        if (other == cell)
+            continue;
+        EXPECT_EQ(after.ColorRam[static_cast<std::size_t>(other)],
+                  before.ColorRam[static_cast<std::size_t>(other)]);
+    }
+    ASSERT_TRUE(edits.Locks());
+    EXPECT_EQ(edits.Locks()->size(), 1u);
+    // Its lock cleared, nothing else changes.
+    ASSERT_TRUE(edits.UnlockCellAction->isEnabled());
+    const auto pointed = PrgOf(after);
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.UnlockCellAction), Qt::LeftButton);
+    EXPECT_FALSE(edits.Locks());
+    EXPECT_FALSE(edits.UnlockCellAction->isEnabled());
+    EXPECT_EQ(PrgOf(studio->Shown()->image), pointed);
+    // Undone four times: the logo is back byte for byte.
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(edits.Bar->widgetForAction(edits.UndoAction), Qt::LeftButton);
+    EXPECT_EQ(PrgOf(studio->Shown()->image), PrgOf(before));
+}
+
+TEST_F(StudioTest, InEditModeADoubleClickOpensTheCharacterEnlargedForItsPixels) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    StudioEdits& edits = *studio->Edits;
+    const C64CharImage before = studio->Shown()->image;
+    // A shared character with a background pixel in a cell whose own colour shows apart.
+    int code = -1;
+    int px = -1;
+    int py = 0;
+    std::vector<int> users;
+    for (int k = 0; k < before.CharCount && code < 0; ++k) {
+        users = CellsWithChar(before, k);
+        if (users.size() < 2 || PaintColourCode(before, users[0], PaintColour::Own) ==
+                                    PaintColourCode(before, users[0], PaintColour::Background))
+            continue;
+        for (int y = 0; y < 8 && code < 0; ++y)
+            for (int x = 0; x < 8 && code < 0; ++x)
+                if (PaintColourAt(before, (users[0] % 40) * 8 + x, (users[0] / 40) * 8 + y) ==
+                    PaintColour::Background) {
+                    code = k;
+                    px = x;
+                    py = y;
+                }
+    }
+    ASSERT_GE(code, 0);
+    QTest::mouseDClick(studio->Charset, Qt::LeftButton, Qt::NoModifier,
+                       studio->Charset->TileRect(code).center());
+    CharEditor* editor = edits.Editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_EQ(editor->Code(), code);
+    // A left click paints the pixel in the own colour, a right click gives it the background
+    // again.
+    const bool multi = editor->Multicolor();
+    const Picture output = studio->Shown()->output;
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, editor->PixelCentre(px, py));
+    const C64CharImage painted = studio->Shown()->image;
+    const int mask = multi ? 0xC0 >> (px & 6) : 0x80 >> px;
+    const auto k = static_cast<std::size_t>(code);
+    EXPECT_EQ(painted.Charset[k][static_cast<std::size_t>(py)] & mask, mask);
+    EXPECT_EQ(painted.CharCount, before.CharCount);
+    EXPECT_EQ(ChangedCells(output, studio->Shown()->output).size(), users.size());
+    ASSERT_TRUE(edits.Locks());
+    EXPECT_EQ(edits.Locks()->size(), users.size());
+    QTest::mouseClick(editor, Qt::RightButton, Qt::NoModifier, editor->PixelCentre(px, py));
+    EXPECT_EQ(PrgOf(studio->Shown()->image), [&] {
+        C64CharImage back = painted;
+        back.Charset[k] = before.Charset[k];
+        return PrgOf(back);
+    }());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(StudioTest, InEditModeADragPaintsALineWithoutGaps) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    const C64CharImage before = studio->Shown()->image;
+    ASSERT_LT(before.CharCount, 200);
+    // A drag through several cells in two moves, the mouse held down.
+    const std::array<int, 2> path[] = {{30, 40}, {95, 61}, {140, 20}};
+    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, path[0][0], path[0][1]));
+    for (std::size_t i = 1; i < std::size(path); ++i) {
+        const QPoint to = OutputPoint(*studio, path[i][0], path[i][1]);
+        QMouseEvent move(QEvent::MouseMove, to, studio->Canvas->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(studio->Canvas, &move);
+    }
+    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                        OutputPoint(*studio, path[2][0], path[2][1]));
+    const C64CharImage& after = studio->Shown()->image;
+    std::set<int> cells;
+    for (std::size_t i = 1; i < std::size(path); ++i)
+        for (const auto& [x, y] :
+             LinePoints(path[i - 1][0], path[i - 1][1], path[i][0], path[i][1])) {
+            EXPECT_EQ(PaintColourAt(after, x, y), PaintColour::Own) << x << ", " << y;
+            cells.insert(CellAtPixel(x, y));
+        }
+    ASSERT_TRUE(studio->Edits->Locks());
+    for (const LockedCell& lock : *studio->Edits->Locks())
+        EXPECT_EQ(cells.count(lock.cell), 1u) << lock.cell;
 }
 
 TEST(StudioViewKeys, OnlyAFieldThatTypesTheLetterKeepsB) {
