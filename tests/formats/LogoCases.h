@@ -3,7 +3,7 @@
 #pragma once
 
 #include "PhotoImage.h"
-#include "TestSupport.h"
+#include "tests/charimage/TestSupport.h"
 
 #include <gtest/gtest.h>
 

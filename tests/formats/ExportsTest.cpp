@@ -1,7 +1,7 @@
 // The raw parts and the assembler source: their bytes against the character image, the
 // source through both assemblers, and the raw files' all-or-nothing save.
 #include "PhotoImage.h"
-#include "TestSupport.h"
+#include "tests/charimage/TestSupport.h"
 
 #include "formats/Exports.h"
 #include "palette/PaletteModel.h"

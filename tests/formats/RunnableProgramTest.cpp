@@ -1,9 +1,9 @@
 // The runnable program on a real 6502: sim65 runs the display routine in a flat 64 KB
 // memory, and every byte it leaves in the VIC-II, the CIAs, colour RAM and the logo's
 // place is checked against the character image.
-#include "AreaLogo.h"
 #include "PhotoImage.h"
-#include "TestSupport.h"
+#include "tests/charimage/AreaLogo.h"
+#include "tests/charimage/TestSupport.h"
 
 #include "formats/Exports.h"
 #include "palette/PaletteModel.h"

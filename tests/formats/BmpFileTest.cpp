@@ -1,6 +1,6 @@
 #include "formats/BmpFile.h"
 
-#include "TestSupport.h"
+#include "tests/charimage/TestSupport.h"
 
 #include <gtest/gtest.h>
 
