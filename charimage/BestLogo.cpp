@@ -1,6 +1,7 @@
 #include "charimage/BestLogo.h"
 
 #include "charimage/CharsetCluster.h"
+#include "charimage/CharsetFill.h"
 #include "charimage/CharsetRefine.h"
 #include "charimage/PictureConversion.h"
 #include "charimage/TaskThreads.h"
@@ -146,6 +147,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         refined.refined = true;
         if (logo.charsBefore > maxChars && !stop.load()) {
             RefineToPicture(costs, resolution, refined.image);
+            // The characters the refinement freed go to the cells that lose most.
+            FillFreeCharacters(costs, resolution, maxChars, refined.image);
             DrawCharImage(refined.image, refined.output, palette);
             judge.Figures(refined);
         }

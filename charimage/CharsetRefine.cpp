@@ -224,15 +224,17 @@ bool UsableImage(const ColorCosts& costs, const C64CharImage& image) {
 std::optional<double> ImageCost(const ColorCosts& costs, const C64CharImage& image) {
     if (!UsableImage(costs, image))
         return std::nullopt;
-    const auto shared = Shared(image);
     double sum = 0.0;
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        const auto c = static_cast<std::size_t>(cell);
-        sum += CellCost(CellCosts(costs, cell),
-                        image.Charset[static_cast<std::size_t>(image.ScreenCodes[c])],
-                        image.ColorRam[c], shared);
-    }
+    for (int cell = 0; cell < kCellCount; ++cell)
+        sum += CellCostOf(costs, image, cell);
     return sum;
+}
+
+double CellCostOf(const ColorCosts& costs, const C64CharImage& image, int cell) {
+    const auto c = static_cast<std::size_t>(cell);
+    return CellCost(CellCosts(costs, cell),
+                    image.Charset[static_cast<std::size_t>(image.ScreenCodes[c])],
+                    image.ColorRam[c], Shared(image));
 }
 
 std::optional<double> RefineToPicture(const ColorCosts& costs, int resolutionIndex,

@@ -24,4 +24,7 @@ std::optional<double> RefineToPicture(const ColorCosts& costs, int resolutionInd
 // 320 x 200 picture's.
 std::optional<double> ImageCost(const ColorCosts& costs, const C64CharImage& image);
 
+// The cost of one cell (0-999) of an image ImageCost accepts, as it stands.
+double CellCostOf(const ColorCosts& costs, const C64CharImage& image, int cell);
+
 } // namespace mosaikon

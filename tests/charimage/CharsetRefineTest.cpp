@@ -6,7 +6,7 @@
 
 #include "charimage/CharsetCluster.h"
 #include "palette/PaletteModel.h"
-#include "tests/support/PpmFile.h"
+#include "tests/charimage/WholeImage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,6 @@
 
 namespace mosaikon {
 namespace {
-
-// Every screen code names a character of the set, the set's counts agree with its cells.
-void ExpectWhole(const C64CharImage& image, int resolution) {
-    int hires = 0;
-    std::vector<bool> used(static_cast<std::size_t>(image.CharCount), false);
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        const auto c = static_cast<std::size_t>(cell);
-        ASSERT_GE(image.ScreenCodes[c], 0);
-        ASSERT_LT(image.ScreenCodes[c], image.CharCount);
-        used[static_cast<std::size_t>(image.ScreenCodes[c])] = true;
-        ASSERT_LE(image.ColorRam[c], 15);
-        hires += image.ColorRam[c] < 8 ? 1 : 0;
-        if (resolution != kResolutionMultiHires) {
-            ASSERT_GE(image.ColorRam[c], 8) << "cell " << cell;
-        }
-    }
-    EXPECT_EQ(image.HiresCount, hires);
-    EXPECT_EQ(image.MultiCount, kCellCount - hires);
-    for (std::size_t code = 0; code < used.size(); ++code)
-        EXPECT_TRUE(used[code]) << "character " << code << " is used by no cell";
-}
 
 TEST(CharsetRefineTest, NeverCostsMoreAndKeepsTheSetWhole) {
     // The limit, the resolution and how many rounds are allowed.
@@ -50,17 +29,11 @@ TEST(CharsetRefineTest, NeverCostsMoreAndKeepsTheSetWhole) {
     const Palette& p = VicePreset();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.photo);
-        const std::string file = std::string(MOSAIKON_PHOTOS_DIR) + "/" + c.photo + "-320x200.ppm";
-        const auto input = testing::ReadPpm(file);
-        ASSERT_TRUE(input.has_value());
-        const ColorCosts costs = PictureColorCosts(*input, p);
-        const RegisterChoice registers = CheapestRegisters(costs, c.resolution, 1).front();
-        auto image = std::make_unique<C64CharImage>();
-        Picture output;
-        ASSERT_TRUE(ConvertToPicture(costs, p, registers, c.resolution, *image, output));
-        image->SetMaxChars(c.maxChars);
-        ReduceWithMethod(ReduceMethod::Cluster, *image, c.maxChars, *input, p,
-                         kDefaultStructureWeight);
+        auto photo = ReducePhoto(c.photo, p, c.resolution, c.maxChars);
+        ASSERT_TRUE(photo.has_value());
+        const ColorCosts& costs = photo->costs;
+        const RegisterChoice registers = photo->registers;
+        C64CharImage* image = photo->image.get();
         ASSERT_LE(image->GetCharCount(), c.maxChars);
         const double before = *ImageCost(costs, *image);
         const int charsBefore = image->GetCharCount();
@@ -71,10 +44,7 @@ TEST(CharsetRefineTest, NeverCostsMoreAndKeepsTheSetWhole) {
         EXPECT_LT(*after, before);
         EXPECT_NEAR(*after, *ImageCost(costs, *image), 1e-6 * before);
         EXPECT_LE(image->GetCharCount(), charsBefore);
-        EXPECT_EQ(image->BackgroundColor, registers.background);
-        EXPECT_EQ(image->Multicolor1, registers.multicolor1);
-        EXPECT_EQ(image->Multicolor2, registers.multicolor2);
-        ExpectWhole(*image, c.resolution);
+        ExpectWholeWith(*image, registers, c.resolution);
     }
 }
 
@@ -82,8 +52,6 @@ TEST(CharsetRefineTest, NeverCostsMoreAndKeepsTheSetWhole) {
 // half the second; cells shown otherwise than the picture find their way back.
 TEST(CharsetRefineTest, CellsFindTheirCharactersAndColours) {
     const Palette& p = PeptoPreset();
-    const std::array<std::uint8_t, 8> stripes{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
-    const std::array<std::uint8_t, 8> frame{0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF};
     struct Case {
         const char* name;
         std::uint8_t leftRam; // how the left half is shown before
@@ -94,10 +62,7 @@ TEST(CharsetRefineTest, CellsFindTheirCharactersAndColours) {
                           {"left half multicolour in red", 10, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto truth = std::make_unique<C64CharImage>();
-        truth->SetRegisters(0, 5, 6);
-        for (int cell = 0; cell < kCellCount; ++cell)
-            truth->AddCell(1, (cell % 40 < 20 ? stripes : frame).data(), cell);
+        const auto truth = TwoCharacterScreen();
         Picture picture;
         DrawCharImage(*truth, picture, p);
         const ColorCosts costs = PictureColorCosts(picture, p);
@@ -112,34 +77,21 @@ TEST(CharsetRefineTest, CellsFindTheirCharactersAndColours) {
         const auto after = RefineToPicture(costs, kResolutionMultiHires, *image);
         ASSERT_TRUE(after.has_value());
         EXPECT_DOUBLE_EQ(*after, 0.0);
-        Picture drawn;
-        DrawCharImage(*image, drawn, p);
-        EXPECT_EQ(drawn, picture);
+        ExpectDrawsAs(*image, picture, p);
         ExpectWhole(*image, kResolutionMultiHires);
     }
 }
 
 TEST(CharsetRefineTest, AScreenShownExactlyStaysAsItIs) {
     const Palette& p = VicePreset();
-    auto truth = std::make_unique<C64CharImage>();
-    truth->SetRegisters(6, 14, 3);
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        std::array<std::uint8_t, 8> character{};
-        for (std::size_t y = 0; y < 8; ++y)
-            character[y] =
-                static_cast<std::uint8_t>((cell * 37 + static_cast<int>(y) * 11) % 7 * 29);
-        truth->AddCell(static_cast<std::uint8_t>(cell % 16), character.data(), cell);
-    }
+    const auto truth = VariedScreen(1);
     Picture picture;
     DrawCharImage(*truth, picture, p);
     const ColorCosts costs = PictureColorCosts(picture, p);
     auto image = std::make_unique<C64CharImage>(*truth);
     ASSERT_DOUBLE_EQ(*ImageCost(costs, *image), 0.0);
     ASSERT_TRUE(RefineToPicture(costs, kResolutionMultiHires, *image).has_value());
-    EXPECT_EQ(image->CharCount, truth->CharCount);
-    EXPECT_EQ(image->Charset, truth->Charset);
-    EXPECT_EQ(image->ScreenCodes, truth->ScreenCodes);
-    EXPECT_EQ(image->ColorRam, truth->ColorRam);
+    ExpectSameImage(*image, *truth);
 }
 
 TEST(CharsetRefineTest, CostsOfTheWrongSizeChangeNothing) {
