@@ -24,6 +24,7 @@ int RunProject(const CliOptions& options, std::ostream& out, std::ostream& err) 
     one.pictures = {one.picture};
     one.maxChars = choices.maxChars;
     one.noReduce = !choices.reduce;
+    one.layout = choices.layout; // the area exports hold the area alone
     if (const std::string refusal = CheckOutputNames(one); !refusal.empty()) {
         err << kProgramName << ": " << refusal << '\n';
         return kExitUsage;
@@ -57,6 +58,9 @@ int RunProject(const CliOptions& options, std::ostream& out, std::ostream& err) 
             << result.charsBefore << " before Reduce)\n";
     }
     C64CharImage image = result.image;
+    if (result.area)
+        return SaveOutputs(one, image, result.output, &result.areaWork, &result.areaInput, err,
+                           &*result.area);
     return SaveOutputs(one, image, result.output, &result.work, &result.input, err);
 }
 

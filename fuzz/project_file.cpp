@@ -18,7 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Project& project = *read.project;
     const RoadChoices& c = project.choices;
     FUZZ_CHECK(!project.picture.empty() && project.picture.size() <= kMaxPicturePathBytes);
-    FUZZ_CHECK(c.maxChars >= 8 && c.maxChars <= 256 && c.maxChars % 8 == 0);
+    // A multiple of 8, or every code the layout leaves free; never more than those.
+    const auto free = static_cast<int>(FreeCodes(c.layout).size());
+    FUZZ_CHECK(c.maxChars >= 1 && c.maxChars <= free);
+    FUZZ_CHECK(c.maxChars % 8 == 0 || c.maxChars == free);
+    FUZZ_CHECK(CheckLayout(c.layout, c.maxChars).empty());
+    FUZZ_CHECK(c.layout.font.size() <= 256 && project.fontFile.size() <= kMaxPicturePathBytes);
+    FUZZ_CHECK(!c.layout.font.empty() || project.fontFile.empty());
     FUZZ_CHECK(c.process.strength >= 0 && c.process.strength <= 100);
     FUZZ_CHECK(c.structureWeight >= 0.0 && c.structureWeight <= kMaxStructureWeight);
     for (const int code : {c.chosen.background, c.chosen.multicolor1, c.chosen.multicolor2})
@@ -29,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.project.has_value());
     FUZZ_CHECK(again.project->picture == project.picture);
     FUZZ_CHECK(again.project->paletteName == project.paletteName);
+    FUZZ_CHECK(again.project->fontFile == project.fontFile);
+    FUZZ_CHECK(again.project->choices.layout == c.layout);
     FUZZ_CHECK(SameChoices(again.project->choices, c));
     FUZZ_CHECK(ProjectText(*again.project) == written);
     return 0;

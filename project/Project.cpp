@@ -3,6 +3,7 @@
 #include "files/FileFailure.h"
 #include "files/FileWrite.h"
 #include "palette/PaletteModel.h"
+#include "road/ConverterCommand.h"
 
 #include <nlohmann/json.hpp>
 
@@ -143,7 +144,7 @@ public:
             Refuse(Quoted(key) + range);
         if (value.is_number_unsigned()) {
             const auto u = value.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(high))
+            if (u > static_cast<std::uint64_t>(high) || static_cast<std::int64_t>(u) < low)
                 Refuse(Quoted(key) + range);
             return static_cast<std::int64_t>(u);
         }
@@ -238,6 +239,100 @@ void ReadPalette(const Json& value, Project& project) {
     palette.Finish();
 }
 
+// A whole number or null (nothing) in low-high.
+std::optional<int> CodeOrNone(Members& m, const char* key, int high) {
+    const Json* value = m.Find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return static_cast<int>(m.IntegerOf(*value, key, 0, high));
+}
+
+std::string HexText(const std::vector<CharBytes>& font) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(font.size() * 16);
+    for (const CharBytes& bytes : font)
+        for (const std::uint8_t byte : bytes) {
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 15];
+        }
+    return text;
+}
+
+void ReadFont(const Json& value, Project& project) {
+    if (value.is_null())
+        return;
+    Members font(value, "\"font\"");
+    const std::string hex = font.String(font.Need("bytes"), "bytes", 2 * kMaxFontBytes);
+    if (hex.empty() || hex.size() % 16 != 0)
+        Refuse("\"bytes\" of \"font\" must be 1 to 256 characters of 8 bytes, 16 hex digits "
+               "each.");
+    std::vector<CharBytes>& chars = project.choices.layout.font;
+    chars.assign(hex.size() / 16, CharBytes{});
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            Refuse("\"bytes\" of \"font\" holds a character that is no hex digit.");
+        chars[i / 16][(i % 16) / 2] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    if (const Json* file = font.Find("file"))
+        project.fontFile = font.String(*file, "file", kMaxPicturePathBytes);
+    font.Finish();
+}
+
+// Where the logo stands and which codes it takes; the defaults are the whole screen.
+void ReadLayout(Members& m, Project& project) {
+    ScreenLayout& layout = project.choices.layout;
+    if (const Json* area = m.Find("area")) {
+        if (!area->is_array() || area->size() != 4)
+            Refuse("\"area\" must be a list of four whole numbers, [x, y, w, h] in cells.");
+        int cells[4];
+        for (std::size_t i = 0; i < 4; ++i)
+            cells[i] = static_cast<int>(m.IntegerOf((*area)[i], "area", 0, kScreenColumns));
+        layout.area = {cells[0], cells[1], cells[2], cells[3]};
+        if (const std::string error = CheckArea(layout.area); !error.empty())
+            Refuse("\"area\" does not lie on the screen: " + error + ".");
+    }
+    layout.firstChar = static_cast<int>(m.Integer("firstCode", 0, kCodeCount - 1, 0));
+    if (const Json* reserved = m.Find("reservedCodes")) {
+        const std::string text = m.String(*reserved, "reservedCodes", 4096);
+        std::string error;
+        const auto codes = text.empty()
+                               ? std::optional<std::bitset<kCodeCount>>(std::bitset<kCodeCount>())
+                               : ParseCodeList(text, error);
+        if (!codes)
+            Refuse("\"reservedCodes\" is no list of codes 0-255: " + error + ".");
+        layout.reserved = *codes;
+    }
+    if (const Json* font = m.Find("font"))
+        ReadFont(*font, project);
+    layout.fillChar = CodeOrNone(m, "fillCode", kCodeCount - 1);
+    layout.fillColour = static_cast<int>(m.Integer("fillColour", 0, 15, 0));
+    layout.pad = CodeOrNone(m, "pad", 15);
+}
+
+// The charset limit, read once the layout is known: a multiple of 8, or every code the
+// layout leaves free (the studio's limit at its top), never more than those.
+int ReadLimit(Members& m, const ScreenLayout& layout, int fallback) {
+    const auto free = static_cast<int>(FreeCodes(layout).size());
+    if (free == 0)
+        Refuse("The screen's first code, reserved codes, font and fill code leave no code for "
+               "the logo's own characters.");
+    const Json* value = m.Find("charsetLimit");
+    if (!value)
+        return std::min(fallback, free);
+    const int limit =
+        static_cast<int>(m.IntegerOf(*value, "charsetLimit", std::min(8, free), kCodeCount));
+    if (limit % 8 != 0 && limit != free)
+        Refuse("\"charsetLimit\" must be a multiple of 8, or the " + std::to_string(free) +
+               " codes the screen leaves free.");
+    if (limit > free)
+        Refuse("\"charsetLimit\" " + std::to_string(limit) + " is more than the " +
+               std::to_string(free) + " codes the screen leaves free.");
+    return limit;
+}
+
 void ReadChoices(const Json& value, Project& project) {
     Members m(value, "\"choices\"");
     RoadChoices& c = project.choices;
@@ -274,9 +369,6 @@ void ReadChoices(const Json& value, Project& project) {
         c.chosen.multicolor2 = static_cast<int>(m.IntegerOf((*own)[2], "own", 0, 15));
     }
     c.resolutionIndex = m.Choice("resolution", kResolutions, defaults.resolutionIndex);
-    c.maxChars = static_cast<int>(m.Integer("charsetLimit", 8, 256, defaults.maxChars));
-    if (c.maxChars % 8 != 0)
-        Refuse("\"charsetLimit\" must be a multiple of 8.");
     c.reduce = m.Boolean("reduce", defaults.reduce);
     c.reduceMethod = m.Choice("reduceMethod", kReduceMethods, defaults.reduceMethod);
     if (const Json* weight = m.Find("structureWeight")) {
@@ -286,6 +378,8 @@ void ReadChoices(const Json& value, Project& project) {
         c.structureWeight = w;
     }
     c.bestQuality = m.Choice("quality", kQualities, defaults.bestQuality);
+    ReadLayout(m, project);
+    c.maxChars = ReadLimit(m, c.layout, defaults.maxChars);
     m.Finish();
 }
 
@@ -428,6 +522,21 @@ std::string ProjectText(const Project& project) {
     choices["reduceMethod"] = NameOf(kReduceMethods, c.reduceMethod);
     choices["structureWeight"] = c.structureWeight;
     choices["quality"] = NameOf(kQualities, c.bestQuality);
+    const ScreenLayout& layout = c.layout;
+    choices["area"] = {layout.area.x, layout.area.y, layout.area.w, layout.area.h};
+    choices["firstCode"] = layout.firstChar;
+    choices["reservedCodes"] = CodeListText(layout.reserved);
+    if (layout.font.empty()) {
+        choices["font"] = nullptr;
+    } else {
+        OrderedJson font = OrderedJson::object();
+        font["file"] = project.fontFile;
+        font["bytes"] = HexText(layout.font);
+        choices["font"] = std::move(font);
+    }
+    choices["fillCode"] = layout.fillChar ? OrderedJson(*layout.fillChar) : OrderedJson(nullptr);
+    choices["fillColour"] = layout.fillColour;
+    choices["pad"] = layout.pad ? OrderedJson(*layout.pad) : OrderedJson(nullptr);
 
     OrderedJson root = OrderedJson::object();
     root["format"] = "mosaikon-project";
@@ -476,8 +585,22 @@ std::string ResolvePicture(const std::string& stored, const std::string& project
     return std::filesystem::exists(beside, error) ? beside.string() : stored;
 }
 
+namespace {
+
+// The charset limit as the panel's box holds it: a budget of every code the layout leaves
+// free is the box at its top, so that a change of the layout alone is named after the layout.
+int ChosenLimit(const RoadChoices& c) {
+    const int free = static_cast<int>(FreeCodes(c.layout).size());
+    return c.maxChars == std::min(kCodeCount, free) ? kCodeCount : c.maxChars;
+}
+
+} // namespace
+
 bool SameChoices(const RoadChoices& a, const RoadChoices& b) {
-    return ChangeName(a, b).empty();
+    // ChangeName looks at every member; the budget and the layout themselves stand guard
+    // beside it, and so do the cells finished by hand, which the road keeps.
+    return ChangeName(a, b).empty() && a.maxChars == b.maxChars && a.layout == b.layout &&
+           SameLocks(a, b);
 }
 
 std::string ChangeName(const RoadChoices& a, const RoadChoices& b) {
@@ -494,10 +617,18 @@ std::string ChangeName(const RoadChoices& a, const RoadChoices& b) {
              a.chosen.multicolor2 != b.chosen.multicolor2,
          "shared colours"},
         {a.resolutionIndex != b.resolutionIndex, "resolution"},
-        {a.maxChars != b.maxChars, "charset limit"},
+        {ChosenLimit(a) != ChosenLimit(b), "charset limit"},
         {a.reduce != b.reduce || a.reduceMethod != b.reduceMethod, "reduction"},
         {a.structureWeight != b.structureWeight, "structure weight"},
         {a.bestQuality != b.bestQuality, "quality"},
+        // The "Screen" group.
+        {a.layout.area != b.layout.area, "screen area"},
+        {a.layout.firstChar != b.layout.firstChar, "first code"},
+        {a.layout.reserved != b.layout.reserved, "reserved codes"},
+        {a.layout.font != b.layout.font, "font"},
+        {a.layout.fillChar != b.layout.fillChar || a.layout.fillColour != b.layout.fillColour,
+         "fill"},
+        {a.layout.pad != b.layout.pad, "pad"},
     };
     for (const auto& [changed, name] : changes)
         if (changed)

@@ -26,6 +26,9 @@ struct Project {
     RoadChoices choices;
     // The name the studio shows for a palette that is no preset ("" for the presets).
     std::string paletteName;
+    // The file the layout's font was read from, named as the picture is (its bytes are kept
+    // in the choices: the project needs no font file); "" without a font.
+    std::string fontFile;
 };
 
 struct ProjectReadResult {

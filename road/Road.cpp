@@ -49,14 +49,6 @@ bool AreaMode(const RoadChoices& choices) {
     return !choices.layout.IsDefault();
 }
 
-bool SameLocks(const RoadChoices& a, const RoadChoices& b) {
-    const bool emptyA = !a.locks || a.locks->empty();
-    const bool emptyB = !b.locks || b.locks->empty();
-    if (emptyA || emptyB)
-        return emptyA == emptyB;
-    return a.locks == b.locks || *a.locks == *b.locks;
-}
-
 // Whether the cells finished by hand are kept: on the whole screen at codes 0 up. A logo on an
 // area (or at chosen codes) leaves them waiting until the layout is the whole screen again.
 bool LocksApply(const RoadChoices& choices) {
@@ -111,6 +103,14 @@ bool SameRegisterChoice(const RoadChoices& a, const RoadChoices& b) {
 }
 
 } // namespace
+
+bool SameLocks(const RoadChoices& a, const RoadChoices& b) {
+    const bool emptyA = !a.locks || a.locks->empty();
+    const bool emptyB = !b.locks || b.locks->empty();
+    if (emptyA || emptyB)
+        return emptyA == emptyB;
+    return a.locks == b.locks || *a.locks == *b.locks;
+}
 
 void PlaceSource(const RoadSource& source, const RoadChoices& choices, Picture& input,
                  LoadedPicture& placement, Picture* areaInput) {

@@ -111,6 +111,9 @@ struct RoadResult {
     std::optional<AreaConversion> area;
 };
 
+// Whether two sets of choices lock the same cells the same way (no locks and none alike).
+bool SameLocks(const RoadChoices& a, const RoadChoices& b);
+
 // The road's Load step: the source drawn into the 320 x 200 input picture by the load choices
 // (a pane as it is), and where it was placed. On an area the picture is placed into the area's
 // pane (kept in areaInput when given) and stands at its place on the palette's colour 0.

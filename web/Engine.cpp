@@ -3,6 +3,7 @@
 // writers into the worker's memory file system, from where the page offers it as a download.
 #include "charimage/CellInfo.h"
 #include "files/FileFailure.h"
+#include "formats/AreaExports.h"
 #include "formats/BmpFile.h"
 #include "formats/Exports.h"
 #include "formats/ToolchainExports.h"
@@ -12,6 +13,7 @@
 #include "palette/PaletteModel.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
+#include "road/ConverterCommand.h"
 #include "road/Road.h"
 
 #include <emscripten.h>
@@ -49,7 +51,9 @@ EM_JS(void, TellOutputReady, (), {
 struct Session {
     std::shared_ptr<const KitImage> picture;
     Road road;
-    bool logo = false; // the last run got as far as the finished output picture
+    bool logo = false;           // the last run got as far as the finished output picture
+    std::vector<CharBytes> font; // the screen layout's font, kept at codes 0, 1, ...
+    int maxChars = 256;          // the last run's limit (with an area, of the own characters)
     std::vector<std::uint8_t> rgba[3];
 };
 
@@ -80,6 +84,30 @@ Palette PaletteOf(const val& choices) {
     return palette;
 }
 
+// The screen group's choices: the area kept on the screen as the studio's boxes keep it.
+ScreenLayout LayoutOf(const val& c) {
+    ScreenLayout layout;
+    CellArea& area = layout.area;
+    area.x = std::clamp(IntOf(c, "areaX", 0), 0, kScreenColumns - 1);
+    area.y = std::clamp(IntOf(c, "areaY", 0), 0, kScreenRows - 1);
+    area.w = std::clamp(IntOf(c, "areaW", kScreenColumns), 1, kScreenColumns - area.x);
+    area.h = std::clamp(IntOf(c, "areaH", kScreenRows), 1, kScreenRows - area.y);
+    layout.firstChar = std::clamp(IntOf(c, "firstCode", 0), 0, kCodeCount - 1);
+    const val reserved = c["reserved"];
+    if (reserved.isString()) {
+        std::string error;
+        if (const auto codes = ParseCodeList(reserved.as<std::string>(), error))
+            layout.reserved = *codes;
+    }
+    layout.font = TheSession().font;
+    if (const int fill = IntOf(c, "fillCode", -1); fill >= 0)
+        layout.fillChar = std::min(fill, kCodeCount - 1);
+    layout.fillColour = std::clamp(IntOf(c, "fillColour", 0), 0, 15);
+    if (const int pad = IntOf(c, "pad", -1); pad >= 0)
+        layout.pad = std::min(pad, 15);
+    return layout;
+}
+
 RoadChoices ChoicesOf(const val& c) {
     RoadChoices r;
     r.sizeIndex = IntOf(c, "size", kSizeFit) == kSizeOriginal ? kSizeOriginal : kSizeFit;
@@ -104,6 +132,10 @@ RoadChoices ChoicesOf(const val& c) {
     r.reduceMethod = IntOf(c, "method", 0) == 1 ? ReduceMethod::Cluster : ReduceMethod::Merge;
     r.structureWeight =
         std::clamp(DoubleOf(c, "structureWeight", kDefaultStructureWeight), 0.0, 100.0);
+    r.bestQuality = IntOf(c, "quality", 0) == 1;
+    r.layout = LayoutOf(c);
+    // The budget counts the logo's own characters: at most the codes left free.
+    r.maxChars = std::min(r.maxChars, static_cast<int>(FreeCodes(r.layout).size()));
     return r;
 }
 
@@ -136,6 +168,27 @@ val Rgba(const Picture& picture, std::vector<std::uint8_t>& bytes) {
         bytes[at++] = 255;
     }
     return val(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+// The bytes the page handed over, as a file of the memory file system for a reader of files.
+void WriteMemoryFile(const char* path, std::uintptr_t address, int size) {
+    if (FILE* f = std::fopen(path, "wb")) {
+        std::fwrite(reinterpret_cast<const void*>(address), 1, static_cast<std::size_t>(size), f);
+        std::fclose(f);
+    }
+}
+
+// One of the area's exports (raw, asm, c, ctm) written as the converter writes it.
+bool SaveAreaExport(const std::string& kind, const AreaParts& parts, const std::string& path) {
+    if (kind == "raw")
+        return SaveAreaRaw(parts, path);
+    if (kind == "asm")
+        return SaveAreaAssembler(parts, AsmSyntax::Tass64, LabelFromFileName(path), path);
+    if (kind == "c")
+        return SaveAreaCSource(parts, path);
+    if (kind == "ctm")
+        return SaveAreaCharPad(parts, path);
+    return false;
 }
 
 } // namespace
@@ -218,7 +271,9 @@ bool Run(const val& choices) {
         s.logo = true;
         TellOutputReady();
     };
-    return s.road.Run(RoadSource{s.picture, nullptr}, ChoicesOf(choices), control);
+    const RoadChoices roadChoices = ChoicesOf(choices);
+    s.maxChars = roadChoices.maxChars;
+    return s.road.Run(RoadSource{s.picture, nullptr}, roadChoices, control);
 }
 
 // The last run's closeness figures (null where not worked out).
@@ -259,10 +314,24 @@ val Result() {
     const C64CharImage& image = r.image;
     out.set("charsBefore", r.charsBefore);
     out.set("chars", image.GetCharCount());
-    out.set("maxChars", image.GetMaxChars());
+    out.set("maxChars", r.area ? s.maxChars : image.GetMaxChars());
     out.set("hires", image.GetHiresCount());
     out.set("multi", image.GetMultiCount());
     out.set("screenCodes", ArrayOf(image.ScreenCodes));
+    out.set("best", r.bestWay.has_value());
+    if (const auto& area = r.area) {
+        val a = val::object();
+        a.set("x", area->cells.x);
+        a.set("y", area->cells.y);
+        a.set("w", area->cells.w);
+        a.set("h", area->cells.h);
+        a.set("ownChars", area->ownChars);
+        a.set("fits", area->fits);
+        a.set("fontCodes", area->fontCodes);
+        a.set("hires", area->hires);
+        a.set("multi", area->multi);
+        out.set("area", a);
+    }
     val cells = val::array();
     for (int cell = 0; cell < kCellCount; ++cell)
         cells.set(cell, CellInfoText(DescribeCell(image, cell)));
@@ -289,7 +358,14 @@ val Save(const std::string& kind, const std::string& name, const std::string& pi
     C64CharImage image = r.image;
     const bool charset =
         kind != "bmp" && kind != "png" && kind != "work-bmp" && kind != "input-bmp";
-    if (charset && !image.Fits()) {
+    const std::optional<AreaConversion>& area = r.area;
+    if (charset && area && !area->fits) {
+        out.set("error", "The logo has " + std::to_string(area->ownChars) +
+                             " characters of its own, more than the maximum of " +
+                             std::to_string(s.maxChars) + ".");
+        return out;
+    }
+    if (charset && !area && !image.Fits()) {
         out.set("error", "The charset holds " + std::to_string(image.GetCharCount()) +
                              " characters, more than the maximum of " +
                              std::to_string(image.GetMaxChars()) + ".");
@@ -307,6 +383,8 @@ val Save(const std::string& kind, const std::string& name, const std::string& pi
         ok = SaveRunnableProgram(image, path);
     else if (kind == "d64")
         ok = SaveDiskImage(image, pictureName, path);
+    else if (area) // the area exports hold the area alone, as the converter's do
+        ok = SaveAreaExport(kind, PartsOf(image, area->cells, area->lowCode, area->highCode), path);
     else if (kind == "raw")
         ok = SaveRawExports(image, path);
     else if (kind == "asm")
@@ -340,10 +418,7 @@ val Save(const std::string& kind, const std::string& name, const std::string& pi
 val ReadPalette(std::uintptr_t address, int size) {
     val out = val::object();
     const char* path = "/palette.pal";
-    if (FILE* f = std::fopen(path, "wb")) {
-        std::fwrite(reinterpret_cast<const void*>(address), 1, static_cast<std::size_t>(size), f);
-        std::fclose(f);
-    }
+    WriteMemoryFile(path, address, size);
     ClearFileFailure();
     const std::optional<Palette> palette = LoadPaletteFile(path);
     std::remove(path);
@@ -352,6 +427,40 @@ val ReadPalette(std::uintptr_t address, int size) {
         return out;
     }
     out.set("colours", ArrayOf(*palette));
+    return out;
+}
+
+// Takes the start of a font file (at most 2051 bytes) as the screen layout's font: {count}, the
+// characters it holds, or {error} with the reason, the font in force then kept.
+val ReadFont(std::uintptr_t address, int size) {
+    val out = val::object();
+    const char* path = "/font.bin";
+    WriteMemoryFile(path, address, size);
+    std::string error;
+    const auto font = LoadFontFile(path, error);
+    std::remove(path);
+    if (!font) {
+        out.set("error", error);
+        return out;
+    }
+    TheSession().font = *font;
+    out.set("count", static_cast<int>(font->size()));
+    return out;
+}
+
+void ClearFont() {
+    TheSession().font.clear();
+}
+
+// A list of reserved codes as the screen group writes it back ({text}), or {error}.
+val CodeList(const std::string& text) {
+    val out = val::object();
+    std::string error;
+    const auto codes = ParseCodeList(text, error);
+    if (!codes)
+        out.set("error", error);
+    else
+        out.set("text", CodeListText(*codes));
     return out;
 }
 
@@ -387,5 +496,8 @@ EMSCRIPTEN_BINDINGS(mosaikon) {
     emscripten::function("save", &Save);
     emscripten::function("readPalette", &ReadPalette);
     emscripten::function("presets", &Presets);
+    emscripten::function("readFont", &ReadFont);
+    emscripten::function("clearFont", &ClearFont);
+    emscripten::function("codeList", &CodeList);
     emscripten::function("colourNames", &ColourNames);
 }

@@ -48,7 +48,8 @@ QString AskForProject(QWidget* parent, const QString& projectFile, const QString
 }
 
 QString SaveProjectCommand(QWidget* parent, const QString& projectFile, const QString& pictureFile,
-                           const RoadChoices& choices, const QString& paletteName) {
+                           const RoadChoices& choices, const QString& paletteName,
+                           const QString& fontFile) {
     const FileDialogAnswer answer = RunSaveDialog(
         parent, QStringLiteral("Save project:"), QString::fromLatin1(kProjectFilter),
         QStringLiteral("mosaikon"), QString(), projectFile.isEmpty() ? pictureFile : projectFile);
@@ -65,6 +66,8 @@ QString SaveProjectCommand(QWidget* parent, const QString& projectFile, const QS
     project.picture = PicturePathFor(Local(pictureFile), target);
     project.choices = choices;
     project.paletteName = paletteName.toStdString();
+    if (!choices.layout.font.empty() && !fontFile.isEmpty())
+        project.fontFile = PicturePathFor(Local(fontFile), target);
     if (!SaveProjectFile(target, project)) {
         ShowFileFailure(parent, QStringLiteral("Can't save project!"),
                         QStringLiteral("Save error:"));
@@ -96,6 +99,9 @@ std::optional<StudioStart> ProjectStart(QWidget* parent, const QString& projectF
     }
     start.choices = project.choices;
     start.paletteName = QString::fromStdString(project.paletteName);
+    // The font's bytes are in the project; its file is only named, and need not be there.
+    if (!project.fontFile.empty())
+        start.fontFile = Shown(ResolvePicture(project.fontFile, path));
     return start;
 }
 

@@ -25,9 +25,11 @@ QString AskForProject(QWidget* parent, const QString& projectFile, const QString
 
 // Asks where to save the project (proposing the last project's name, else the picture's) and
 // saves it. A save that would land on the picture, or that fails, is told in a box and
-// leaves the file that was there. Returns the file saved, empty when none was.
+// leaves the file that was there. The font's file (when the layout has a font) is named as
+// the picture is. Returns the file saved, empty when none was.
 QString SaveProjectCommand(QWidget* parent, const QString& projectFile, const QString& pictureFile,
-                           const RoadChoices& choices, const QString& paletteName);
+                           const RoadChoices& choices, const QString& paletteName,
+                           const QString& fontFile);
 
 // The studio's start for a project file. A project that cannot be read is told in a box with
 // the reason; a picture that is not where the project says is told too, and the user is

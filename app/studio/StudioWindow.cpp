@@ -239,8 +239,8 @@ void StudioWindow::CreateMenus() {
     });
     connect(SaveProjectAction, &QAction::triggered, this, [this] {
         const PanelState state = CurrentState();
-        const QString saved =
-            SaveProjectCommand(this, projectFile_, pictureFile_, state.choices, state.paletteName);
+        const QString saved = SaveProjectCommand(this, projectFile_, pictureFile_, state.choices,
+                                                 state.paletteName, state.fontFile);
         if (!saved.isEmpty())
             SetProjectFile(saved);
     });

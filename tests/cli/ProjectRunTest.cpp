@@ -66,6 +66,26 @@ TEST(ProjectRun, EveryOutputIsTheConvertersForTheSameChoices) {
              c.maxChars = 128;
          },
          {"--quality", "best", "--max-chars", "128"}},
+        // A logo on an area of the screen, its codes from 32 without some, a font kept.
+        {[](RoadChoices& c) {
+             c.layout.area = {4, 2, 30, 12};
+             c.layout.firstChar = 32;
+             c.layout.reserved.set(40).set(41).set(42).set(200);
+             c.layout.font.assign(3, CharBytes{0x18, 0x3C, 0x66, 0x7E, 0x66, 0x66, 0, 0});
+             c.layout.font[1] = CharBytes{};
+             c.layout.fillChar = 1;
+             c.layout.fillColour = 5;
+             c.layout.pad = 2;
+             c.maxChars = 220; // every code left free
+         },
+         {"--area", "4,2,30,12", "--first-char", "32", "--reserve", "40-42,200", "--font", "FONT",
+          "--fill-char", "1", "--fill-colour", "5", "--pad", "2"}},
+        {[](RoadChoices& c) {
+             c.layout.area = {0, 10, 40, 15};
+             c.layout.firstChar = 128;
+             c.maxChars = 64;
+         },
+         {"--area", "0,10,40,15", "--first-char", "128", "--max-chars", "64"}},
     };
     const std::vector<std::string> outputs = {"--prg", "--bmp", "--asm", "--runnable-prg",
                                               "--work-bmp"};
@@ -77,18 +97,32 @@ TEST(ProjectRun, EveryOutputIsTheConvertersForTheSameChoices) {
         const std::string project = ProjectBeside(dir, choices);
         std::vector<std::string> fromProject = {"--project", project, "--quiet"};
         std::vector<std::string> fromPicture = c.options;
+        // The converter reads the font from a file; the project holds its bytes.
+        for (std::string& option : fromPicture)
+            if (option == "FONT") {
+                option = dir / "font.bin";
+                std::vector<std::uint8_t> bytes;
+                for (const CharBytes& row : choices.layout.font)
+                    bytes.insert(bytes.end(), row.begin(), row.end());
+                WriteBytes(option, bytes);
+            }
         fromPicture.insert(fromPicture.end(), {dir / "coffee.png", "--quiet"});
+        // Of the same names in two folders: the assembler's labels come from the name.
+        fs::create_directory(dir / "p");
+        fs::create_directory(dir / "c");
         for (const std::string& flag : outputs) {
-            fromProject.insert(fromProject.end(), {flag, dir / ("p" + flag)});
-            fromPicture.insert(fromPicture.end(), {flag, dir / ("c" + flag)});
+            fromProject.insert(fromProject.end(),
+                               {flag, (dir.path() / "p" / ("logo" + flag)).string()});
+            fromPicture.insert(fromPicture.end(),
+                               {flag, (dir.path() / "c" / ("logo" + flag)).string()});
         }
         std::string err;
         ASSERT_EQ(RunArgs(fromProject, &err), kExitOk) << err;
         ASSERT_EQ(RunArgs(fromPicture, &err), kExitOk) << err;
         for (const std::string& flag : outputs) {
-            const auto made = ReadBytes(dir / ("p" + flag));
+            const auto made = ReadBytes((dir.path() / "p" / ("logo" + flag)).string());
             EXPECT_FALSE(made.empty()) << flag;
-            EXPECT_EQ(made, ReadBytes(dir / ("c" + flag))) << flag;
+            EXPECT_EQ(made, ReadBytes((dir.path() / "c" / ("logo" + flag)).string())) << flag;
         }
     }
 }

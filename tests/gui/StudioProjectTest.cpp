@@ -6,7 +6,9 @@
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "Typing.h"
 #include "app/StartRequest.h"
+#include "app/studio/LayoutPanel.h"
 #include "app/studio/StudioWindow.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
@@ -67,6 +70,18 @@ protected:
         EXPECT_TRUE(image.SaveToFile(file.toStdString()));
         return ReadAll(file);
     }
+    // Closes the studio, and opens the project in the folder in a new one by Open project....
+    void ReopenInANewStudio(const QString& project, Asked& asked) {
+        studio->close();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return studio.isNull(); }, 5000));
+        studio = new StudioWindow(form1);
+        studio->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+        const auto ran = AnswerFileDialog(*studio, dir.path(), project, 1, asked);
+        studio->OpenProjectAction->trigger();
+        ASSERT_TRUE(*ran);
+        Settle();
+    }
     void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         widget->setFocus();
         QTest::keyClick(widget, key, modifiers);
@@ -95,18 +110,9 @@ TEST_F(StudioProjectTest, ASavedProjectOpensAgainToTheSameLogoAsTheConverterMake
     ASSERT_TRUE(QFile::exists(project));
     EXPECT_EQ(studio->windowTitle(), "Studio - logo.mosaikon");
     EXPECT_TRUE(ReadAll(project).contains("\"picture\": \"coffee.png\""));
-    studio->close();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return studio.isNull(); }, 5000));
-
     // A new studio, Open project... through the real open dialog.
-    studio = new StudioWindow(form1);
-    studio->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
-    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("logo.mosaikon"), 1, asked);
-    studio->OpenProjectAction->trigger();
-    ASSERT_TRUE(*ran);
+    ReopenInANewStudio(QStringLiteral("logo.mosaikon"), asked);
     EXPECT_EQ(asked.title, "Open project:");
-    Settle();
     EXPECT_EQ(studio->PictureFile(), picture);
     EXPECT_EQ(studio->LimitBox->value(), 248);
     EXPECT_EQ(ShownPrg(), before);
@@ -199,6 +205,114 @@ TEST_F(StudioProjectTest, TheKeysUndoAndRedoEveryChangeBackToTheSameLogo) {
     EXPECT_EQ(ShownPrg(), chosen);
     Key(studio->QualityBox, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(ShownPrg(), best);
+}
+
+// Every choice of the "Screen" group is a step of its own name, undone and redone to the very
+// same logo; the project keeps the layout and the font's bytes, so that it opens to that logo
+// with the font's file gone, and --project, the converter with the same options and the
+// studio's Save PRG... write the same file.
+TEST_F(StudioProjectTest, TheScreenLayoutIsUndoneByNameAndKeptInTheProjectWithItsFont) {
+    const QString font = dir.filePath(QStringLiteral("font.bin"));
+    QByteArray fontBytes(16 * 8, 0);
+    for (int i = 0; i < fontBytes.size(); ++i)
+        fontBytes[i] = static_cast<char>(i * 37 + 11);
+    testing::WriteFileIn(dir, "font.bin", fontBytes);
+    OpenStudio(PictureStart());
+    LayoutPanel* panel = studio->ScreenPanel;
+    const auto type = [this](QWidget* box, const char* text) {
+        box->setFocus();
+        if (auto* line = box->findChild<QLineEdit*>())
+            line->selectAll();
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            line->selectAll();
+        testing::TypeKeys(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        Settle();
+    };
+    std::vector<QByteArray> prgs = {ShownPrg()};
+    std::vector<ScreenLayout> layouts = {studio->Choices().layout};
+    std::vector<const char*> names;
+    const auto step = [&](const char* name) {
+        EXPECT_EQ(studio->UndoAction->text().toStdString(), std::string("Undo ") + name);
+        prgs.push_back(ShownPrg());
+        layouts.push_back(studio->Choices().layout);
+        names.push_back(name);
+        EXPECT_NE(layouts.back(), layouts[layouts.size() - 2]) << name;
+    };
+    type(panel->AreaY, "12");
+    step("screen area");
+    type(panel->FirstCodeBox, "64");
+    step("first code");
+    type(panel->ReserveEdit, "100-103,250");
+    step("reserved codes");
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("font.bin"), 1, asked);
+    QTest::mouseClick(panel->FontButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    Settle();
+    step("font");
+    studio->activateWindow(); // back from the dialog, for the keys
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    type(panel->FillCodeBox, "1");
+    step("fill");
+    Key(panel->PadBox, Qt::Key_Down); // colour code 0
+    step("pad");
+    const ScreenLayout& last = layouts.back();
+    EXPECT_EQ(last.area, (CellArea{0, 12, 40, 13}));
+    EXPECT_EQ(last.font.size(), 16u);
+    EXPECT_NE(prgs.back(), prgs.front());
+
+    // Back to the start, step by step, each logo the one it was; then forward again.
+    for (std::size_t i = names.size(); i-- > 0;) {
+        EXPECT_EQ(studio->UndoAction->text().toStdString(), std::string("Undo ") + names[i]);
+        Key(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(studio->Choices().layout, layouts[i]) << names[i];
+        ASSERT_EQ(ShownPrg(), prgs[i]) << names[i];
+    }
+    EXPECT_EQ(panel->FontLabel->text(), "No font");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(studio->RedoAction->text().toStdString(), std::string("Redo ") + names[i]);
+        Key(studio->DitherBox, Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(ShownPrg(), prgs[i + 1]) << names[i];
+    }
+    EXPECT_EQ(panel->FontLabel->text(), "font.bin (16 characters)");
+
+    // Saved as a project; the font's file goes; a new studio opens the project.
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("strip.mosaikon"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    const QString project = dir.filePath(QStringLiteral("strip.mosaikon"));
+    EXPECT_TRUE(ReadAll(project).contains("\"file\": \"font.bin\""));
+    ASSERT_TRUE(QFile::remove(font));
+    ReopenInANewStudio(QStringLiteral("strip.mosaikon"), asked);
+    panel = studio->ScreenPanel;
+    EXPECT_EQ(studio->Choices().layout, last);
+    EXPECT_EQ(panel->AreaY->value(), 12);
+    EXPECT_EQ(panel->ReserveEdit->text(), "100-103,250");
+    EXPECT_EQ(panel->FontLabel->text(), "font.bin (16 characters)");
+    EXPECT_EQ(ShownPrg(), prgs.back());
+
+    // The studio's Save PRG..., --project and the converter run with the same options.
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("studio.prg"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    testing::WriteFileIn(dir, "font.bin", fontBytes);
+    const auto cli = [this](std::vector<std::string> args) {
+        const std::string prg = dir.filePath(QStringLiteral("cli.prg")).toStdString();
+        QFile::remove(QString::fromStdString(prg));
+        args.insert(args.end(), {"--quiet", "--prg", prg});
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli(args, out, err), cli::kExitOk) << err.str();
+        return ReadAll(QString::fromStdString(prg));
+    };
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("studio.prg"))), prgs.back());
+    EXPECT_EQ(cli({"--project", project.toStdString()}), prgs.back());
+    EXPECT_EQ(cli({picture.toStdString(), "--area", "0,12,40,13", "--first-char", "64", "--reserve",
+                   "100-103,250", "--font", font.toStdString(), "--fill-char", "1", "--pad", "0"}),
+              prgs.back());
 }
 
 // Where a user takes the slider's handle.
@@ -380,6 +494,35 @@ TEST(StudioProjectStart, AProjectOpensInTheStudioAlone) {
         if (c.kind == StartRequest::Kind::Project) {
             EXPECT_EQ(request.picture, c.args.back());
         }
+    }
+}
+
+// A kept logo is the answer for its own choices only: a logo made for the whole screen is not
+// shown for an area, another font or other codes, and each layout finds its own.
+TEST(StudioHistorySteps, AKeptLogoIsFoundForItsOwnLayoutOnly) {
+    StudioHistory history;
+    RoadChoices whole;
+    whole.palette = VicePreset();
+    std::vector<RoadChoices> layouts(6, whole);
+    layouts[1].layout.area = {0, 20, 40, 5};
+    layouts[2].layout.firstChar = 128;
+    layouts[3].layout.reserved.set(7);
+    layouts[4].layout.font.assign(2, CharBytes{});
+    layouts[5].layout.pad = 3;
+    history.Keep(whole, std::make_shared<const RoadResult>());
+    EXPECT_NE(history.Find(layouts[0]), nullptr);
+    for (std::size_t i = 1; i < layouts.size(); ++i)
+        EXPECT_EQ(history.Find(layouts[i]), nullptr) << i;
+    history.Reset(PanelState{});
+    std::vector<std::shared_ptr<const RoadResult>> results;
+    for (const RoadChoices& choices : layouts) {
+        results.push_back(std::make_shared<const RoadResult>());
+        history.Keep(choices, results.back());
+    }
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        const KeptLogo* kept = history.Find(layouts[i]);
+        ASSERT_NE(kept, nullptr) << i;
+        EXPECT_EQ(kept->result, results[i]) << i;
     }
 }
 

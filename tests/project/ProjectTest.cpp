@@ -58,6 +58,28 @@ std::vector<RoadChoices> ChoiceTable() {
     c.process.dither = DitherMethod::SierraLite;
     c.structureWeight = 0.0;
     table.push_back(c);
+    // The screen's layout: an area with a fill and a pad, codes from 64 without some, and a
+    // font of every byte value.
+    RoadChoices d = Defaults();
+    d.layout.area = {3, 20, 37, 5};
+    d.layout.firstChar = 64;
+    d.layout.reserved.set(96).set(97).set(98).set(255);
+    d.layout.font.resize(32);
+    for (std::size_t i = 0; i < 32 * 8; ++i)
+        d.layout.font[i / 8][i % 8] = static_cast<std::uint8_t>(i);
+    d.layout.fillChar = 32;
+    d.layout.fillColour = 14;
+    d.layout.pad = 6;
+    d.maxChars = 188; // every code left free: 64-255 without four
+    table.push_back(d);
+    // A font of 128 characters and codes reserved at the top; the fill stays empty, the pad as
+    // shown.
+    RoadChoices e = Defaults();
+    e.layout.font.assign(128, CharBytes{0xFF, 0, 0x81, 0x7E, 1, 2, 3, 0xAA});
+    for (int code = 200; code < 256; ++code)
+        e.layout.reserved.set(static_cast<std::size_t>(code));
+    e.maxChars = 64; // of the 72 codes 128-199
+    table.push_back(e);
     return table;
 }
 
@@ -67,16 +89,27 @@ TEST(ProjectFile, EveryChoiceComesBackAsSaved) {
         project.picture = "../pictures/caf\xC3\xA9 1.png";
         project.choices = choices;
         project.paletteName = "my \"own\" palette.pal";
+        if (!choices.layout.font.empty())
+            project.fontFile = "fonts/petscii \"upper\".bin";
         const std::string text = ProjectText(project);
         const ProjectReadResult read = ParseProject(text);
         ASSERT_TRUE(read.project) << read.error << "\n" << text;
         EXPECT_EQ(read.project->picture, project.picture);
         EXPECT_EQ(read.project->paletteName, project.paletteName);
+        EXPECT_EQ(read.project->fontFile, project.fontFile);
         EXPECT_TRUE(SameChoices(read.project->choices, choices)) << text;
+        EXPECT_EQ(read.project->choices.layout, choices.layout) << text;
+        EXPECT_EQ(read.project->choices.maxChars, choices.maxChars);
         EXPECT_EQ(read.project->choices.structureWeight, choices.structureWeight);
         EXPECT_EQ(ProjectText(*read.project), text);
         EXPECT_EQ(text.back(), '\n');
     }
+}
+
+// A project text with `choices` (the inside of the object) and the rest as given.
+std::string WithChoices(const std::string& choices) {
+    return R"({"format":"mosaikon-project","version":1,"picture":"a.png","choices":{)" + choices +
+           "}}";
 }
 
 TEST(ProjectFile, MissingChoicesTakeTheDefaults) {
@@ -90,12 +123,25 @@ TEST(ProjectFile, MissingChoicesTakeTheDefaults) {
     RoadChoices expected = Defaults();
     expected.maxChars = 64;
     EXPECT_TRUE(SameChoices(some.project->choices, expected));
-}
-
-// A project text with `choices` (the inside of the object) and the rest as given.
-std::string WithChoices(const std::string& choices) {
-    return R"({"format":"mosaikon-project","version":1,"picture":"a.png","choices":{)" + choices +
-           "}}";
+    // Without a limit, a layout's logo may take every code it leaves free; a limit of them
+    // all is kept though it is no multiple of 8, as is a budget of fewer than 8.
+    struct Case {
+        std::string choices;
+        int maxChars;
+    };
+    const Case limits[] = {
+        {R"("firstCode":100)", 156},
+        {R"("firstCode":100,"charsetLimit":156)", 156},
+        {R"("firstCode":100,"charsetLimit":152)", 152},
+        {R"("firstCode":250,"charsetLimit":6)", 6},
+        {R"("area":[0,0,40,24],"fillCode":255,"reservedCodes":"0-7")", 247},
+        {R"("area":[0,0,40,25],"fillCode":255)", 256}, // no cell outside: the fill takes none
+    };
+    for (const Case& c : limits) {
+        const ProjectReadResult limited = ParseProject(WithChoices(c.choices));
+        ASSERT_TRUE(limited.project) << limited.error << "\n" << c.choices;
+        EXPECT_EQ(limited.project->choices.maxChars, c.maxChars) << c.choices;
+    }
 }
 
 TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
@@ -156,12 +202,43 @@ TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
         {WithChoices(R"("resolution":"hires")"), "\"resolution\" must be \"multi+hires\" or"},
         {WithChoices(R"("charsetLimit":257)"), "\"charsetLimit\" must be a whole number from 8"},
         {WithChoices(R"("charsetLimit":100)"), "\"charsetLimit\" must be a multiple of 8"},
+        {WithChoices(R"("charsetLimit":0)"), "\"charsetLimit\" must be a whole number from 8"},
+        {WithChoices(R"("charsetLimit":7)"), "\"charsetLimit\" must be a whole number from 8"},
+
         {WithChoices(R"("reduce":null)"), "\"reduce\" must be true or false"},
         {WithChoices(R"("reduceMethod":"fast")"), "\"reduceMethod\" must be \"merge\" or"},
         {WithChoices(R"("structureWeight":100.5)"), "\"structureWeight\" must be a number from 0"},
         {WithChoices(R"("structureWeight":"4")"), "\"structureWeight\" must be a number from 0"},
         {WithChoices(R"("zoom":3)"), "\"choices\" has the unknown key \"zoom\""},
         {WithChoices(R"("quality":true)"), "\"quality\" must be \"chosen\" or \"best\""},
+        {WithChoices(R"("area":[0,0,40])"), "\"area\" must be a list of four whole numbers"},
+        {WithChoices(R"("area":[0,0,41,25])"), "\"area\" must be a whole number from 0 to 40"},
+        {WithChoices(R"("area":[-1,0,40,25])"), "\"area\" must be a whole number from 0 to 40"},
+        {WithChoices(R"("area":[30,0,20,25])"), "\"area\" does not lie on the screen"},
+        {WithChoices(R"("area":[0,20,40,6])"), "\"area\" does not lie on the screen"},
+        {WithChoices(R"("area":[0,0,0,25])"), "\"area\" does not lie on the screen"},
+        {WithChoices(R"("firstCode":256)"), "\"firstCode\" must be a whole number from 0 to 255"},
+        {WithChoices(R"("reservedCodes":"0-300")"), "\"reservedCodes\" is no list of codes"},
+        {WithChoices(R"("reservedCodes":[1,2])"), "\"reservedCodes\" must be a string"},
+        {WithChoices(R"("reservedCodes":"0-255")"), "leave no code for the logo's own"},
+        {WithChoices(R"("font":{"bytes":"00112233445566"})"), "16 hex digits each"},
+        {WithChoices(R"("font":{"bytes":""})"), "16 hex digits each"},
+        {WithChoices(R"("font":{"bytes":"001122334455667g"})"), "no hex digit"},
+        {WithChoices(R"("font":{"file":"a.bin"})"), "\"font\" has no \"bytes\""},
+        {WithChoices(R"("font":{"bytes":")" + std::string(4112, '0') + "\"}"),
+         "\"bytes\" is longer than 4096 bytes"},
+        {WithChoices(R"("font":{"bytes":"0011223344556677","size":8})"),
+         "\"font\" has the unknown key \"size\""},
+        {WithChoices(R"("font":"petscii.bin")"), "\"font\" is not an object"},
+        {WithChoices(R"("fillCode":-1)"), "\"fillCode\" must be a whole number from 0 to 255"},
+        {WithChoices(R"("fillColour":16)"), "\"fillColour\" must be a whole number from 0 to 15"},
+        {WithChoices(R"("pad":"black")"), "\"pad\" must be a whole number from 0 to 15"},
+        {WithChoices(R"("firstCode":200,"charsetLimit":64)"),
+         "\"charsetLimit\" 64 is more than the 56 codes the screen leaves free"},
+        {WithChoices(R"("firstCode":200,"charsetLimit":50)"),
+         "\"charsetLimit\" must be a multiple of 8, or the 56 codes"},
+        {WithChoices(R"("firstCode":250,"charsetLimit":5)"),
+         "\"charsetLimit\" must be a whole number from 6 to 256"},
         {deep, "nests deeper than a project does"},
     };
     for (const Case& c : cases) {
@@ -285,6 +362,28 @@ TEST(ProjectSteps, AChangeIsNamedAfterTheFirstChoiceItReaches) {
         {[](RoadChoices& c) { c.reduceMethod = ReduceMethod::Cluster; }, "reduction"},
         {[](RoadChoices& c) { c.structureWeight = 1.0; }, "structure weight"},
         {[](RoadChoices& c) { c.bestQuality = true; }, "quality"},
+        {[](RoadChoices& c) {
+             c.layout.area = {2, 3, 10, 5};
+         },
+         "screen area"},
+        {[](RoadChoices& c) { c.layout.area.h = 24; }, "screen area"},
+        {[](RoadChoices& c) { c.layout.firstChar = 64; }, "first code"},
+        {[](RoadChoices& c) { c.layout.reserved.set(255); }, "reserved codes"},
+        {[](RoadChoices& c) { c.layout.font.push_back({}); }, "font"},
+        {[](RoadChoices& c) {
+             c.layout.font.push_back({0, 0, 0, 0, 0, 0, 0, 1});
+         },
+         "font"},
+        {[](RoadChoices& c) { c.layout.fillChar = 0; }, "fill"},
+        {[](RoadChoices& c) { c.layout.fillColour = 14; }, "fill"},
+        {[](RoadChoices& c) { c.layout.pad = 0; }, "pad"},
+        // A change of the area and the font at once is named after the area, higher up.
+        {[](RoadChoices& c) {
+             c.layout.area.x = 1;
+             c.layout.area.w = 39;
+             c.layout.font.push_back({});
+         },
+         "screen area"},
         // Stevenson-Arce takes the reduced match with it: the dithering is the step.
         {[](RoadChoices& c) {
              c.process.dither = DitherMethod::StevensonArce;
@@ -301,6 +400,47 @@ TEST(ProjectSteps, AChangeIsNamedAfterTheFirstChoiceItReaches) {
     }
     EXPECT_EQ(ChangeName(Defaults(), Defaults()), "");
     EXPECT_TRUE(SameChoices(Defaults(), Defaults()));
+    // The budget the studio takes down to the codes a layout leaves free is no change of the
+    // limit: the layout is the step. A limit below them is the limit's.
+    struct Budget {
+        void (*change)(RoadChoices&);
+        int maxChars;
+        const char* name;
+    };
+    const Budget budgets[] = {
+        {[](RoadChoices& c) { c.layout.firstChar = 100; }, 156, "first code"},
+        {[](RoadChoices& c) { c.layout.reserved.set(3); }, 255, "reserved codes"},
+        {[](RoadChoices& c) { c.layout.font.resize(10); }, 246, "font"},
+        // Below the free codes the limit stays as chosen.
+        {[](RoadChoices& c) { c.layout.firstChar = 100; }, 128, "first code"},
+        {[](RoadChoices& c) { c.layout.area.w = 20; }, 128, "screen area"},
+    };
+    for (const Budget& b : budgets) {
+        RoadChoices before = Defaults();
+        if (b.maxChars < 156)
+            before.maxChars = b.maxChars;
+        RoadChoices after = before;
+        b.change(after);
+        after.maxChars = b.maxChars;
+        EXPECT_EQ(ChangeName(before, after), b.name) << b.maxChars;
+        EXPECT_EQ(ChangeName(after, before), b.name) << b.maxChars;
+        EXPECT_FALSE(SameChoices(before, after)) << b.name;
+    }
+    RoadChoices capped = Defaults();
+    capped.layout.firstChar = 100;
+    capped.maxChars = 156;
+    RoadChoices lower = capped;
+    lower.maxChars = 152;
+    EXPECT_EQ(ChangeName(capped, lower), "charset limit");
+    EXPECT_FALSE(SameChoices(capped, lower));
+    // Two fonts of the same characters but for one byte are two fonts.
+    RoadChoices one = Defaults();
+    one.layout.font.assign(4, CharBytes{1, 2, 3, 4, 5, 6, 7, 8});
+    RoadChoices other = one;
+    other.layout.font[3][7] = 9;
+    EXPECT_EQ(ChangeName(one, other), "font");
+    EXPECT_FALSE(SameChoices(one, other));
+    EXPECT_TRUE(SameChoices(one, RoadChoices(one)));
 }
 
 } // namespace

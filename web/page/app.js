@@ -21,9 +21,13 @@ const kStevensonArce = '1';
 const kDefaults = {
   size: 1, keepAspect: 0, offsetX: 0, offsetY: 0, palette: 0, dither: 0, strength: 100, match: 1,
   registers: 0, d021: 0, d022: 0, d023: 0, resolution: 0, limit: 256, reduce: 1, method: 0,
-  structureWeight: 4.5,
+  structureWeight: 4.5, quality: 0, areaX: 0, areaY: 0, areaW: 40, areaH: 25, firstCode: 0,
+  fillCode: -1, fillColour: 0, pad: -1,
 };
 const kNumberChoices = Object.keys(kDefaults);
+const kRows = 25;
+const kBest = 1; // quality
+const kReservedTip = "Codes the logo's own characters never take";
 
 const $ = (id) => document.getElementById(id);
 const form = $('panel');
@@ -31,6 +35,8 @@ const form = $('panel');
 const state = {
   choices: {...kDefaults},
   filePalette: null, // the 16 colours of a palette file
+  reserved: '', // the codes the logo's own characters never take, as the engine writes them
+  font: null, // the screen layout's font: {name, bytes (the file's start), count}
   presets: null,
   colourNames: null,
   picture: null, // {name, width, height, rgba}
@@ -50,7 +56,7 @@ const state = {
 
 // What the page did, for whoever watches it (the tests and the benchmark read it); each list
 // keeps its last kJournalLength entries.
-const journal = {asked: [], shown: [], latencies: [], restarts: 0, messages: []};
+const journal = {asked: [], shown: [], latencies: [], restarts: 0, messages: [], progress: []};
 const kJournalLength = 1000;
 function note(list, entry) {
   list.push(entry);
@@ -74,6 +80,7 @@ function startWorker() {
   worker = new Worker('worker.js');
   worker.onmessage = (event) => onWorkerMessage(event.data);
   worker.postMessage({type: 'init', module: wasmModule, engineScript: kEngine + '.js', stopBuffer});
+  if (state.font) worker.postMessage({type: 'font', id: 0, bytes: state.font.bytes.slice(0)});
   if (state.picture) sendPicture();
 }
 
@@ -109,6 +116,10 @@ function onWorkerMessage(m) {
       state.presets = m.presets;
       state.colourNames = m.colourNames;
       buildSwatches();
+      if (form.elements.pad.options.length === 1) { // a fresh worker says so again
+        for (let code = 0; code < 16; code++) form.elements.pad.add(new Option(m.colourNames[code], String(code)));
+        form.elements.pad.value = String(state.choices.pad);
+      }
       document.body.classList.add('ready');
       if (state.picture) schedule();
       break;
@@ -139,6 +150,11 @@ function onWorkerMessage(m) {
       }
       break;
     default: {
+      if (m.type === 'font' && m.id === 0 && state.font) { // a font the page came with
+        if (m.error) state.font = null;
+        else state.font.count = m.count;
+        updateRules();
+      }
       const waiting = waitingSaves.get(m.id);
       waitingSaves.delete(m.id);
       if (waiting) waiting.resolve(m);
@@ -149,9 +165,10 @@ function onWorkerMessage(m) {
 // The choices as the engine takes them.
 function engineChoices() {
   const c = state.choices;
+  if (!state.presets) return {...c};
   const palette = c.palette === 3 && state.filePalette ? state.filePalette
                                                       : state.presets[Math.min(2, c.palette)];
-  return {...c, palette};
+  return {...c, palette, reserved: state.reserved};
 }
 
 // A change: the next run is asked for at once; an older run still going is stopped.
@@ -227,6 +244,16 @@ function sanitize(c) {
   out.reduce = int(c.reduce, 0, 1, 1);
   out.method = int(c.method, 0, 1, 0);
   out.structureWeight = clamp(Number(c.structureWeight), 0, 100, 4.5);
+  out.quality = int(c.quality, 0, 1, 0);
+  // The area stays on the screen, as the screen group's boxes keep it.
+  out.areaX = int(c.areaX, 0, kColumns - 1, 0);
+  out.areaY = int(c.areaY, 0, kRows - 1, 0);
+  out.areaW = int(c.areaW, 1, kColumns - out.areaX, kColumns - out.areaX);
+  out.areaH = int(c.areaH, 1, kRows - out.areaY, kRows - out.areaY);
+  out.firstCode = int(c.firstCode, 0, 255, 0);
+  out.fillCode = int(c.fillCode, -1, 255, -1);
+  out.fillColour = int(c.fillColour, 0, 15, 0);
+  out.pad = int(c.pad, -1, 15, -1);
   if (out.dither === 1 && out.match === 1) out.match = 0;
   return out;
 }
@@ -237,6 +264,11 @@ function encodeChoices() {
     if (state.choices[name] !== kDefaults[name]) params.set(name, String(state.choices[name]));
   if (state.choices.palette === 3 && state.filePalette)
     params.set('colours', state.filePalette.map((c) => c.toString(16).padStart(6, '0')).join(''));
+  if (state.reserved) params.set('reserved', state.reserved);
+  if (state.font) {
+    params.set('font', [...new Uint8Array(state.font.bytes)].map((b) => b.toString(16).padStart(2, '0')).join(''));
+    params.set('fontName', state.font.name);
+  }
   return params;
 }
 
@@ -248,7 +280,15 @@ function decodeChoices(params) {
   let filePalette = null;
   if (colours && /^[0-9a-fA-F]{96}$/.test(colours))
     filePalette = Array.from({length: 16}, (_, i) => parseInt(colours.slice(6 * i, 6 * i + 6), 16));
-  return {choices: sanitize(c), filePalette};
+  const reserved = /^[0-9, -]{0,1200}$/.test(params.get('reserved') || '') ? params.get('reserved') || '' : '';
+  const fontHex = params.get('font') || '';
+  let font = null;
+  if (fontHex.length > 0 && fontHex.length <= 2 * 2050 && /^([0-9a-fA-F]{2})+$/.test(fontHex)) {
+    const bytes = new Uint8Array(fontHex.length / 2);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(fontHex.slice(2 * i, 2 * i + 2), 16);
+    font = {name: (params.get('fontName') || 'font').slice(0, 200), bytes: bytes.buffer, count: 0};
+  }
+  return {choices: sanitize(c), filePalette, reserved, font};
 }
 
 function remember() {
@@ -268,9 +308,17 @@ function restore() {
       params = new URLSearchParams();
     }
   }
-  const {choices, filePalette} = decodeChoices(params);
+  const {choices, filePalette, reserved, font} = decodeChoices(params);
   state.choices = choices;
   state.filePalette = filePalette;
+  state.reserved = reserved;
+  $('reserved').value = reserved;
+  const newFont = (font && font.bytes.byteLength) !== (state.font && state.font.bytes.byteLength) ||
+      (font && new Uint8Array(font.bytes).some((b, i) => b !== new Uint8Array(state.font.bytes)[i]));
+  if (newFont) {
+    state.font = font;
+    if (worker) sendFont();
+  }
   if (state.choices.palette === 3 && !filePalette) state.choices.palette = 0;
 }
 
@@ -297,13 +345,29 @@ function updateRules() {
     if (match.value === kReducedMatch) match.value = savedMatch;
     savedMatch = null;
   }
-  form.elements.method.disabled = !form.elements.reduce.checked;
+  // Best chooses the shared colours and the reduction itself.
+  const asChosen = form.elements.quality.value !== String(kBest);
+  for (const r of form.querySelectorAll('[name=registers]')) r.disabled = !asChosen;
+  for (const b of document.querySelectorAll('.swatch')) b.disabled = !asChosen;
+  form.elements.method.disabled = !form.elements.reduce.checked || !asChosen;
+  // The area's width and height reach to the screen's edge.
+  form.elements.areaW.max = String(kColumns - Math.max(0, Math.min(kColumns - 1, Number(form.elements.areaX.value) || 0)));
+  form.elements.areaH.max = String(kRows - Math.max(0, Math.min(kRows - 1, Number(form.elements.areaY.value) || 0)));
+  $('fill-label').value = form.elements.fillCode.value === '-1' ? 'empty' : '';
+  $('font-label').textContent = state.font ? `${state.font.name} (${state.font.count} characters)` : 'No font';
+  $('font-label').title = $('font-label').textContent;
+  $('font-none').disabled = !state.font;
   paintSwatches();
 }
 
 function choicesChanged() {
   updateRules();
   state.choices = sanitize(readForm());
+  // An area brought back onto the screen shows the values in force.
+  for (const name of ['areaX', 'areaY', 'areaW', 'areaH']) {
+    const field = form.elements[name];
+    if (field.value !== '' && Number(field.value) !== state.choices[name]) field.value = String(state.choices[name]);
+  }
   remember();
   history.replaceState(null, '', '#' + encodeChoices().toString());
   schedule();
@@ -312,6 +376,7 @@ function choicesChanged() {
 // The shared colours' swatches: a row of the 16 colours for each register.
 function buildSwatches() {
   for (const row of document.querySelectorAll('.swatches')) {
+    if (row.querySelector('.swatch')) continue; // built for an earlier worker
     for (let code = 0; code < 16; code++) {
       const box = document.createElement('button');
       box.type = 'button';
@@ -414,7 +479,7 @@ function show(m) {
   });
   m.figures = {difference: null, workDifference: null, structure: null, workStructure: null};
   state.shown = m;
-  if (state.marked >= m.chars) state.marked = -1;
+  if (state.marked >= tileCount(m)) state.marked = -1;
   note(journal.shown, m.id);
   buildCharset();
   updateStatus();
@@ -422,13 +487,14 @@ function show(m) {
   hideProgress();
   // The offsets' range, as the load dialog bounds them: 0 to side - pane as a 16-bit value.
   const bound = (side, pane) => ((side - pane) << 16) >> 16;
-  for (const [name, side, pane] of [['offsetX', m.width, kWidth], ['offsetY', m.height, kHeight]]) {
+  const paneW = m.area ? 8 * m.area.w : kWidth, paneH = m.area ? 8 * m.area.h : kHeight;
+  for (const [name, side, pane] of [['offsetX', m.width, paneW], ['offsetY', m.height, paneH]]) {
     form.elements[name].min = String(Math.min(0, bound(side, pane)));
     form.elements[name].max = String(Math.max(0, bound(side, pane)));
   }
   for (const b of document.querySelectorAll('[data-save]')) {
     const charsetFile = !['bmp', 'png'].includes(b.dataset.save);
-    b.disabled = charsetFile && m.chars > m.maxChars;
+    b.disabled = charsetFile && (m.area ? !m.area.fits : m.chars > m.maxChars);
   }
   paint();
   note(journal.latencies, {id: m.id, ms: performance.now() - state.changedAt, run: m.ms});
@@ -515,8 +581,13 @@ function updateStatus() {
     for (const id of ['modes-status', 'figures-status', 'structure-status']) $(id).textContent = '';
     return;
   }
-  $('charset-status').textContent = `Charset: ${m.chars} / ${m.maxChars} (${m.charsBefore} before Reduce)`;
-  $('modes-status').textContent = `Hires: ${m.hires} - multicolour: ${m.multi}`;
+  if (m.area) {
+    $('charset-status').textContent = `Own chars: ${m.area.ownChars} / ${m.maxChars} (${m.charsBefore} before Reduce)`;
+    $('modes-status').textContent = `Hires: ${m.area.hires} - multicolour: ${m.area.multi}`;
+  } else {
+    $('charset-status').textContent = `Charset: ${m.chars} / ${m.maxChars} (${m.charsBefore} before Reduce)`;
+    $('modes-status').textContent = `Hires: ${m.hires} - multicolour: ${m.multi}`;
+  }
   $('figures-status').textContent = figuresText(m.figures.difference, m.figures.workDifference, 'Difference', 2);
   $('structure-status').textContent = figuresText(m.figures.structure, m.figures.workStructure, 'Structure', 4);
 }
@@ -529,9 +600,11 @@ function showRedoing() {
 
 function showProgress(step, done) {
   // RoadStep: 2 = the shared colours, 4 = Reduce.
-  $('redo-label').textContent = step === 2 ? 'Searching the colours...' : 'Clustering the charset...';
+  $('redo-label').textContent = state.choices.quality === kBest ? 'Making the best logo...'
+                                : step === 2 ? 'Searching the colours...' : 'Clustering the charset...';
   $('redo-progress').hidden = false;
   $('redo-progress').value = Math.round(done * 100);
+  note(journal.progress, $('redo-label').textContent);
 }
 
 function hideProgress() {
@@ -541,17 +614,24 @@ function hideProgress() {
 
 // The charset: every char as its first cell shows it, with the number of cells using it. The
 // tiles are kept from one output to the next; only their pictures and numbers change.
+// With a screen layout every code 0-255 has its tile, the font's framed as kept.
+function tileCount(m) {
+  return m.area ? 256 : m.chars;
+}
+
 function buildCharset() {
   const m = state.shown;
   const box = $('charset');
-  const uses = new Array(m.chars).fill(0);
-  const first = new Array(m.chars).fill(-1);
+  const count = tileCount(m);
+  const kept = m.area ? m.area.fontCodes : 0;
+  const uses = new Array(count).fill(0);
+  const first = new Array(count).fill(-1);
   m.screenCodes.forEach((code, cell) => {
-    if (code < 0 || code >= m.chars) return;
+    if (code < 0 || code >= count) return;
     if (uses[code]++ === 0) first[code] = cell;
   });
-  while (box.children.length > m.chars) box.lastChild.remove();
-  while (box.children.length < m.chars) {
+  while (box.children.length > count) box.lastChild.remove();
+  while (box.children.length < count) {
     const code = box.children.length;
     const tile = document.createElement('div');
     tile.className = 'char';
@@ -565,9 +645,10 @@ function buildCharset() {
   }
   const output = new Uint8ClampedArray(m.output);
   const img = new ImageData(8, 8);
-  for (let code = 0; code < m.chars; code++) {
+  for (let code = 0; code < count; code++) {
     const tile = box.children[code];
-    tile.title = `Char ${code} - ${uses[code]} cells`;
+    tile.classList.toggle('kept', code < kept);
+    tile.title = `Char ${code}${code < kept ? ' (font, kept)' : ''} - ${uses[code]} cells`;
     tile.lastChild.textContent = String(uses[code]);
     const g = tile.firstChild.getContext('2d');
     if (first[code] < 0) {
@@ -584,7 +665,7 @@ function buildCharset() {
 
 function markChar(code) {
   const m = state.shown;
-  state.marked = m && code >= 0 && code < m.chars ? code : -1;
+  state.marked = m && code >= 0 && code < tileCount(m) ? code : -1;
   for (const t of $('charset').children) t.classList.toggle('marked', Number(t.dataset.code) === state.marked);
   paint();
 }
@@ -667,6 +748,57 @@ async function openPalette(file) {
   choicesChanged();
 }
 
+// The screen layout's font and reserved codes -------------------------------------------------
+
+function sendFont() {
+  worker.postMessage({type: 'font', id: 0, bytes: state.font ? state.font.bytes.slice(0) : null});
+}
+
+async function openFont(file) {
+  // A font is at most 2050 bytes; one byte more tells a larger file.
+  let bytes;
+  try {
+    bytes = await file.slice(0, 2051).arrayBuffer();
+  } catch (e) {
+    showMessage("Can't load selected font!", 'The font cannot be read.');
+    return;
+  }
+  const answer = await ask({type: 'font', bytes: bytes.slice(0)});
+  if (answer.error) {
+    showMessage("Can't load selected font!", answer.error);
+    if (state.font) sendFont(); // the font in force stays
+    else worker.postMessage({type: 'font', id: 0, bytes: null});
+    return;
+  }
+  state.font = {name: file.name, bytes, count: answer.count};
+  fontChanged();
+}
+
+function fontChanged() {
+  updateRules();
+  remember();
+  history.replaceState(null, '', '#' + encodeChoices().toString());
+  schedule();
+}
+
+// A typed list of reserved codes: the engine writes it back in its own way; one that is not a
+// list brings back the codes in force, its reason shown as the field's tip.
+async function reservedTyped() {
+  const field = $('reserved');
+  const text = field.value.trim();
+  const answer = text === '' ? {text: ''} : await ask({type: 'codes', text});
+  if (answer.error) {
+    field.title = answer.error;
+    field.value = state.reserved;
+    return;
+  }
+  field.title = kReservedTip;
+  field.value = answer.text;
+  if (answer.text === state.reserved) return;
+  state.reserved = answer.text;
+  fontChanged();
+}
+
 // Wiring ---------------------------------------------------------------------------------------
 
 function wire() {
@@ -699,6 +831,22 @@ function wire() {
     }
     choicesChanged();
   });
+  $('font-open').addEventListener('click', () => {
+    $('font-file').value = '';
+    $('font-file').click();
+  });
+  $('font-file').addEventListener('change', () => {
+    const f = $('font-file').files[0];
+    if (f) openFont(f);
+  });
+  $('font-none').addEventListener('click', () => {
+    if (!state.font) return;
+    state.font = null;
+    sendFont();
+    fontChanged();
+  });
+  $('reserved').addEventListener('change', reservedTyped);
+  $('reserved').addEventListener('keydown', (e) => e.key === 'Enter' && reservedTyped());
   $('palette-file').addEventListener('change', () => {
     const f = $('palette-file').files[0];
     if (f) openPalette(f);

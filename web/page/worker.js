@@ -29,9 +29,21 @@ function postOutput() {
     width: r.width, height: r.height, offsetX: r.offsetX, offsetY: r.offsetY,
     counts: r.counts, proposal: r.proposal, registers: r.registers, search: r.search,
     charsBefore: r.charsBefore, chars: r.chars, maxChars: r.maxChars, hires: r.hires,
-    multi: r.multi, screenCodes: r.screenCodes, cells: r.cells,
+    multi: r.multi, screenCodes: r.screenCodes, cells: r.cells, area: r.area, best: r.best,
   };
   post(message, [message.input, message.work, message.output]);
+}
+
+// Calls the engine with a copy of the bytes in its memory (address, size).
+function withBytes(buffer, call) {
+  const bytes = new Uint8Array(buffer);
+  const at = engine._malloc(Math.max(1, bytes.length));
+  engine.HEAPU8.set(bytes, at);
+  try {
+    return call(at, bytes.length);
+  } finally {
+    engine._free(at);
+  }
 }
 
 function handle(m) {
@@ -75,12 +87,23 @@ function handle(m) {
       break;
     }
     case 'palette': {
-      const bytes = new Uint8Array(m.bytes);
-      const at = engine._malloc(Math.max(1, bytes.length));
-      engine.HEAPU8.set(bytes, at);
-      const answer = engine.readPalette(at, bytes.length);
-      engine._free(at);
+      const answer = withBytes(m.bytes, (at, size) => engine.readPalette(at, size));
       post({type: 'palette', id: m.id, colours: answer.colours, error: answer.error});
+      break;
+    }
+    case 'font': { // the screen layout's font: the start of its file, or none
+      if (!m.bytes) {
+        engine.clearFont();
+        post({type: 'font', id: m.id, count: 0});
+        break;
+      }
+      const answer = withBytes(m.bytes, (at, size) => engine.readFont(at, size));
+      post({type: 'font', id: m.id, count: answer.count, error: answer.error});
+      break;
+    }
+    case 'codes': {
+      const answer = engine.codeList(m.text);
+      post({type: 'codes', id: m.id, text: answer.text, error: answer.error});
       break;
     }
     case 'refusal': {

@@ -24,7 +24,8 @@ CRASHES = browser.REPO / 'fuzz' / 'crashes'
 
 DEFAULTS = {'size': 1, 'keepAspect': 0, 'offsetX': 0, 'offsetY': 0, 'palette': 0, 'dither': 0,
             'strength': 100, 'match': 1, 'registers': 0, 'resolution': 0, 'limit': 256,
-            'reduce': 1, 'method': 0, 'structureWeight': 4.5}
+            'reduce': 1, 'method': 0, 'structureWeight': 4.5, 'quality': 0, 'areaX': 0, 'areaY': 0,
+            'areaW': 40, 'areaH': 25, 'firstCode': 0, 'fillCode': -1, 'fillColour': 0, 'pad': -1}
 
 # Four sets of choices: the page's fields and the converter's options for the same.
 OPTION_SETS = [
@@ -164,6 +165,144 @@ class PageTest(unittest.TestCase):
                                     f'{registers[0]},6,{registers[2]}'], 'own colour and dragged')
         self.b.set_choices(DEFAULTS)
 
+    # Quality and the screen layout --------------------------------------------------------------
+
+    def field(self, name, what='value'):
+        return self.b.js(f"return document.querySelector('[name={name}]').{what}")
+
+    def test_quality_best_is_the_converters_and_chooses_the_colours_and_the_reduction(self):
+        self.open_and_show(self.png, {'registers': 2, 'limit': 128})
+        before = self.b.latest()
+        output = self.b.js("return document.getElementById('output').toDataURL()")
+        progress = len(self.b.js('return window.mosaikon.journal.progress'))
+        # Chosen in the list alone: the best logo comes without a click.
+        Select(self.b.driver.find_element(By.NAME, 'quality')).select_by_visible_text('Best')
+        self.b.wait_newer(before)
+        self.assertTrue(self.b.js('return window.mosaikon.state.shown.best'))
+        self.assertNotEqual(self.b.js("return document.getElementById('output').toDataURL()"), output)
+        self.assertIn('Making the best logo...', self.b.js('return window.mosaikon.journal.progress')[progress:])
+        # The shared colours and the reduction method are Best's own while it is on.
+        controls = ("[...document.querySelectorAll('[name=registers], .swatch, [name=method]')]"
+                    ".map((e) => e.disabled)")
+        self.assertTrue(all(self.b.js('return ' + controls)))
+        self.compare_prg(self.png, ['--quality', 'best', '--max-chars', '128'], 'quality best')
+        s = self.stem(self.png)
+        files = [s + '-charset.bin', s + '-screen.bin', s + '-colour.bin']
+        page = self.b.save('save-raw', files)
+        cli = browser.converter(self.png, ['--quality', 'best', '--max-chars', '128'], [('--raw', s)], self.work)
+        for f in files:
+            self.assertTrue(len(page[f]) > 0 and page[f] == cli[f], f'{f} differs')
+        before = self.b.latest()
+        Select(self.b.driver.find_element(By.NAME, 'quality')).select_by_visible_text('As chosen')
+        self.b.wait_newer(before)
+        self.assertFalse(any(self.b.js('return ' + controls)))
+        self.assertFalse(self.b.js('return window.mosaikon.state.shown.best'))
+        self.b.set_choices(DEFAULTS)
+
+    def test_a_screen_layout_with_a_font_is_the_converters(self):
+        # A program file of four characters: empty, full, a checker and a bar.
+        font = self.work / 'four.prg'
+        font.write_bytes(bytes([0, 0x30]) + bytes(8) + bytes([255] * 8) + bytes([0xAA, 0x55] * 4)
+                         + bytes([0x18] * 8))
+        layout = {'keepAspect': 1, 'areaX': 4, 'areaY': 3, 'areaW': 30, 'areaH': 18, 'firstCode': 64,
+                  'fillCode': 0, 'fillColour': 5, 'pad': 2, 'limit': 128}
+        arguments = ['--keep-aspect', '--area', '4,3,30,18', '--first-char', '64', '--reserve', '96-100',
+                     '--font', str(font), '--fill-char', '0', '--fill-colour', '5', '--pad', '2',
+                     '--max-chars', '128']
+        self.open_and_show(self.png, layout)
+        try:
+            # The reserved codes typed and the font chosen, each run at once.
+            before = self.b.latest()
+            reserved = self.b.driver.find_element(By.ID, 'reserved')
+            reserved.send_keys('100,96-99', Keys.TAB)
+            self.b.wait_newer(before)
+            self.assertEqual(reserved.get_attribute('value'), '96-100')
+            # Not a list: the codes in force come back, the reason (the converter's) as the tip.
+            asked = self.b.latest()
+            reserved.send_keys(Keys.CONTROL, 'a')
+            reserved.send_keys('300', Keys.TAB)
+            self.b.wait(lambda: reserved.get_attribute('value') == '96-100', 'the codes in force')
+            run = subprocess.run([str(browser.CLI), '-q', str(self.png), '--reserve', '300'],
+                                 capture_output=True, text=True, timeout=120)
+            self.assertIn(f"--reserve: {reserved.get_attribute('title')}", run.stderr)
+            self.assertEqual(self.b.latest(), asked)
+            before = self.b.latest()
+            self.b.driver.find_element(By.ID, 'font-file').send_keys(str(font))
+            self.b.wait_newer(before)
+            self.assertEqual(self.b.driver.find_element(By.ID, 'font-label').text, 'four.prg (4 characters)')
+            self.compare_prg(self.png, arguments, 'layout with a font')
+            s = self.stem(self.png)
+            for button, option, name, files in (
+                    ('save-raw', '--raw', s, [s + '-charset.bin', s + '-screen.bin', s + '-colour.bin']),
+                    ('save-asm', '--asm', s + '.s', [s + '.s'])):
+                with self.subTest(save=button):
+                    page = self.b.save(button, files)
+                    cli = browser.converter(self.png, arguments, [(option, name)], self.work)
+                    self.assertEqual(sorted(cli), sorted(files))
+                    for f in files:
+                        self.assertTrue(len(page[f]) > 0 and page[f] == cli[f], f'{f} differs')
+            self.assertEqual(len(page[s + '.s']) > 0 and b'_area_width = 30' in page[s + '.s'], True)
+            # The charset grid: every code, the font's four framed as kept, each tile's count the
+            # screen's.
+            prg = self.b.save('save-prg', [s + '.prg'])[s + '.prg']
+            tiles = self.b.driver.find_elements(By.CSS_SELECTOR, '#charset .char')
+            self.assertEqual(len(tiles), 256)
+            kept = self.b.js("return [...document.querySelectorAll('#charset .char.kept')].map(t => t.dataset.code)")
+            self.assertEqual(kept, ['0', '1', '2', '3'])
+            counts = [0] * 256
+            for c in range(1000):
+                counts[prg[3074 + c]] += 1
+            self.assertEqual([t.text for t in tiles], [str(n) for n in counts])
+            self.assertTrue(tiles[1].get_attribute('title').startswith('Char 1 (font, kept) - '))
+            own = self.b.js('return window.mosaikon.state.shown.area.ownChars')
+            self.assertEqual(self.b.driver.find_element(By.ID, 'charset-status').text[:len(f'Own chars: {own} / 128')],
+                             f'Own chars: {own} / 128')
+            # A typed width runs again; a width past the screen's edge is brought back to it.
+            before = self.b.latest()
+            width = self.b.driver.find_element(By.NAME, 'areaW')
+            width.send_keys(Keys.CONTROL, 'a')
+            width.send_keys('24')
+            self.b.wait_newer(before)
+            self.assertEqual(self.b.js('return window.mosaikon.state.shown.area.w'), 24)
+            self.compare_prg(self.png, [a if a != '4,3,30,18' else '4,3,24,18' for a in arguments], 'narrower')
+            self.b.set_choices({'areaX': 20, 'areaW': 40})
+            self.b.wait_shown()
+            self.assertEqual([self.field('areaW'), self.field('areaW', 'max')], ['20', '20'])
+            self.assertEqual(self.b.js('return window.mosaikon.state.shown.area.w'), 20)
+            # The top limit is every code left free: 256 less the 64 below the first code and
+            # the 5 reserved (the font's and the fill code lie below the first code).
+            self.b.set_choices({'limit': 256})
+            self.b.wait_shown()
+            self.assertEqual(self.b.js('return window.mosaikon.state.shown.maxChars'), 256 - 64 - 5)
+            self.compare_prg(self.png, [a if a != '4,3,30,18' else '20,3,20,18' for a in arguments[:-2]],
+                             'every free code')
+        finally:
+            reserved = self.b.driver.find_element(By.ID, 'reserved')
+            reserved.clear()
+            reserved.send_keys(Keys.TAB)
+            if self.b.js("return !document.getElementById('font-none').disabled"):
+                self.b.driver.find_element(By.ID, 'font-none').click()
+            self.b.set_choices(DEFAULTS)
+            self.b.wait_shown()
+
+    def test_a_font_file_of_the_wrong_size_is_refused_and_the_font_stays(self):
+        odd = self.work / 'odd.bin'
+        odd.write_bytes(bytes(13))
+        self.open_and_show(self.png, {'areaW': 20})
+        messages = self.b.js('return window.mosaikon.journal.messages.length')
+        self.b.driver.find_element(By.ID, 'font-file').send_keys(str(odd))
+        self.b.wait(lambda: self.b.js('return window.mosaikon.journal.messages.length') > messages, 'the message')
+        run = subprocess.run([str(browser.CLI), '-q', str(self.png), '--area', '0,0,20,25', '--font', str(odd),
+                              '--prg', str(self.work / 'x.prg')], capture_output=True, text=True, timeout=120)
+        self.assertNotEqual(run.returncode, 0)
+        message = self.b.messages()[-1]
+        self.assertEqual(message['text'], "Can't load selected font!")
+        self.assertIn(message['reason'], run.stderr)
+        self.b.driver.find_element(By.ID, 'message-ok').click()
+        self.assertEqual(self.b.driver.find_element(By.ID, 'font-label').text, 'No font')
+        self.b.set_choices(DEFAULTS)
+        self.b.wait_shown()
+
     # Running again ------------------------------------------------------------------------------
 
     def test_a_change_shows_a_new_output_without_a_click(self):
@@ -226,6 +365,9 @@ class PageTest(unittest.TestCase):
             self.assertFalse(self.b.js('return self.crossOriginIsolated'))
             journal = self.overtake_a_slow_run()
             self.assertGreaterEqual(journal['restarts'], 1)
+            # The fresh worker's greeting builds no second row of colours nor a second pad list.
+            self.assertEqual(self.b.js("return document.querySelectorAll('.swatch').length"), 3 * 16)
+            self.assertEqual(self.b.js("return document.querySelector('[name=pad]').options.length"), 17)
             self.assertEqual(self.b.js('return window.mosaikon.engine'), 'mosaikon-engine')
             # The engine without threads finds the same best colours.
             label, choices, arguments = OPTION_SETS[3]
@@ -374,8 +516,13 @@ class PageTest(unittest.TestCase):
         # A reader with another browser (nothing remembered) gets the same choices.
         reader = browser.Browser(self.work)
         try:
-            reader.load(self.server.address + '#limit=176&palette=2&method=1')
+            reader.load(self.server.address + '#limit=176&palette=2&method=1&quality=1&areaX=30&areaW=20'
+                        '&reserved=96-100')
             self.assertEqual(reader.js("return document.querySelector('[name=limit]').value"), '176')
+            # The new choices too, the area kept on the screen.
+            self.assertEqual([reader.js(f"return document.querySelector('[name={n}]').value")
+                              for n in ('quality', 'areaX', 'areaW')], ['1', '30', '10'])
+            self.assertEqual(reader.js("return document.getElementById('reserved').value"), '96-100')
             reader.load(link.replace('limit=200', 'limit=184'))
             reader.open_picture(self.png)
             reader.wait_shown()
