@@ -189,6 +189,13 @@ Road::Road() : kept_(std::make_unique<Kept>()) {}
 Road::~Road() = default;
 
 bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadControl& control) {
+    // The best logo is made for the whole screen; a logo on an area or at chosen codes takes
+    // the road of its other choices, as if they were all there is.
+    if (choices.bestQuality && AreaMode(choices)) {
+        RoadChoices asChosen = choices;
+        asChosen.bestQuality = false;
+        return Run(source, asChosen, control);
+    }
     redone_ = {};
     if (source.Empty())
         return false;
@@ -198,9 +205,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
         k.Invalidate(step);
         redone_[static_cast<std::size_t>(step)] = true;
     };
-    // The best logo is made for the whole screen; a logo on an area or at chosen codes takes
-    // the road of its other choices.
-    const bool bestQuality = choices.bestQuality && !AreaMode(choices);
+    const bool bestQuality = choices.bestQuality;
 
     // Load.
     const bool sameSource = k.source.picture == source.picture && k.source.pane == source.pane;

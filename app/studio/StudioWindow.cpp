@@ -823,8 +823,14 @@ void StudioWindow::UpdatePanelRules() {
     OffsetXBox->setEnabled(placed && original);
     OffsetYBox->setEnabled(placed && original);
     StrengthSlider->setEnabled(DitherBox->currentIndex() != static_cast<int>(DitherMethod::None));
-    // Best chooses the shared colours and the reduction itself.
-    const bool asChosen = QualityBox->currentIndex() != 1;
+    // Best chooses the shared colours and the reduction itself, for a logo on the whole screen
+    // at codes 0 up; on an area (or at chosen codes) the logo takes the road of these choices.
+    const bool wholeScreen = ScreenPanel->Layout().IsDefault();
+    const bool asChosen = QualityBox->currentIndex() != 1 || !wholeScreen;
+    QualityBox->setToolTip(wholeScreen ? QString()
+                                       : QStringLiteral("Best makes a logo for the whole screen "
+                                                        "at codes 0 up; on this area the logo "
+                                                        "takes the choices below."));
     for (QWidget* w :
          std::initializer_list<QWidget*>{ProposalButton, BestButton, OwnButton, MethodBox})
         w->setEnabled(asChosen);

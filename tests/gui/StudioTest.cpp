@@ -347,7 +347,28 @@ TEST_F(StudioTest, BestQualityMakesTheBestLogoAndShowsItsProgress) {
     EXPECT_EQ(*studio->Shown()->bestWay, BestWay::Exact);
     EXPECT_EQ(studio->Shown()->output.pixels, studio->Shown()->input.pixels);
 
+    // Best makes whole-screen logos at codes 0 up: with a first code typed, the choices
+    // below rule again (and say so), and the logo takes their road.
+    LayoutPanel* screen = studio->ScreenPanel;
+    screen->FirstCodeBox->setFocus();
+    screen->FirstCodeBox->selectAll();
+    testing::TypeKeys(screen->FirstCodeBox, "64");
+    QTest::keyClick(screen->FirstCodeBox, Qt::Key_Return);
+    EXPECT_TRUE(studio->MethodBox->isEnabled());
+    EXPECT_TRUE(studio->ProposalButton->isEnabled());
+    EXPECT_FALSE(studio->QualityBox->toolTip().isEmpty());
+    Settle();
+    EXPECT_FALSE(studio->Shown()->bestWay.has_value());
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    screen->FirstCodeBox->selectAll();
+    testing::TypeKeys(screen->FirstCodeBox, "0");
+    QTest::keyClick(screen->FirstCodeBox, Qt::Key_Return);
+    EXPECT_FALSE(studio->MethodBox->isEnabled());
+    Settle();
+    ASSERT_TRUE(studio->Shown()->bestWay.has_value());
+
     // Back to the choices below: they rule again.
+    studio->QualityBox->setFocus();
     QTest::keyClick(studio->QualityBox, Qt::Key_Up);
     EXPECT_TRUE(studio->MethodBox->isEnabled());
     Settle();

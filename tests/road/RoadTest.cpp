@@ -323,5 +323,32 @@ TEST(RoadSteps, APaneDrawnAlreadyIsTakenAsItIsAndAnEmptySourceRunsNothing) {
     EXPECT_FALSE(road.Redone()[static_cast<std::size_t>(RoadStep::Load)]);
 }
 
+// Quality best makes whole-screen logos: with an area or chosen codes the road is the one of
+// the other choices, the same logo whether a best logo was made on the road before or not.
+TEST(RoadSteps, BestQualityOnAnAreaTakesTheRoadOfTheOtherChoices) {
+    const auto photo = LoadPhoto("coins.png");
+    RoadChoices best = DefaultChoices();
+    best.maxChars = 128;
+    best.bestQuality = true;
+    Road road;
+    ASSERT_TRUE(road.Run({photo, nullptr}, best));
+    ASSERT_TRUE(road.Result().bestWay.has_value());
+    for (const CellArea area : {CellArea{0, 0, 40, 12}, CellArea{0, 0, 40, 25}}) {
+        best.layout.area = area;
+        best.layout.firstChar = area.Whole() ? 64 : 0; // the whole screen at other codes
+        RoadChoices plain = best;
+        plain.bestQuality = false;
+        Road fresh;
+        ASSERT_TRUE(fresh.Run({photo, nullptr}, plain));
+        ASSERT_TRUE(road.Run({photo, nullptr}, best));
+        EXPECT_FALSE(road.Result().bestWay.has_value());
+        EXPECT_EQ(road.Result().registers.background, fresh.Result().registers.background);
+        EXPECT_EQ(road.Result().registers.multicolor1, fresh.Result().registers.multicolor1);
+        EXPECT_EQ(road.Result().registers.multicolor2, fresh.Result().registers.multicolor2);
+        C64CharImage a = road.Result().image, b = fresh.Result().image;
+        EXPECT_EQ(a.BuildPrgImage(), b.BuildPrgImage());
+    }
+}
+
 } // namespace
 } // namespace mosaikon
