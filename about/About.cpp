@@ -1,10 +1,10 @@
 #include "about/About.h"
 
+#include "load/ResourceImages.h"
 #include "widgets/Bevel.h"
 #include "widgets/Fonts.h"
 #include "widgets/ModalRun.h"
 #include "widgets/Placement.h"
-#include "widgets/ResourceImages.h"
 
 #include <QLabel>
 #include <QPixmap>

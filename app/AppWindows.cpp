@@ -3,9 +3,9 @@
 #include "about/About.h"
 #include "app/Main.h"
 #include "app/Shortcuts.h"
-#include "app/load/LoadForm.h"
-#include "app/palette/PaletteForm.h"
-#include "widgets/ResourceImages.h"
+#include "load/LoadForm.h"
+#include "load/ResourceImages.h"
+#include "palette/PaletteForm.h"
 #include "widgets/Settings.h"
 
 #include <QApplication>

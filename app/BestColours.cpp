@@ -2,7 +2,7 @@
 
 #include "app/Main.h"
 #include "app/QualityTools.h"
-#include "widgets/PictureBox.h"
+#include "palette/PicturePane.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/TrackBar.h"
 

@@ -7,9 +7,9 @@
 #include "formats/Exports.h"
 #include "formats/ToolchainExports.h"
 #include "load/PngFile.h"
+#include "palette/PicturePane.h"
 #include "widgets/Dialogs.h"
 #include "widgets/FailureMessages.h"
-#include "widgets/PictureBox.h"
 #include "widgets/StatusBar.h"
 
 #include <QAction>

@@ -7,12 +7,14 @@
 #include "app/LogoCommands.h"
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
-#include "app/load/LoadForm.h"
-#include "app/palette/PaletteForm.h"
 #include "app/studio/StudioWindow.h"
 #include "charimage/CellConversion.h"
 #include "formats/BmpFile.h"
+#include "load/LoadForm.h"
+#include "load/ResourceImages.h"
+#include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "widgets/Bevel.h"
 #include "widgets/Clipboard.h"
 #include "widgets/ColorLists.h"
@@ -20,9 +22,7 @@
 #include "widgets/FailureMessages.h"
 #include "widgets/Fonts.h"
 #include "widgets/ModalRun.h"
-#include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
-#include "widgets/ResourceImages.h"
 #include "widgets/StatusBar.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TrackBar.h"
@@ -118,19 +118,19 @@ void TForm1::CreateControls() {
 
     // Picture panes; each frame is made before its pane so that the pane lies on top.
     Bevel1 = MakeBevel(Bevel::Shape::Frame, this, 8, 8, 328, 208);
-    Image1 = new PictureBox(this);
+    Image1 = new PicturePane(this);
     Image1->setGeometry(12, 12, 320, 200);
     Bevel4 = MakeBevel(Bevel::Shape::BottomLine, this, 8, 218, 100, 29);
     Label1 = MakeLabel(QStringLiteral("Input Picture"), this, 12, 222, captionFont);
 
     Bevel2 = MakeBevel(Bevel::Shape::Frame, this, 8, 257, 328, 208);
-    Image2 = new PictureBox(this);
+    Image2 = new PicturePane(this);
     Image2->setGeometry(12, 261, 320, 200);
     Bevel5 = MakeBevel(Bevel::Shape::BottomLine, this, 8, 466, 100, 29);
     Label2 = MakeLabel(QStringLiteral("Work Picture"), this, 13, 471, captionFont);
 
     Bevel3 = MakeBevel(Bevel::Shape::Frame, this, 353, 8, 328, 208);
-    Image3 = new PictureBox(this);
+    Image3 = new PicturePane(this);
     Image3->setGeometry(357, 12, 320, 200);
     Bevel6 = MakeBevel(Bevel::Shape::BottomLine, this, 349, 218, 110, 29);
     Label3 = MakeLabel(QStringLiteral("Output Picture"), this, 353, 222, captionFont);

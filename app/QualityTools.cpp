@@ -4,8 +4,8 @@
 #include "app/Main.h"
 #include "app/ViewWindow.h"
 #include "charimage/CharsetCluster.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
-#include "widgets/PictureBox.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "app/QualityTools.h"
 #include "charimage/CellInfo.h"
 #include "palette/PaletteModel.h"
-#include "widgets/PictureBox.h"
+#include "palette/PicturePane.h"
 #include "widgets/Settings.h"
 
 #include <QAction>

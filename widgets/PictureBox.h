@@ -1,8 +1,6 @@
-// A picture pane: shows its 32-bit picture unscaled at its top-left corner, may own a
-// context menu that opens only once its automatic popup is on, and reports mouse movement.
+// A picture pane: shows the image that Image() gives unscaled at its top-left corner, may own
+// a context menu that opens only once its automatic popup is on, and reports mouse movement.
 #pragma once
-
-#include "palette/Color.h"
 
 #include <QImage>
 #include <QMenu>
@@ -27,21 +25,14 @@ private:
     bool autoPopup_ = false;
 };
 
-// The scan-line pixels of a picture as an opaque Qt image (an independent copy).
-QImage ToQImage(const Picture& picture);
-
 class PictureBox : public QWidget {
     Q_OBJECT
 
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    Picture& Bitmap() { return bitmap_; }
-    const Picture& Bitmap() const { return bitmap_; }
-    void SetBitmap(const Picture& picture);
-    // A blank (white) bitmap of the pane's own size.
-    void PrepareBlank();
-    QImage Image() const { return ToQImage(bitmap_); }
+    // What the pane shows, drawn afresh at each paint.
+    virtual QImage Image() const = 0;
 
     void SetPopupMenu(PopupMenu* menu) { menu_ = menu; }
     PopupMenu* Menu() const { return menu_; }
@@ -59,7 +50,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    Picture bitmap_;
     PopupMenu* menu_ = nullptr;
 };
 

@@ -6,11 +6,11 @@
 #include "app/AppWindows.h"
 #include "app/BestColours.h"
 #include "app/Main.h"
-#include "app/load/LoadForm.h"
+#include "load/LoadForm.h"
+#include "palette/PicturePane.h"
 #include "widgets/Application.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Fonts.h"
-#include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 
 #include <QAction>

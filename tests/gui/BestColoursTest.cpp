@@ -4,10 +4,10 @@
 #include "GuiTestSupport.h"
 
 #include "app/BestColours.h"
-#include "app/load/LoadForm.h"
 #include "charimage/RegisterSearch.h"
+#include "load/LoadForm.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
-#include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TrackBar.h"

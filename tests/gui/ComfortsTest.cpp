@@ -6,11 +6,11 @@
 
 #include "app/ExportCommands.h"
 #include "app/ViewWindow.h"
-#include "app/load/LoadForm.h"
-#include "app/palette/PaletteForm.h"
+#include "load/LoadForm.h"
+#include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "tests/support/NoPermissionOverride.h"
-#include "widgets/PictureBox.h"
 #include "widgets/Settings.h"
 #include "widgets/StringGrid.h"
 

@@ -4,11 +4,11 @@
 #include "GuiTestSupport.h"
 #include "RealDialogs.h"
 
-#include "app/load/LoadForm.h"
 #include "app/studio/StudioWindow.h"
 #include "load/ImageKit.h"
+#include "load/LoadForm.h"
+#include "palette/PicturePane.h"
 #include "widgets/Bevel.h"
-#include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/UpDown.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
-#include "app/load/LoadForm.h"
+#include "load/LoadForm.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Settings.h"
 

@@ -2,9 +2,9 @@
 // offsets by edits, arrows and dragging, and a file that will not load.
 #include "GuiTestSupport.h"
 
-#include "app/load/LoadForm.h"
 #include "load/InputPicture.h"
-#include "widgets/PictureBox.h"
+#include "load/LoadForm.h"
+#include "palette/PicturePane.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/UpDown.h"
 

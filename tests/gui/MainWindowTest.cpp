@@ -3,12 +3,12 @@
 #include "GuiTestSupport.h"
 
 #include "about/About.h"
-#include "app/load/LoadForm.h"
-#include "app/palette/PaletteForm.h"
+#include "load/LoadForm.h"
+#include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "widgets/Application.h"
 #include "widgets/ColorLists.h"
-#include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/StatusBar.h"
 #include "widgets/StringGrid.h"
@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheTablesPutThem) {
 }
 
 TEST_F(MainWindowTest, StartsInTheDocumentedState) {
-    for (PictureBox* pane : {form1->Image1, form1->Image2, form1->Image3}) {
+    for (PicturePane* pane : {form1->Image1, form1->Image2, form1->Image3}) {
         EXPECT_EQ(pane->Bitmap(), Picture(320, 200, 0xFFFFFFu)) << "blank 320 x 200";
     }
     EXPECT_EQ(form1->Label5->text(), "256");

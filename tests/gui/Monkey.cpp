@@ -3,12 +3,12 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
-#include "app/palette/PaletteForm.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/StudioWindow.h"
 #include "charimage/CellConversion.h"
 #include "formats/Exports.h"
 #include "formats/ToolchainExports.h"
+#include "palette/PaletteForm.h"
 #include "project/Project.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureBox.h"

@@ -3,11 +3,11 @@
 #include "GuiTestSupport.h"
 
 #include "Typing.h"
-#include "app/palette/PaletteForm.h"
 #include "palette/PaletteFile.h"
+#include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "widgets/ColorLists.h"
-#include "widgets/PictureBox.h"
 #include "widgets/StringGrid.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "RealBoxes.h"
 
 #include "about/About.h"
-#include "app/load/LoadForm.h"
-#include "app/palette/PaletteForm.h"
+#include "load/LoadForm.h"
+#include "palette/PaletteForm.h"
 #include "widgets/TrackBar.h"
 
 #include <QKeySequence>

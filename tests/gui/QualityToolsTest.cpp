@@ -4,12 +4,12 @@
 
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
-#include "app/load/LoadForm.h"
 #include "charimage/CharsetCluster.h"
+#include "load/LoadForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
-#include "widgets/PictureBox.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TrackBar.h"
 

@@ -5,8 +5,8 @@
 #include "RealBoxes.h"
 
 #include "Typing.h"
-#include "app/load/LoadForm.h"
-#include "app/palette/PaletteForm.h"
+#include "load/LoadForm.h"
+#include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
 #include "tests/support/NoPermissionOverride.h"
 #include "widgets/PictureBox.h"

@@ -9,13 +9,13 @@
 #include "app/ExportCommands.h"
 #include "app/LogoCommands.h"
 #include "app/StartRequest.h"
-#include "app/load/LoadForm.h"
-#include "app/palette/PaletteForm.h"
 #include "app/studio/StudioWindow.h"
 #include "formats/Exports.h"
 #include "formats/ToolchainExports.h"
+#include "load/LoadForm.h"
 #include "load/PngFile.h"
-#include "widgets/PictureBox.h"
+#include "palette/PaletteForm.h"
+#include "palette/PicturePane.h"
 #include "widgets/StatusBar.h"
 
 #include <QAction>

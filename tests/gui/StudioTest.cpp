@@ -19,9 +19,9 @@
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
-#include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 
 #include <QAbstractItemView>

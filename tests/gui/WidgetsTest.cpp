@@ -1,10 +1,10 @@
 // The widget layer under the windows: number texts, file-dialog filters, radio groups,
 // up-down controls, swatches, the string grid, the status bar and the program's own pictures.
 #include "Typing.h"
+#include "load/ResourceImages.h"
 #include "widgets/ColorLists.h"
 #include "widgets/Dialogs.h"
 #include "widgets/RadioGroup.h"
-#include "widgets/ResourceImages.h"
 #include "widgets/StatusBar.h"
 #include "widgets/StringGrid.h"
 #include "widgets/TextConversion.h"

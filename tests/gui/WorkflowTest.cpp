@@ -2,12 +2,12 @@
 // frame around every handler, the status texts, and the files Save PRG and Save BMP write.
 #include "GuiTestSupport.h"
 
-#include "app/load/LoadForm.h"
 #include "charimage/CellConversion.h"
 #include "load/InputPicture.h"
+#include "load/LoadForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "widgets/ColorLists.h"
-#include "widgets/PictureBox.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TrackBar.h"

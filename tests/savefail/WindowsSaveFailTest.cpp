@@ -8,7 +8,7 @@
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/RealBoxes.h"
 
-#include "app/palette/PaletteForm.h"
+#include "palette/PaletteForm.h"
 #include "tests/savefail/SaveFailSupport.h"
 #include "widgets/Application.h"
 #include "widgets/StatusBar.h"

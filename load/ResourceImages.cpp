@@ -1,4 +1,4 @@
-#include "widgets/ResourceImages.h"
+#include "load/ResourceImages.h"
 
 #include "load/ImageKit.h"
 

@@ -1,4 +1,4 @@
-#include "app/palette/PaletteForm.h"
+#include "palette/PaletteForm.h"
 
 #include "files/FileFailure.h"
 #include "palette/PaletteFile.h"

@@ -1,12 +1,12 @@
-#include "app/load/LoadForm.h"
+#include "load/LoadForm.h"
 
 #include "load/InputPicture.h"
+#include "palette/PicturePane.h"
 #include "widgets/Bevel.h"
 #include "widgets/Dialogs.h"
 #include "widgets/FailureMessages.h"
 #include "widgets/Fonts.h"
 #include "widgets/ModalRun.h"
-#include "widgets/PictureBox.h"
 #include "widgets/Placement.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/Settings.h"
@@ -59,7 +59,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
     Bevel1 = new Bevel(Bevel::Shape::Frame, Bevel::Style::Raised, this);
     Bevel1->setGeometry(4, 4, 328, 208);
-    Image1 = new PictureBox(this);
+    Image1 = new PicturePane(this);
     Image1->setGeometry(8, 8, kPaneWidth, kPaneHeight);
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->setMouseTracking(true);
