@@ -45,6 +45,8 @@ namespace {
 // How many of the colours cheapest for the conversion against the picture are reduced and
 // judged.
 constexpr int kPictureCandidates = 4;
+// The threads of the search for the shared colours, beside those of the other candidates.
+constexpr int kSearchThreads = 4;
 
 // The input's side of both figures, prepared once for every candidate.
 struct Judge {
@@ -189,6 +191,12 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     const ProcessSettings perceptual{DitherMethod::None, 100, kBrightnessPerceptual};
     const RegisterChoice proposal =
         ChooseRegisterColors(ReduceColorsWith(input, work, palette, perceptual));
+    // The colours the picture's large flat areas need, the rest from the perceptual proposal.
+    if (const auto flat =
+            FlatRegisters(FlatAreaColours(input, palette, kBestDifferencePrice), proposal)) {
+        const Pair flatPair = add(BestWay::FlatPicture, *flat);
+        workers.Run([&make, flatPair] { make(flatPair, true, nullptr); });
+    }
     RegisterSearchSettings search;
     search.resolutionIndex = resolution;
     search.maxChars = maxChars;
@@ -199,6 +207,7 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     };
     search.structureSlack = kBestStructureSlack;
     search.differencePrice = kBestDifferencePrice;
+    search.threads = kSearchThreads;
     const SearchProgress searchProgress = [&](double done) {
         if (!tell(0.05 + 0.75 * done))
             stop = true;
@@ -216,12 +225,6 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     const Pair pictured = add(BestWay::PictureCut, found->registers);
     workers.Run([&make, &work, searched] { make(searched, false, &work); });
     workers.Run([&make, pictured] { make(pictured, true, nullptr); });
-    // The colours the picture's large flat areas need, the rest from the search.
-    if (const auto flat = FlatRegisters(FlatAreaColours(input, palette, kBestDifferencePrice),
-                                        found->registers)) {
-        const Pair flatPair = add(BestWay::FlatPicture, *flat);
-        workers.Run([&make, flatPair] { make(flatPair, true, nullptr); });
-    }
     // The work runs on; this thread tells the progress and passes a stop on.
     while (!workers.Done()) {
         if (!tell(0.85))

@@ -8,8 +8,8 @@
 // estimates go through the real Convert in both orders and are judged unreduced by the score.
 // (3) The best of those, and the proposal, go through the reduction and are judged again:
 // the lowest objective whose difference figure is not above the proposal's wins.
-// Steps run on two threads where there are two cores; every result has its own slot, so the
-// outcome does not depend on the threads.
+// Steps run on the threads the settings give (two unless told) where there are cores; every
+// result has its own slot, so the outcome does not depend on the threads.
 #include "charimage/RegisterSearch.h"
 
 #include "reduce/PictureDifference.h"
@@ -318,10 +318,10 @@ struct Prices {
     }
 };
 
-// Runs task(i) for i in 0..count-1 on up to two threads; the calling thread reports
-// progress after each of its tasks. False when cancelled.
+// Runs task(i) for i in 0..count-1 on up to `threads` threads (at least one: the calling
+// thread, which reports progress after each of its tasks). False when cancelled.
 bool RunTasks(int count, const std::function<void(int)>& task,
-              const std::function<bool(int done)>& report) {
+              const std::function<bool(int done)>& report, int threads) {
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::atomic<bool> stop{false};
@@ -336,12 +336,15 @@ bool RunTasks(int count, const std::function<void(int)>& task,
             done.fetch_add(1);
         }
     };
-    std::thread helper;
-    if (std::thread::hardware_concurrency() > 1 && count > 1) {
+    std::vector<std::thread> helpers;
+    const int helpersWanted =
+        std::thread::hardware_concurrency() > 1 ? std::min(threads, count) - 1 : 0;
+    for (int h = 0; h < helpersWanted; ++h) {
         try {
-            helper = std::thread(work);
+            helpers.emplace_back(work);
         } catch (const std::system_error&) {
-            // No second thread: this one does it all.
+            // No more threads: those there are do it all.
+            break;
         }
     }
     for (;;) {
@@ -355,7 +358,7 @@ bool RunTasks(int count, const std::function<void(int)>& task,
         task(i);
         done.fetch_add(1);
     }
-    if (helper.joinable())
+    for (std::thread& helper : helpers)
         helper.join();
     return !stop.load() && report(count);
 }
@@ -545,8 +548,10 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
             }
         }
     };
-    if (!RunTasks(16, estimateFor,
-                  [&](int done) { return tell(0.05 + (kEstimateShare - 0.05) * done / 16.0); }))
+    if (!RunTasks(
+            16, estimateFor,
+            [&](int done) { return tell(0.05 + (kEstimateShare - 0.05) * done / 16.0); },
+            settings.threads))
         return std::nullopt;
 
     // The best estimates, as unordered triples.
@@ -587,9 +592,12 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
         FinalOutput(input, work, palette, c.registers, unreduced, *output);
         outputs[static_cast<std::size_t>(i)] = std::move(output);
     };
-    if (!RunTasks(static_cast<int>(checked.size()), judgeUnreduced, [&](int done) {
-            return tell(kEstimateShare + 0.05 * done / static_cast<double>(checked.size()));
-        }))
+    if (!RunTasks(
+            static_cast<int>(checked.size()), judgeUnreduced,
+            [&](int done) {
+                return tell(kEstimateShare + 0.05 * done / static_cast<double>(checked.size()));
+            },
+            settings.threads))
         return std::nullopt;
     // Swapped orders mostly give the same picture: judged once.
     std::vector<int> firstSame(checked.size());
@@ -612,7 +620,8 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
             [&](int done) {
                 return tell(kEstimateShare + 0.05 +
                             (kUnreducedShare - 0.05) * done / static_cast<double>(toJudge.size()));
-            }))
+            },
+            settings.threads))
         return std::nullopt;
     for (std::size_t i = 0; i < checked.size(); ++i)
         checked[i].unreduced = checked[static_cast<std::size_t>(firstSame[i])].unreduced;
@@ -650,12 +659,15 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
         if (settings.bothFigures)
             c.final.structure = settings.bothFigures(output);
     };
-    if (!RunTasks(static_cast<int>(finals.size()), judgeFinal, [&](int done) {
-            const auto n = static_cast<int>(finals.size());
-            return tell(done == n ? 1.0
-                                  : kEstimateShare + kUnreducedShare +
-                                        (1.0 - kEstimateShare - kUnreducedShare) * done / n);
-        }))
+    if (!RunTasks(
+            static_cast<int>(finals.size()), judgeFinal,
+            [&](int done) {
+                const auto n = static_cast<int>(finals.size());
+                return tell(done == n ? 1.0
+                                      : kEstimateShare + kUnreducedShare +
+                                            (1.0 - kEstimateShare - kUnreducedShare) * done / n);
+            },
+            settings.threads))
         return std::nullopt;
     checkedCount += static_cast<int>(finals.size());
 

@@ -49,6 +49,9 @@ struct RegisterSearchSettings {
     std::function<double(const Picture& output)> bothFigures{};
     double structureSlack = 0.02;
     double differencePrice = 0.03;
+    // The threads the search runs on, the calling one included (one where the machine has
+    // a single core); the outcome does not depend on them.
+    int threads = 2;
 };
 
 // Called often with the share done (0-1); returning false ends the search at once.
