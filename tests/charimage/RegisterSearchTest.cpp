@@ -264,6 +264,29 @@ TEST(RegisterSearchTest, BothFiguresRefuseALowerStructure) {
     }
 }
 
+// The same outcome on one thread as on many.
+TEST(RegisterSearchTest, SameChoiceWhateverTheThreads) {
+    const Photo photo = LoadPhoto("rocket", DitherMethod::None);
+    ASSERT_FALSE(photo.input.pixels.empty());
+    const OutputScore score = LogoObjective(photo.input, kDefaultStructureWeight);
+    std::vector<RegisterSearchResult> results;
+    for (const int threads : {1, 2, 6}) {
+        RegisterSearchSettings settings{kResolutionMultiHires, 128, ReduceMethod::Merge};
+        settings.threads = threads;
+        const auto found =
+            SearchRegisters(photo.input, photo.work, VicePreset(), photo.proposal, settings, score);
+        ASSERT_TRUE(found.has_value());
+        results.push_back(*found);
+    }
+    for (const RegisterSearchResult& r : results) {
+        EXPECT_EQ(r.registers.background, results[0].registers.background);
+        EXPECT_EQ(r.registers.multicolor1, results[0].registers.multicolor1);
+        EXPECT_EQ(r.registers.multicolor2, results[0].registers.multicolor2);
+        EXPECT_EQ(r.judged.objective, results[0].judged.objective);
+        EXPECT_EQ(r.checked, results[0].checked);
+    }
+}
+
 TEST(RegisterSearchTest, ObjectiveNeverBuysAHigherDifference) {
     const Photo photo = LoadPhoto("coins", DitherMethod::None);
     ASSERT_FALSE(photo.input.pixels.empty());
