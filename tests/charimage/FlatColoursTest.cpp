@@ -74,8 +74,11 @@ TEST(FlatColoursTest, RegistersTakeTheLargestAndWhatColourRamCannotHold) {
 
 // Pixel art in four flat colours, blown up 4 x: pale letters with a red shadow down and
 // right, a light blue bar, on navy; none of them a palette colour.
-Picture PixelArt() {
-    Picture p(320, 200, 0x202060u);
+struct ArtColours {
+    std::uint32_t ground, letters, shadow, bar;
+};
+Picture PixelArt(const ArtColours& c = {0x202060u, 0xf0f0a0u, 0xe04040u, 0x80c0ffu}) {
+    Picture p(320, 200, c.ground);
     const auto block = [&p](int x0, int y0, int w, int h, std::uint32_t colour) {
         for (int y = 4 * y0; y < 4 * (y0 + h); ++y)
             for (int x = 4 * x0; x < 4 * (x0 + w); ++x)
@@ -86,27 +89,52 @@ Picture PixelArt() {
                               {34, 12, 9, 3},  {37, 15, 3, 14}, {34, 29, 9, 3}, {50, 12, 3, 20},
                               {53, 20, 8, 3},  {61, 12, 3, 20}};
     for (const auto& s : strokes)
-        block(s[0] + 1, s[1] + 1, s[2], s[3], 0xe04040u);
+        block(s[0] + 1, s[1] + 1, s[2], s[3], c.shadow);
     for (const auto& s : strokes)
-        block(s[0], s[1], s[2], s[3], 0xf0f0a0u);
-    block(4, 40, 72, 4, 0x80c0ffu);
+        block(s[0], s[1], s[2], s[3], c.letters);
+    block(4, 40, 72, 4, c.bar);
     return p;
 }
 
-// The best logo of a flat logo: $D021 takes the ground's colour (not a colour of the letters
-// with the ground in colour RAM), and it stays within the guard of the defaults.
-TEST(FlatColoursTest, BestLogoGivesTheGroundItsRegister) {
-    const Picture picture = PixelArt();
+// The best logo of flat logos: $D021 takes the ground's colour (not a colour of the letters
+// with the ground in colour RAM) where colour RAM can hold the rest; colours colour RAM
+// cannot hold (8-15) are in the registers; and it stays within the guard of the defaults.
+TEST(FlatColoursTest, BestLogoGivesTheRegistersTheFlatColours) {
+    struct Case {
+        const char* name;
+        ArtColours colours;
+        int background; // -1: any of `registers`
+        std::vector<int> registers;
+    };
+    const Case cases[] = {
+        // Navy wants blue; the letters' colours fit colour RAM.
+        {"navy", {0x202060u, 0xf0f0a0u, 0xe04040u, 0x80c0ffu}, 6, {6}},
+        // Dark grey ground, light green letters, grey shadow: all three 8-15.
+        {"greys", {0x585858u, 0xb8f098u, 0x8a8a8au, 0xd8e070u}, 11, {11, 12, 13}},
+        // Three colours of 8-15 besides a navy ground: they take the registers, the ground
+        // (blue) goes to colour RAM.
+        {"three high", {0x202060u, 0xb8f098u, 0xc08070u, 0x8a8a8au}, -1, {10, 12, 13}},
+    };
     const Palette& p = VicePreset();
-    const auto flat = FlatAreaColours(picture, p, kBestDifferencePrice);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto best = MakeBestLogo(PixelArt(c.colours), p, {kResolutionMultiHires, 128});
+        ASSERT_TRUE(best.has_value());
+        const RegisterChoice& r = best->registers;
+        if (c.background >= 0) {
+            EXPECT_EQ(r.background, c.background);
+        }
+        for (const int code : c.registers)
+            EXPECT_TRUE(code == r.background || code == r.multicolor1 || code == r.multicolor2)
+                << code;
+        EXPECT_LE(best->image.GetCharCount(), 128);
+        EXPECT_LE(best->difference, best->defaultsDifference + kBestDifferenceSlack);
+        EXPECT_GE(best->structure, best->defaultsStructure - kBestStructureSlack);
+    }
+    // The navy ground's colour is the flat areas' first.
+    const auto flat = FlatAreaColours(PixelArt(), p, kBestDifferencePrice);
     ASSERT_FALSE(flat.empty());
-    EXPECT_EQ(flat.front().code, 6); // navy wants blue
-    const auto best = MakeBestLogo(picture, p, {kResolutionMultiHires, 128});
-    ASSERT_TRUE(best.has_value());
-    EXPECT_EQ(best->registers.background, 6);
-    EXPECT_LE(best->image.GetCharCount(), 128);
-    EXPECT_LE(best->difference, best->defaultsDifference + kBestDifferenceSlack);
-    EXPECT_GE(best->structure, best->defaultsStructure - kBestStructureSlack);
+    EXPECT_EQ(flat.front().code, 6);
 }
 
 } // namespace
