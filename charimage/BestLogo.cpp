@@ -47,6 +47,8 @@ namespace {
 constexpr int kPictureCandidates = 4;
 // The threads of the search for the shared colours, beside those of the other candidates.
 constexpr int kSearchThreads = 4;
+// How many of the search's runners-up are converted against the picture too.
+constexpr std::size_t kRunnersUp = 2;
 
 // The input's side of both figures, prepared once for every candidate.
 struct Judge {
@@ -181,7 +183,7 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         own.push_back(add(BestWay::PictureOnly, r));
     // The defaults' own colours, through the conversion against the picture.
     own.push_back(add(BestWay::ProposalPicture, candidates.front()->registers));
-    TaskThreads workers(kPictureCandidates + 4);
+    TaskThreads workers(kPictureCandidates + 4 + kRunnersUp);
     for (const Pair& pair : own)
         workers.Run([&make, pair] { make(pair, true, nullptr); });
 
@@ -225,6 +227,11 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     const Pair pictured = add(BestWay::PictureCut, found->registers);
     workers.Run([&make, &work, searched] { make(searched, false, &work); });
     workers.Run([&make, pictured] { make(pictured, true, nullptr); });
+    // The search's runners-up, through the conversion against the picture.
+    for (std::size_t i = 0; i < found->others.size() && i < kRunnersUp; ++i) {
+        const Pair runnerUp = add(BestWay::PictureCut, found->others[i]);
+        workers.Run([&make, runnerUp] { make(runnerUp, true, nullptr); });
+    }
     // The work runs on; this thread tells the progress and passes a stop on.
     while (!workers.Done()) {
         if (!tell(0.85))

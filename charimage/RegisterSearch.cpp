@@ -693,6 +693,16 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
     result.registers = finals[best].registers;
     result.judged = finals[best].final;
     result.checked = checkedCount;
+    std::vector<std::size_t> rest;
+    for (std::size_t i = 0; i < finals.size(); ++i)
+        if (i != best)
+            rest.push_back(i);
+    std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
+        const OutputJudgement &ja = finals[a].final, &jb = finals[b].final;
+        return settings.bothFigures ? both(ja) > both(jb) : ja.objective < jb.objective;
+    });
+    for (const std::size_t i : rest)
+        result.others.push_back(finals[i].registers);
     return result;
 }
 

@@ -63,6 +63,9 @@ struct RegisterSearchResult {
     RegisterChoice proposal{};
     OutputJudgement proposalJudged{}; // the proposal's, judged the same way
     int checked = 0;                  // candidates taken through the real Convert and score
+    // The reduced candidates other than the chosen one (the proposal among them when not
+    // chosen), best first as the search ranks them.
+    std::vector<RegisterChoice> others;
 };
 
 // How many candidates the cheap estimate hands on to the real Convert and score, and how

@@ -261,6 +261,18 @@ TEST(RegisterSearchTest, BothFiguresRefuseALowerStructure) {
         EXPECT_LE(found->judged.difference, p.difference);
         EXPECT_GE(found->judged.structure - settings.differencePrice * found->judged.difference,
                   p.structure - settings.differencePrice * p.difference);
+        // The runners-up: the other reduced candidates, the proposal among them unless chosen.
+        const auto same = [](const RegisterChoice& a, const RegisterChoice& b) {
+            return a.background == b.background && a.multicolor1 == b.multicolor1 &&
+                   a.multicolor2 == b.multicolor2;
+        };
+        EXPECT_EQ(found->others.size(), static_cast<std::size_t>(kReducedCandidatesCluster));
+        bool proposalThere = same(found->registers, photo.proposal);
+        for (const RegisterChoice& r : found->others) {
+            EXPECT_FALSE(same(r, found->registers));
+            proposalThere = proposalThere || same(r, photo.proposal);
+        }
+        EXPECT_TRUE(proposalThere);
     }
 }
 
