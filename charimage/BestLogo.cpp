@@ -145,13 +145,20 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         BestLogo* logo;
         BestLogo* refined;
     };
-    const auto make = [&](Pair pair, bool againstPicture, const Picture* work) {
+    // Through the conversion against the picture, or from the search's own final charimage
+    // (Convert of the work picture and the cluster Reduce, as Finish would make it).
+    const auto make = [&](Pair pair, bool againstPicture, const RegisterSearchResult* searched) {
         BestLogo& logo = *pair.logo;
-        if (againstPicture)
+        if (againstPicture) {
             ConvertToPicture(costs, palette, logo.registers, resolution, logo.image, logo.output);
-        else
-            Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
-        Finish(logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
+            Finish(logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
+        } else {
+            logo.image = *searched->image;
+            logo.image.SetMaxChars(maxChars);
+            logo.charsBefore = searched->charsBefore;
+            DrawCharImage(logo.image, logo.output, palette);
+            logo.image.Fits();
+        }
         judge.Figures(logo);
         BestLogo& refined = *pair.refined;
         refined = logo;
@@ -225,7 +232,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     }
     const Pair searched = add(BestWay::SearchedCut, found->registers);
     const Pair pictured = add(BestWay::PictureCut, found->registers);
-    workers.Run([&make, &work, searched] { make(searched, false, &work); });
+    if (found->image)
+        workers.Run([&make, &found, searched] { make(searched, false, &*found); });
     workers.Run([&make, pictured] { make(pictured, true, nullptr); });
     // The search's runners-up, through the conversion against the picture.
     for (std::size_t i = 0; i < found->others.size() && i < kRunnersUp; ++i) {
