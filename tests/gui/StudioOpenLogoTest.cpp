@@ -12,8 +12,8 @@
 #include "app/studio/StudioEdits.h"
 #include "app/studio/StudioOpenLogo.h"
 #include "app/studio/StudioWindow.h"
-#include "charimage/LogoFile.h"
 #include "cli/Converter.h"
+#include "formats/LogoFile.h"
 #include "palette/PaletteModel.h"
 
 #include <QAction>
