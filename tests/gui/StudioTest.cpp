@@ -150,10 +150,12 @@ protected:
         ASSERT_TRUE(studio->Edits->EditAction->isChecked());
     }
 
-    // Waits until the studio shows the output of its latest change, with its figures.
+    // Waits until the studio shows the output of its latest change, with its figures. The
+    // limit only guards against a hang: a best logo under the sanitizers on a loaded machine
+    // takes more than a minute.
     void Settle() {
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 60000));
+            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 240000));
     }
 
     // The converter's files for the same options.
