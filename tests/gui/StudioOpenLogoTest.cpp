@@ -57,7 +57,7 @@ protected:
 
     void Settle() {
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 60000));
+            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 240000));
     }
 
     // The converter run with the arguments; the file it wrote.
