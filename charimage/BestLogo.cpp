@@ -183,16 +183,25 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         return pair;
     };
 
+    TaskThreads workers(kPictureCandidates + 4 + kRunnersUp);
+    // A code triple through the conversion against the picture, once only: the first way that
+    // brings it names it.
+    std::vector<RegisterChoice> againstPicture;
+    const auto convertAgainstPicture = [&](BestWay way, const RegisterChoice& r) {
+        for (const RegisterChoice& seen : againstPicture)
+            if (seen.background == r.background && seen.multicolor1 == r.multicolor1 &&
+                seen.multicolor2 == r.multicolor2)
+                return;
+        againstPicture.push_back(r);
+        const Pair pair = add(way, r);
+        workers.Run([&make, pair] { make(pair, true, nullptr); });
+    };
     // Beside the search below: the colours cheapest for the conversion against the picture,
     // each through it.
-    std::vector<Pair> own;
     for (const RegisterChoice& r : CheapestRegisters(costs, resolution, kPictureCandidates))
-        own.push_back(add(BestWay::PictureOnly, r));
+        convertAgainstPicture(BestWay::PictureOnly, r);
     // The defaults' own colours, through the conversion against the picture.
-    own.push_back(add(BestWay::ProposalPicture, candidates.front()->registers));
-    TaskThreads workers(kPictureCandidates + 4 + kRunnersUp);
-    for (const Pair& pair : own)
-        workers.Run([&make, pair] { make(pair, true, nullptr); });
+    convertAgainstPicture(BestWay::ProposalPicture, candidates.front()->registers);
 
     // The perceptual match, the searched colours and the cluster Reduce, through Convert and
     // through the conversion against the picture.
@@ -202,10 +211,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         ChooseRegisterColors(ReduceColorsWith(input, work, palette, perceptual));
     // The colours the picture's large flat areas need, the rest from the perceptual proposal.
     if (const auto flat =
-            FlatRegisters(FlatAreaColours(input, palette, kBestDifferencePrice), proposal)) {
-        const Pair flatPair = add(BestWay::FlatPicture, *flat);
-        workers.Run([&make, flatPair] { make(flatPair, true, nullptr); });
-    }
+            FlatRegisters(FlatAreaColours(input, palette, kBestDifferencePrice), proposal))
+        convertAgainstPicture(BestWay::FlatPicture, *flat);
     RegisterSearchSettings search;
     search.resolutionIndex = resolution;
     search.maxChars = maxChars;
@@ -230,16 +237,14 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         workers.Join();
         return std::nullopt;
     }
-    const Pair searched = add(BestWay::SearchedCut, found->registers);
-    const Pair pictured = add(BestWay::PictureCut, found->registers);
-    if (found->image)
+    if (found->image) {
+        const Pair searched = add(BestWay::SearchedCut, found->registers);
         workers.Run([&make, &found, searched] { make(searched, false, &*found); });
-    workers.Run([&make, pictured] { make(pictured, true, nullptr); });
-    // The search's runners-up, through the conversion against the picture.
-    for (std::size_t i = 0; i < found->others.size() && i < kRunnersUp; ++i) {
-        const Pair runnerUp = add(BestWay::PictureCut, found->others[i]);
-        workers.Run([&make, runnerUp] { make(runnerUp, true, nullptr); });
     }
+    convertAgainstPicture(BestWay::PictureCut, found->registers);
+    // The search's runners-up, through the conversion against the picture.
+    for (std::size_t i = 0; i < found->others.size() && i < kRunnersUp; ++i)
+        convertAgainstPicture(BestWay::PictureCut, found->others[i]);
     // The work runs on; this thread tells the progress and passes a stop on.
     while (!workers.Done()) {
         if (!tell(0.85))
