@@ -3,6 +3,7 @@
 #include "charimage/CharsetCluster.h"
 #include "charimage/CharsetFill.h"
 #include "charimage/CharsetRefine.h"
+#include "charimage/DetailWeights.h"
 #include "charimage/PictureConversion.h"
 #include "charimage/TaskThreads.h"
 #include "palette/PaletteModel.h"
@@ -41,6 +42,9 @@ namespace {
 // How many of the colours cheapest for the conversion against the picture are reduced and
 // judged.
 constexpr int kPictureCandidates = 4;
+// How strongly the candidates' reduction weighs the pixels that stand out from their cells
+// (DetailWeights).
+constexpr double kDetailStrength = 0.5;
 
 // The input's side of both figures, prepared once for every candidate.
 struct Judge {
@@ -56,14 +60,18 @@ double Score(const BestLogo& logo) {
     return logo.structure - kBestDifferencePrice * logo.difference;
 }
 
-// The logo comes from a fixed charimage; the reduction brings it to the limit.
+// The logo comes from a fixed charimage; the reduction brings it to the limit, by merging
+// without pixel weights, by cluster with them.
 void Finish(BestLogo& logo, int maxChars, const Picture& input, const Palette& palette,
-            ReduceMethod method, const ReduceProgress& progress) {
+            const std::vector<float>* pixelWeights, const ReduceProgress& progress) {
     logo.image.SetMaxChars(maxChars);
     logo.charsBefore = logo.image.GetCharCount();
     if (!logo.image.Fits()) {
-        ReduceWithMethod(method, logo.image, maxChars, input, palette, kDefaultStructureWeight,
-                         progress);
+        if (pixelWeights)
+            ClusterKeepingDetails(logo.image, input, palette, kDefaultStructureWeight,
+                                  *pixelWeights, progress);
+        else
+            ReduceToFit(logo.image, maxChars);
         DrawCharImage(logo.image, logo.output, palette);
     }
     logo.image.Fits();
@@ -77,7 +85,7 @@ std::unique_ptr<BestLogo> DefaultsLogo(const Picture& input, const Palette& pale
     logo->registers =
         ChooseRegisterColors(ReduceColors(input, work, palette, kDitherNone, kBrightnessNormal));
     Convert(work, palette, logo->registers, resolution, logo->image, logo->output);
-    Finish(*logo, maxChars, input, palette, ReduceMethod::Merge, {});
+    Finish(*logo, maxChars, input, palette, nullptr, {});
     judge.Figures(*logo);
     return logo;
 }
@@ -127,6 +135,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     std::atomic<bool> stop{false};
     const ReduceProgress reduceProgress = [&stop](double) { return !stop.load(); };
     const ColorCosts costs = PictureColorCosts(input, palette);
+    // The candidates' reduction keeps small, strong details.
+    const std::vector<float> detailWeights = DetailWeights(DetailOfPixels(input), kDetailStrength);
     // Each candidate comes twice: as the reduction leaves it and with its characters and
     // cells chosen again against the picture (RefineToPicture), which lowers the cost against
     // the picture's pixels but not always both figures.
@@ -140,7 +150,7 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
             ConvertToPicture(costs, palette, logo.registers, resolution, logo.image, logo.output);
         else
             Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
-        Finish(logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
+        Finish(logo, maxChars, input, palette, &detailWeights, reduceProgress);
         judge.Figures(logo);
         BestLogo& refined = *pair.refined;
         refined = logo;
