@@ -72,4 +72,27 @@ std::vector<float> DetailWeights(const std::vector<float>& detail, double streng
     return weight;
 }
 
+ColorCosts StrangerCosts(const ColorCosts& costs, double weight) {
+    if (!(weight > 0.0) || costs.size() != kPixels)
+        return costs;
+    const auto factor = static_cast<float>(1.0 + weight);
+    ColorCosts priced(kPixels);
+    for (int row = 0; row < kHeight / 8; ++row)
+        for (int column = 0; column < kWidth / 8; ++column) {
+            // The colours some pixel of the cell is nearest to (the lowest on a tie).
+            std::array<bool, 16> held{};
+            for (int i = 0; i < 64; ++i) {
+                const auto& p = costs[PixelIndex(row, column, i / 8, i % 8)];
+                held[static_cast<std::size_t>(std::min_element(p.begin(), p.end()) - p.begin())] =
+                    true;
+            }
+            for (int i = 0; i < 64; ++i) {
+                const std::size_t at = PixelIndex(row, column, i / 8, i % 8);
+                for (std::size_t k = 0; k < 16; ++k)
+                    priced[at][k] = held[k] ? costs[at][k] : costs[at][k] * factor;
+            }
+        }
+    return priced;
+}
+
 } // namespace mosaikon

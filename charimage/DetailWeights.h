@@ -3,6 +3,7 @@
 // colour) rather than spending its characters on slightly better ground around them.
 #pragma once
 
+#include "charimage/PictureConversion.h"
 #include "palette/Color.h"
 
 #include <vector>
@@ -23,5 +24,13 @@ std::vector<float> DetailOfPixels(const Picture& picture);
 // only their pixels share it differently. All 1 for a strength of 0 or less (or no number);
 // empty when the detail is not a 320 x 200 picture's.
 std::vector<float> DetailWeights(const std::vector<float>& detail, double strength);
+
+// The costs against the picture with a price on colours a cell does not hold: in each cell,
+// the cost of a colour that is the nearest of no pixel there is multiplied by 1 + weight, so
+// that a cell is not shown with a colour carried over from elsewhere (another word's, by a
+// character it shares) when its own colours do nearly as well. A cost of 0 stays 0 (an exact
+// picture stays exact) and one above 0 stays above 0. The costs as they are for a weight of
+// 0 or less (or no number), or costs that are not a 320 x 200 picture's.
+ColorCosts StrangerCosts(const ColorCosts& costs, double weight);
 
 } // namespace mosaikon

@@ -114,8 +114,35 @@ TEST(DetailWeights, KeepEachCellsWeightAndShareItByDetail) {
     EXPECT_TRUE(DetailWeights(std::vector<float>(100, 1.0f), 0.5).empty());
 }
 
-// The speckled screen (blue on black) as hires cells of its palette colours, each cell its own character,
-// reduced to a few characters: the weighted reduction keeps the lines that colour alone
+TEST(StrangerCosts, PriceTheColoursACellDoesNotHold) {
+    const Palette& p = VicePreset();
+    // Left cell: black and white pixels (of the palette); the next: black and a grey off it.
+    Picture picture(Picture::kWidth, Picture::kHeight, SwapRedBlue(p[0]));
+    picture.At(3, 3) = SwapRedBlue(p[1]);
+    picture.At(12, 5) = 0x8b8a7cu;
+    const ColorCosts costs = PictureColorCosts(picture, p);
+    const ColorCosts priced = StrangerCosts(costs, 3.0);
+    ASSERT_EQ(priced.size(), costs.size());
+    const std::size_t white = 3 * 320 + 3, black = 0, grey = 5 * 320 + 12, next = 9;
+    EXPECT_EQ(priced[white][1], 0.0f); // exact stays exact
+    EXPECT_EQ(priced[black][0], 0.0f);
+    EXPECT_EQ(priced[black][1], costs[black][1]);        // white is held by the cell
+    EXPECT_EQ(priced[white][2], costs[white][2] * 4.0f); // red is not
+    // The grey pixel's nearest palette colour is held by its cell, the others are dearer.
+    const auto& g = costs[grey];
+    const auto nearest = static_cast<std::size_t>(std::min_element(g.begin(), g.end()) - g.begin());
+    EXPECT_EQ(priced[next][nearest], costs[next][nearest]);
+    EXPECT_EQ(priced[next][1], costs[next][1] * 4.0f);
+    for (std::size_t k = 0; k < 16; ++k)
+        EXPECT_GT(priced[grey][k], 0.0f);
+    for (const double none : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(StrangerCosts(costs, none), costs);
+    const ColorCosts small(100);
+    EXPECT_EQ(StrangerCosts(small, 3.0), small);
+}
+
+// The speckled screen (blue on black) as hires cells of its palette colours, each cell its own
+// character, reduced to a few characters: the weighted reduction keeps the lines that colour alone
 // gives up to the ground's many cells.
 TEST(ClusterKeepingDetails, KeepsAThinBrightLineThatColourAloneLoses) {
     const Palette& p = VicePreset();
@@ -203,6 +230,58 @@ TEST(BestLogoDetails, AThinBrightLineSurvives) {
                 EXPECT_LT(Luma(best->output.At(px + kLineX + 2, py)), 0.3) << cell;
             }
     }
+}
+
+// Two words of blocky letters on near black, the left one blue, the right one yellow (colours
+// outside the palette): the pixels of the letters of each word, as the best logo shows them.
+Picture TwoWords(unsigned seed, TColor left, TColor right) {
+    std::mt19937 random(seed);
+    Picture picture(Picture::kWidth, Picture::kHeight, 0x101010u);
+    for (int word = 0; word < 2; ++word)
+        for (int letter = 0; letter < 4; ++letter) {
+            const int x0 = 16 + word * 160 + letter * 34, y0 = 60;
+            for (int y = 0; y < 80; y += 4)
+                for (int x = 0; x < 28; x += 4)
+                    if (x < 8 || y < 8 || y >= 72 || random() % 4 == 0)
+                        for (int d = 0; d < 16; ++d)
+                            picture.At(x0 + x + d % 4, y0 + y + d / 4) = word == 0 ? left : right;
+        }
+    return picture;
+}
+
+double Distance(TColor a, TColor b) {
+    double sum = 0.0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double d =
+            static_cast<double>((a >> shift) & 255u) - static_cast<double>((b >> shift) & 255u);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// At a small budget the words share characters; no pixel of either shows the other's colour
+// (is nearer to it than to its own word's colour and to the ground).
+TEST(BestLogoDetails, TwoWordsDoNotExchangeTheirColours) {
+    const Palette& p = VicePreset();
+    const TColor left = 0x3048b0u, right = 0xc8c060u, ground = 0x101010u;
+    for (const unsigned seed : {2u, 3u, 5u, 6u})
+        for (const int limit : {16, 24, 32}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << " limit " << limit);
+            const Picture input = TwoWords(seed, left, right);
+            const auto best = MakeBestLogo(input, p, {kResolutionMultiHires, limit});
+            ASSERT_TRUE(best.has_value());
+            int exchanged = 0, lettered = 0;
+            for (int y = 0; y < Picture::kHeight; ++y)
+                for (int x = 0; x < Picture::kWidth; ++x) {
+                    const TColor o = best->output.At(x, y);
+                    const double own = Distance(o, x < 160 ? left : right);
+                    const double other = Distance(o, x < 160 ? right : left);
+                    lettered += std::min(own, other) < Distance(o, ground) ? 1 : 0;
+                    exchanged += other < own && other < Distance(o, ground) ? 1 : 0;
+                }
+            EXPECT_GT(lettered, 9000);
+            EXPECT_EQ(exchanged, 0) << BestWayName(best->way) << (best->refined ? ", refined" : "");
+        }
 }
 
 } // namespace
