@@ -16,13 +16,13 @@
 #include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "app/studio/ViewKeys.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
+#include "widgets/RadioGroup.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -149,10 +149,12 @@ protected:
         ASSERT_TRUE(studio->Edits->EditAction->isChecked());
     }
 
-    // Waits until the studio shows the output of its latest change, with its figures.
+    // Waits until the studio shows the output of its latest change, with its figures. The
+    // limit only guards against a hang: a best logo under the sanitizers on a loaded machine
+    // takes more than a minute.
     void Settle() {
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 60000));
+            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 240000));
     }
 
     // The converter's files for the same options.
