@@ -25,13 +25,13 @@ constexpr int kLineX = 3; // the column of the line in its cell
 // Cells of 2 x 2 blocks of `ground` (a random third of them) on `dark`, and a few cells of
 // `dark` with a one-pixel-wide line of `line` down their fourth column. Colours as the
 // picture holds them.
-struct Speckled {
+struct Dotted {
     Picture picture;
     std::vector<int> lineCells;
 };
-Speckled SpeckledPicture(unsigned seed, int lines, TColor dark, TColor ground, TColor line) {
+Dotted DottedPicture(unsigned seed, int lines, TColor dark, TColor ground, TColor line) {
     std::mt19937 random(seed);
-    Speckled s{Picture(Picture::kWidth, Picture::kHeight, dark), {}};
+    Dotted s{Picture(Picture::kWidth, Picture::kHeight, dark), {}};
     for (int y = 0; y < Picture::kHeight; y += 2)
         for (int x = 0; x < Picture::kWidth; x += 2)
             if (random() % 3 == 0)
@@ -48,7 +48,7 @@ Speckled SpeckledPicture(unsigned seed, int lines, TColor dark, TColor ground, T
 }
 
 // How many pixels of the lines `output` shows as `target` does.
-int LinePixelsKept(const Speckled& s, const Picture& output) {
+int LinePixelsKept(const Dotted& s, const Picture& output) {
     int kept = 0;
     for (const int cell : s.lineCells)
         for (int y = 0; y < 8; ++y) {
@@ -86,7 +86,7 @@ TEST(DetailOfPixels, MeasuresHowFarEachPixelStandsOutFromItsCell) {
 }
 
 TEST(DetailWeights, KeepEachCellsWeightAndShareItByDetail) {
-    const Speckled s = SpeckledPicture(1, 3, 0x101010u, 0x404040u, 0xf0f0f0u);
+    const Dotted s = DottedPicture(1, 3, 0x101010u, 0x404040u, 0xf0f0f0u);
     const std::vector<float> detail = DetailOfPixels(s.picture);
     for (const double strength : {0.25, 0.5, 2.0}) {
         SCOPED_TRACE(strength);
@@ -141,7 +141,7 @@ TEST(StrangerCosts, PriceTheColoursACellDoesNotHold) {
     EXPECT_EQ(StrangerCosts(small, 3.0), small);
 }
 
-// The speckled screen (blue on black) as hires cells of its palette colours, each cell its own
+// The dotted screen (blue on black) as hires cells of its palette colours, each cell its own
 // character, reduced to a few characters: the weighted reduction keeps the lines that colour alone
 // gives up to the ground's many cells.
 TEST(ClusterKeepingDetails, KeepsAThinBrightLineThatColourAloneLoses) {
@@ -150,8 +150,8 @@ TEST(ClusterKeepingDetails, KeepsAThinBrightLineThatColourAloneLoses) {
     for (const unsigned seed : {1u, 2u, 3u})
         for (const int limit : {8, 16, 32, 64, 128}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " limit " << limit);
-            const Speckled s =
-                SpeckledPicture(seed, 1, SwapRedBlue(p[0]), SwapRedBlue(p[6]), SwapRedBlue(p[1]));
+            const Dotted s =
+                DottedPicture(seed, 1, SwapRedBlue(p[0]), SwapRedBlue(p[6]), SwapRedBlue(p[1]));
             C64CharImage before;
             before.SetRegisters(0, 11, 12);
             for (int cell = 0; cell < kCellCount; ++cell) {
@@ -195,7 +195,7 @@ TEST(ClusterKeepingDetails, KeepsAThinBrightLineThatColourAloneLoses) {
 // Weights that do not fit the target, or hold a weight out of range, leave ClusterToFit.
 TEST(ClusterKeepingDetails, UnfitWeightsAreClusterToFit) {
     const Palette& p = VicePreset();
-    const Speckled s = SpeckledPicture(4, 2, 0x101010u, 0x505050u, 0xe0e0e0u);
+    const Dotted s = DottedPicture(4, 2, 0x101010u, 0x505050u, 0xe0e0e0u);
     C64CharImage before;
     Picture output;
     ASSERT_TRUE(ConvertToPicture(PictureColorCosts(s.picture, p), p, {0, 11, 12},
@@ -219,7 +219,7 @@ TEST(BestLogoDetails, AThinBrightLineSurvives) {
     const Palette& p = VicePreset();
     for (const int limit : {16, 128}) {
         SCOPED_TRACE(limit);
-        const Speckled s = SpeckledPicture(2, 6, 0x141414u, 0x3c3c3cu, 0xf4f4f4u);
+        const Dotted s = DottedPicture(2, 6, 0x141414u, 0x3c3c3cu, 0xf4f4f4u);
         const auto best = MakeBestLogo(s.picture, p, {kResolutionMultiHires, limit});
         ASSERT_TRUE(best.has_value());
         EXPECT_NE(best->way, BestWay::Exact);
