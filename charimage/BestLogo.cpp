@@ -3,6 +3,7 @@
 #include "charimage/CharsetCluster.h"
 #include "charimage/CharsetFill.h"
 #include "charimage/CharsetRefine.h"
+#include "charimage/DetailWeights.h"
 #include "charimage/FlatColours.h"
 #include "charimage/PictureConversion.h"
 #include "charimage/TaskThreads.h"
@@ -49,6 +50,14 @@ constexpr int kPictureCandidates = 4;
 constexpr int kSearchThreads = 4;
 // How many of the search's runners-up are converted against the picture too.
 constexpr std::size_t kRunnersUp = 2;
+// How strongly the candidates' reduction weighs the pixels that stand out from their cells
+// (DetailWeights).
+constexpr double kDetailStrength = 0.5;
+// How much dearer the refinement that keeps each cell's colours makes a colour the cell does
+// not hold (StrangerCosts), and by how much less score its logo is still taken instead of the
+// plain refinement's.
+constexpr double kStrangerWeight = 3.0;
+constexpr double kKeepingSlack = 0.001;
 
 // The input's side of both figures, prepared once for every candidate.
 struct Judge {
@@ -67,14 +76,18 @@ double Score(const BestLogo& logo) {
     return logo.structure - kBestDifferencePrice * logo.difference;
 }
 
-// The logo comes from a fixed charimage; the reduction brings it to the limit.
+// The logo comes from a fixed charimage; the reduction brings it to the limit, by merging
+// without pixel weights, by cluster with them.
 void Finish(BestLogo& logo, int maxChars, const Picture& input, const Palette& palette,
-            ReduceMethod method, const ReduceProgress& progress) {
+            const std::vector<float>* pixelWeights, const ReduceProgress& progress) {
     logo.image.SetMaxChars(maxChars);
     logo.charsBefore = logo.image.GetCharCount();
     if (!logo.image.Fits()) {
-        ReduceWithMethod(method, logo.image, maxChars, input, palette, kDefaultStructureWeight,
-                         progress);
+        if (pixelWeights)
+            ClusterKeepingDetails(logo.image, input, palette, kDefaultStructureWeight,
+                                  *pixelWeights, progress);
+        else
+            ReduceToFit(logo.image, maxChars);
         DrawCharImage(logo.image, logo.output, palette);
     }
     logo.image.Fits();
@@ -88,7 +101,7 @@ std::unique_ptr<BestLogo> DefaultsLogo(const Picture& input, const Palette& pale
     logo->registers =
         ChooseRegisterColors(ReduceColors(input, work, palette, kDitherNone, kBrightnessNormal));
     Convert(work, palette, logo->registers, resolution, logo->image, logo->output);
-    Finish(*logo, maxChars, input, palette, ReduceMethod::Merge, {});
+    Finish(*logo, maxChars, input, palette, nullptr, {});
     judge.Figures(*logo);
     return logo;
 }
@@ -138,49 +151,54 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     std::atomic<bool> stop{false};
     const ReduceProgress reduceProgress = [&stop](double) { return !stop.load(); };
     const ColorCosts costs = PictureColorCosts(input, palette);
-    // Each candidate comes twice: as the reduction leaves it and with its characters and
-    // cells chosen again against the picture (RefineToPicture), which lowers the cost against
-    // the picture's pixels but not always both figures.
-    struct Pair {
+    // The candidates' reduction keeps small, strong details.
+    const std::vector<float> detailWeights = DetailWeights(DetailOfPixels(input), kDetailStrength);
+    // The refinement that keeps each cell's colours, beside the plain one.
+    const ColorCosts keepingCosts = StrangerCosts(costs, kStrangerWeight);
+    // Each candidate comes three times: as the reduction leaves it and with its characters
+    // and cells chosen again against the picture (RefineToPicture), which lowers the cost
+    // against the picture's pixels but not always both figures, once by the plain costs and
+    // once by costs that keep each cell's own colours (StrangerCosts).
+    struct Trio {
         BestLogo* logo;
         BestLogo* refined;
+        BestLogo* keeping;
     };
-    // Through the conversion against the picture, or from the search's own final charimage
-    // (Convert of the work picture and the cluster Reduce, as Finish would make it).
-    const auto make = [&](Pair pair, bool againstPicture, const RegisterSearchResult* searched) {
-        BestLogo& logo = *pair.logo;
-        if (againstPicture) {
+    const auto make = [&](Trio trio, bool againstPicture, const Picture* work) {
+        BestLogo& logo = *trio.logo;
+        if (againstPicture)
             ConvertToPicture(costs, palette, logo.registers, resolution, logo.image, logo.output);
-            Finish(logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
-        } else {
-            logo.image = *searched->image;
-            logo.image.SetMaxChars(maxChars);
-            logo.charsBefore = searched->charsBefore;
-            DrawCharImage(logo.image, logo.output, palette);
-            logo.image.Fits();
-        }
+        else
+            Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
+        Finish(logo, maxChars, input, palette, &detailWeights, reduceProgress);
         judge.Figures(logo);
-        BestLogo& refined = *pair.refined;
-        refined = logo;
-        refined.refined = true;
-        if (logo.charsBefore > maxChars && !stop.load()) {
-            RefineToPicture(costs, resolution, refined.image);
-            // The characters the refinement freed go to the cells that lose most.
-            FillFreeCharacters(costs, resolution, maxChars, refined.image);
-            DrawCharImage(refined.image, refined.output, palette);
-            judge.Figures(refined);
-        }
+        const auto refine = [&](BestLogo& refined, const ColorCosts& by) {
+            refined = logo;
+            refined.refined = true;
+            if (logo.charsBefore > maxChars && !stop.load()) {
+                RefineToPicture(by, resolution, refined.image);
+                // The characters the refinement freed go to the cells that lose most.
+                FillFreeCharacters(by, resolution, maxChars, refined.image);
+                DrawCharImage(refined.image, refined.output, palette);
+                judge.Figures(refined);
+            }
+        };
+        refine(*trio.refined, costs);
+        refine(*trio.keeping, keepingCosts);
+        // Nearly as good and no colour carried across: the plain refinement gives way.
+        if (Score(*trio.keeping) >= Score(*trio.refined) - kKeepingSlack)
+            *trio.refined = *trio.keeping;
     };
     const auto add = [&](BestWay way, const RegisterChoice& registers) {
-        Pair pair{};
-        for (BestLogo** one : {&pair.logo, &pair.refined}) {
+        Trio trio{};
+        for (BestLogo** one : {&trio.logo, &trio.refined, &trio.keeping}) {
             auto logo = std::make_unique<BestLogo>();
             logo->way = way;
             logo->registers = registers;
             candidates.push_back(std::move(logo));
             *one = candidates.back().get();
         }
-        return pair;
+        return trio;
     };
 
     TaskThreads workers(kPictureCandidates + 4 + kRunnersUp);
@@ -193,8 +211,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
                 seen.multicolor2 == r.multicolor2)
                 return;
         againstPicture.push_back(r);
-        const Pair pair = add(way, r);
-        workers.Run([&make, pair] { make(pair, true, nullptr); });
+        const Trio trio = add(way, r);
+        workers.Run([&make, trio] { make(trio, true, nullptr); });
     };
     // Beside the search below: the colours cheapest for the conversion against the picture,
     // each through it.
@@ -237,10 +255,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         workers.Join();
         return std::nullopt;
     }
-    if (found->image) {
-        const Pair searched = add(BestWay::SearchedCut, found->registers);
-        workers.Run([&make, &found, searched] { make(searched, false, &*found); });
-    }
+    const Trio searched = add(BestWay::SearchedCut, found->registers);
+    workers.Run([&make, &work, searched] { make(searched, false, &work); });
     convertAgainstPicture(BestWay::PictureCut, found->registers);
     // The search's runners-up, through the conversion against the picture.
     for (std::size_t i = 0; i < found->others.size() && i < kRunnersUp; ++i)

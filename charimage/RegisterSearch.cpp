@@ -368,8 +368,6 @@ struct Candidate {
     double estimate = 0.0;
     double unreduced = 0.0; // the objective
     OutputJudgement final{};
-    std::shared_ptr<const C64CharImage> image{}; // the final one
-    int charsBefore = 0;
 };
 
 bool ValidChoice(const RegisterChoice& r) {
@@ -441,7 +439,7 @@ CellCodes EstimatedCell(const Picture& work, int row, int column, const Palette&
 
 bool FinalOutput(const Picture& input, const Picture& work, const Palette& palette,
                  const RegisterChoice& registers, const RegisterSearchSettings& settings,
-                 Picture& output, int* charsBefore, C64CharImage* kept) {
+                 Picture& output, int* charsBefore) {
     auto image = std::make_unique<C64CharImage>();
     image->SetMaxChars(settings.maxChars);
     if (!Convert(work, palette, registers, settings.resolutionIndex, *image, output))
@@ -453,8 +451,6 @@ bool FinalOutput(const Picture& input, const Picture& work, const Palette& palet
                          settings.structureWeight);
         DrawCharImage(*image, output, palette);
     }
-    if (kept != nullptr)
-        *kept = std::move(*image);
     return true;
 }
 
@@ -658,10 +654,7 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
     const auto judgeFinal = [&](int i) {
         Candidate& c = finals[static_cast<std::size_t>(i)];
         Picture output;
-        auto image = std::make_shared<C64CharImage>();
-        FinalOutput(input, work, palette, c.registers, settings, output, &c.charsBefore,
-                    image.get());
-        c.image = std::move(image);
+        FinalOutput(input, work, palette, c.registers, settings, output);
         c.final = score(output);
         if (settings.bothFigures)
             c.final.structure = settings.bothFigures(output);
@@ -700,8 +693,6 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
     result.registers = finals[best].registers;
     result.judged = finals[best].final;
     result.checked = checkedCount;
-    result.image = finals[best].image;
-    result.charsBefore = finals[best].charsBefore;
     std::vector<std::size_t> rest;
     for (std::size_t i = 0; i < finals.size(); ++i)
         if (i != best)

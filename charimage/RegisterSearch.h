@@ -66,10 +66,6 @@ struct RegisterSearchResult {
     // The reduced candidates other than the chosen one (the proposal among them when not
     // chosen), best first as the search ranks them.
     std::vector<RegisterChoice> others;
-    // The chosen codes' final charimage (as FinalOutput leaves it) and its characters before
-    // the reduction.
-    std::shared_ptr<const C64CharImage> image;
-    int charsBefore = 0;
 };
 
 // How many candidates the cheap estimate hands on to the real Convert and score, and how
@@ -92,11 +88,10 @@ SearchRegisters(const Picture& input, const Picture& work, const Palette& palett
                 const OutputScore& score, const SearchProgress& progress = {});
 
 // The final output picture of one choice, as the search judges it: Convert, then the
-// reduction when the charset does not fit. False when Convert refuses. The charimage goes
-// into `image` when one is given.
+// reduction when the charset does not fit. False when Convert refuses.
 bool FinalOutput(const Picture& input, const Picture& work, const Palette& palette,
                  const RegisterChoice& registers, const RegisterSearchSettings& settings,
-                 Picture& output, int* charsBefore = nullptr, C64CharImage* image = nullptr);
+                 Picture& output, int* charsBefore = nullptr);
 
 // The cheap estimate's view of one cell: the colour code each pixel shows after Convert,
 // [y][x]. Agrees with ConvertCell rendered through DrawCharImage whenever every work pixel

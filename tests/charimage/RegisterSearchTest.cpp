@@ -252,16 +252,8 @@ TEST(RegisterSearchTest, BothFiguresRefuseALowerStructure) {
             SearchRegisters(photo.input, photo.work, palette, photo.proposal, settings, score);
         ASSERT_TRUE(found.has_value());
         Picture output;
-        int charsBefore = 0;
-        ASSERT_TRUE(FinalOutput(photo.input, photo.work, palette, found->registers, settings,
-                                output, &charsBefore));
-        // The chosen charimage comes with the result.
-        ASSERT_TRUE(found->image != nullptr);
-        Picture drawn;
-        DrawCharImage(*found->image, drawn, palette);
-        EXPECT_EQ(drawn, output);
-        EXPECT_EQ(found->charsBefore, charsBefore);
-        EXPECT_LE(found->image->GetCharCount(), 128);
+        ASSERT_TRUE(
+            FinalOutput(photo.input, photo.work, palette, found->registers, settings, output));
         EXPECT_EQ(found->judged.structure, *PictureStructure(photo.input, output));
         EXPECT_EQ(found->judged.difference, *PictureDifference(photo.input, output));
         const OutputJudgement& p = found->proposalJudged;
