@@ -628,7 +628,7 @@ bool ShowsExactly(const std::vector<std::uint8_t>& codes, const RegisterChoice& 
 }
 
 std::optional<ExactLogo> FindExactLogo(const Picture& picture, const Palette& palette,
-                                       int resolutionIndex, int maxChars) {
+                                       int resolutionIndex, int maxChars, int threads) {
     const auto codes = PaletteCodes(picture, palette);
     if (!codes)
         return std::nullopt;
@@ -661,27 +661,55 @@ std::optional<ExactLogo> FindExactLogo(const Picture& picture, const Palette& pa
             return a.backgroundCount > b.backgroundCount;
         return a.multicolorCount > b.multicolorCount;
     });
+    if (exact.empty())
+        return std::nullopt;
     if (exact.size() > kExactTriesMax)
         exact.resize(kExactTriesMax);
 
     const ColorCosts costs = PictureColorCosts(picture, palette);
-    std::optional<ExactLogo> best;
-    for (const Candidate& candidate : exact) {
-        for (const bool swapped : {false, true}) {
-            RegisterChoice r = candidate.registers;
-            if (swapped)
-                std::swap(r.multicolor1, r.multicolor2);
-            auto logo = std::make_unique<ExactLogo>();
-            logo->registers = r;
-            logo->image.SetMaxChars(maxChars);
-            const auto cost =
-                ConvertToPicture(costs, palette, r, resolutionIndex, logo->image, logo->output);
-            if (!cost || *cost != 0.0 || !logo->image.Fits())
-                continue;
-            if (!best || logo->image.GetCharCount() < best->image.GetCharCount())
-                best = std::move(*logo);
-        }
+    // Each order of each triple is a slot; the fewest characters win, of those the first slot,
+    // whichever thread converted it.
+    const int tried = static_cast<int>(exact.size()) * 2;
+    const int n = std::clamp(threads, 1, tried);
+    struct Found {
+        int slot = -1;
+        std::unique_ptr<ExactLogo> logo;
+    };
+    std::vector<Found> found(static_cast<std::size_t>(n));
+    const auto convert = [&](int slot, Found& mine) {
+        RegisterChoice r = exact[static_cast<std::size_t>(slot / 2)].registers;
+        if (slot % 2 == 1)
+            std::swap(r.multicolor1, r.multicolor2);
+        auto logo = std::make_unique<ExactLogo>();
+        logo->registers = r;
+        logo->image.SetMaxChars(maxChars);
+        const auto cost =
+            ConvertToPicture(costs, palette, r, resolutionIndex, logo->image, logo->output);
+        if (!cost || *cost != 0.0 || !logo->image.Fits())
+            return;
+        if (!mine.logo || logo->image.GetCharCount() < mine.logo->image.GetCharCount())
+            mine = {slot, std::move(logo)};
+    };
+    {
+        TaskThreads workers(static_cast<std::size_t>(n));
+        for (int w = 0; w < n; ++w)
+            workers.Run([&, w] {
+                for (int slot = w; slot < tried; slot += n)
+                    convert(slot, found[static_cast<std::size_t>(w)]);
+            });
     }
+    const Found* chosen = nullptr;
+    for (const Found& f : found) {
+        if (!f.logo)
+            continue;
+        const int chars = f.logo->image.GetCharCount();
+        if (!chosen || chars < chosen->logo->image.GetCharCount() ||
+            (chars == chosen->logo->image.GetCharCount() && f.slot < chosen->slot))
+            chosen = &f;
+    }
+    std::optional<ExactLogo> best;
+    if (chosen)
+        best = std::move(*chosen->logo);
     return best;
 }
 

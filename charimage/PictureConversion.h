@@ -72,8 +72,9 @@ struct ExactLogo {
 // code triples that show every cell exactly, the most promising (the background most used,
 // then the two multicolours) are converted, and the one with the fewest characters wins.
 // Nothing when the picture is not made of palette colours, no triple shows it exactly, or
-// none fits into maxChars.
+// none fits into maxChars. The triples are converted on up to `threads` threads; the choice
+// is the same on any number.
 std::optional<ExactLogo> FindExactLogo(const Picture& picture, const Palette& palette,
-                                       int resolutionIndex, int maxChars);
+                                       int resolutionIndex, int maxChars, int threads = 6);
 
 } // namespace mosaikon

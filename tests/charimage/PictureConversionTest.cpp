@@ -125,6 +125,37 @@ TEST(PictureConversionTest, OwnOutputPicturesComeBackExactly) {
     }
 }
 
+// The triples are converted on several threads; the logo chosen is the one the first of the
+// triples with the fewest characters gives, on one thread or many.
+TEST(PictureConversionTest, TheSameExactLogoOnAnyNumberOfThreads) {
+    struct Case {
+        unsigned seed;
+        int pool;
+        bool multiOnly;
+        int maxChars;
+    };
+    const Case cases[] = {{11, 40, false, 128}, {12, 120, true, 128}, {13, 250, false, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        auto screen = RandomScreen(c.seed, c.pool, c.multiOnly);
+        Picture picture;
+        DrawCharImage(*screen, picture, VicePreset());
+        const int resolution = c.multiOnly ? kResolutionMultiOnly : kResolutionMultiHires;
+        const auto one = FindExactLogo(picture, VicePreset(), resolution, c.maxChars, 1);
+        ASSERT_TRUE(one.has_value());
+        for (const int threads : {2, 3, 6, 48}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            const auto many = FindExactLogo(picture, VicePreset(), resolution, c.maxChars, threads);
+            ASSERT_TRUE(many.has_value());
+            EXPECT_EQ(many->registers.background, one->registers.background);
+            EXPECT_EQ(many->registers.multicolor1, one->registers.multicolor1);
+            EXPECT_EQ(many->registers.multicolor2, one->registers.multicolor2);
+            EXPECT_EQ(many->image.GetCharCount(), one->image.GetCharCount());
+            EXPECT_EQ(many->output, one->output);
+        }
+    }
+}
+
 TEST(PictureConversionTest, PicturesNoScreenShowsAreToldApart) {
     const Palette& p = VicePreset();
     Picture picture(320, 200, SwapRedBlue(p[0]));
