@@ -4,6 +4,7 @@
 #include "reduce/Dithering.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
 #include <memory>
@@ -88,6 +89,9 @@ struct CellWay {
     bool hires = false;
     double cost = 0.0;
     std::array<std::array<std::uint8_t, 8>, 8> allowed{};
+    // MasksOfAllowed(), kept once the way is among the cell's cheapest (the sharing below
+    // asks for them many times over).
+    PairMasks masks{};
 
     // The character of the lowest (or highest) allowed value everywhere.
     std::array<std::uint8_t, 8> Bytes(bool high) const {
@@ -107,7 +111,7 @@ struct CellWay {
         return bytes;
     }
     // The allowed values per bit pair of the character.
-    PairMasks Masks() const {
+    PairMasks MasksOfAllowed() const {
         PairMasks m{};
         for (std::size_t i = 0; i < 32; ++i) {
             const auto& row = allowed[i / 4];
@@ -199,8 +203,10 @@ std::vector<CellWay> CheapestWays(const ColorCosts& costs, int row, int column,
         least = std::min(least, w.cost);
     std::vector<CellWay> cheapest;
     for (const CellWay& w : all)
-        if (SameCost(w.cost, least))
+        if (SameCost(w.cost, least)) {
             cheapest.push_back(w);
+            cheapest.back().masks = w.MasksOfAllowed();
+        }
     return cheapest;
 }
 
@@ -329,7 +335,7 @@ std::optional<double> ConvertToPicture(const ColorCosts& costs, const Palette& p
     const auto freedom = [&](std::size_t cell) {
         int most = 0;
         for (const CellWay& w : ways[cell])
-            most = std::max(most, Width(w.Masks()));
+            most = std::max(most, Width(w.masks));
         return most;
     };
     std::vector<int> freedomOf(kCellCount, 0);
@@ -357,14 +363,14 @@ std::optional<double> ConvertToPicture(const ColorCosts& costs, const Palette& p
                 // Of the cell's ways that agree with the group, the one that leaves it widest.
                 int widest = -1;
                 for (const CellWay& w : ways[cell]) {
-                    const PairMasks both = Both(g.masks, w.Masks());
+                    const PairMasks both = Both(g.masks, w.masks);
                     if (Allows(both) && Width(both) > widest) {
                         widest = Width(both);
                         wayOf[cell] = &w;
                     }
                 }
                 if (widest >= 0) {
-                    g.masks = Both(g.masks, wayOf[cell]->Masks());
+                    g.masks = Both(g.masks, wayOf[cell]->masks);
                     g.members.push_back(cell);
                     joined = true;
                     break;
@@ -383,11 +389,11 @@ std::optional<double> ConvertToPicture(const ColorCosts& costs, const Palette& p
                 // The widest of the ways that show it.
                 int widest = -1;
                 for (const CellWay& w : ways[cell])
-                    if (w.Takes(pick[cell].bytes) && Width(w.Masks()) > widest) {
-                        widest = Width(w.Masks());
+                    if (w.Takes(pick[cell].bytes) && Width(w.masks) > widest) {
+                        widest = Width(w.masks);
                         wayOf[cell] = &w;
                     }
-                shared.push_back({wayOf[cell]->Masks(), {cell}, true});
+                shared.push_back({wayOf[cell]->masks, {cell}, true});
             }
         }
         // A group of cells with a choice leaves the set when every one of its cells can join
@@ -415,7 +421,7 @@ std::optional<double> ConvertToPicture(const ColorCosts& costs, const Palette& p
                             continue;
                         int widest = -1;
                         for (const CellWay& w : ways[cell]) {
-                            const PairMasks both = Both(trial[gj], w.Masks());
+                            const PairMasks both = Both(trial[gj], w.masks);
                             if (Allows(both) && Width(both) > widest) {
                                 widest = Width(both);
                                 way = &w;
@@ -423,7 +429,7 @@ std::optional<double> ConvertToPicture(const ColorCosts& costs, const Palette& p
                             }
                         }
                         if (way)
-                            trial[gj] = Both(trial[gj], way->Masks());
+                            trial[gj] = Both(trial[gj], way->masks);
                     }
                     if (!way)
                         break;
@@ -544,7 +550,7 @@ std::vector<RegisterChoice> CheapestRegisters(const ColorCosts& costs, int resol
     };
     std::vector<CellTable> cells(kCellCount);
     const bool allowHires = resolutionIndex == kResolutionMultiHires;
-    for (std::size_t cell = 0; cell < kCellCount; ++cell) {
+    const auto tabulate = [&](std::size_t cell) {
         const int row = static_cast<int>(cell / 40), column = static_cast<int>(cell % 40);
         CellTable& t = cells[cell];
         for (int y = 0; y < 8; ++y)
@@ -567,48 +573,54 @@ std::vector<RegisterChoice> CheapestRegisters(const ColorCosts& costs, int resol
             }
             t.hires[bg] = best;
         }
-    }
+    };
+    // Tasks 0 to tasks-1 on up to `threads` threads, each taking the next one left.
+    const auto onThreads = [threads](int tasks, const auto& task) {
+        const int n = std::clamp(threads, 1, std::max(tasks, 1));
+        std::atomic<int> next{0};
+        TaskThreads workers(static_cast<std::size_t>(n));
+        for (int w = 0; w < n; ++w)
+            workers.Run([&] {
+                for (int i = next++; i < tasks; i = next++)
+                    task(i);
+            });
+    };
+    onThreads(static_cast<int>(kCellCount),
+              [&](int cell) { tabulate(static_cast<std::size_t>(cell)); });
 
     struct Priced {
         RegisterChoice registers;
         double cost;
     };
-    std::vector<std::vector<Priced>> found(static_cast<std::size_t>(tried));
+    // A slot per background and $D022, in the order the list is sorted from.
+    std::vector<std::vector<Priced>> found(static_cast<std::size_t>(tried) * 16);
     const auto price = [&](int slot) {
-        const int bg = order[static_cast<std::size_t>(slot)];
+        const int bg = order[static_cast<std::size_t>(slot / 16)];
+        const int m1 = slot % 16;
         auto& out = found[static_cast<std::size_t>(slot)];
-        for (int m1 = 0; m1 < 16; ++m1)
-            for (int m2 = m1 + 1; m2 < 16; ++m2) {
-                if (m1 == bg || m2 == bg)
-                    continue;
-                double total = 0.0;
-                for (const CellTable& t : cells) {
-                    std::array<float, 32> shared{};
+        for (int m2 = m1 + 1; m2 < 16; ++m2) {
+            if (m1 == bg || m2 == bg)
+                continue;
+            double total = 0.0;
+            for (const CellTable& t : cells) {
+                std::array<float, 32> shared{};
+                for (std::size_t p = 0; p < 32; ++p)
+                    shared[p] = std::min({t.pair[p][static_cast<std::size_t>(bg)],
+                                          t.pair[p][static_cast<std::size_t>(m1)],
+                                          t.pair[p][static_cast<std::size_t>(m2)]});
+                float best = t.hires[static_cast<std::size_t>(bg)];
+                for (std::size_t m = 0; m < 8; ++m) {
+                    float sum = 0.0f;
                     for (std::size_t p = 0; p < 32; ++p)
-                        shared[p] = std::min({t.pair[p][static_cast<std::size_t>(bg)],
-                                              t.pair[p][static_cast<std::size_t>(m1)],
-                                              t.pair[p][static_cast<std::size_t>(m2)]});
-                    float best = t.hires[static_cast<std::size_t>(bg)];
-                    for (std::size_t m = 0; m < 8; ++m) {
-                        float sum = 0.0f;
-                        for (std::size_t p = 0; p < 32; ++p)
-                            sum += std::min(shared[p], t.pair[p][m]);
-                        best = std::min(best, sum);
-                    }
-                    total += best;
+                        sum += std::min(shared[p], t.pair[p][m]);
+                    best = std::min(best, sum);
                 }
-                out.push_back({{bg, m1, m2}, total});
+                total += best;
             }
+            out.push_back({{bg, m1, m2}, total});
+        }
     };
-    const int n = std::clamp(threads, 1, tried);
-    {
-        TaskThreads workers(static_cast<std::size_t>(n));
-        for (int w = 0; w < n; ++w)
-            workers.Run([&, w] {
-                for (int slot = w; slot < tried; slot += n)
-                    price(slot);
-            });
-    }
+    onThreads(static_cast<int>(found.size()), price);
     std::vector<Priced> all;
     for (const auto& f : found)
         all.insert(all.end(), f.begin(), f.end());

@@ -285,6 +285,35 @@ TEST(PictureConversionTest, CheapestRegistersAreTheCheapestTriples) {
     EXPECT_TRUE(CheapestRegisters({}, kResolutionMultiHires, 3).empty());
 }
 
+// The pricing runs on several threads; the list, ties in their order included, is the same
+// on any number: for a photograph and for a flat screen on which many triples cost the same.
+TEST(PictureConversionTest, CheapestRegistersTheSameOnAnyNumberOfThreads) {
+    const auto input = Photo("coins");
+    ASSERT_TRUE(input.has_value());
+    const Palette& p = VicePreset();
+    Picture flat(320, 200, SwapRedBlue(p[6]));
+    for (int x = 0; x < 160; ++x)
+        flat.At(x, 7) = SwapRedBlue(p[14]);
+    for (const Picture* picture : std::array<const Picture*, 2>{&input.value(), &flat}) {
+        const ColorCosts costs = PictureColorCosts(*picture, p);
+        for (const int resolution : {kResolutionMultiHires, kResolutionMultiOnly}) {
+            SCOPED_TRACE(resolution);
+            const auto one = CheapestRegisters(costs, resolution, 12, 5, 1);
+            ASSERT_EQ(one.size(), 12u);
+            for (const int threads : {3, 8}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads");
+                const auto many = CheapestRegisters(costs, resolution, 12, 5, threads);
+                ASSERT_EQ(many.size(), one.size());
+                for (std::size_t i = 0; i < one.size(); ++i) {
+                    EXPECT_EQ(many[i].background, one[i].background) << i;
+                    EXPECT_EQ(many[i].multicolor1, one[i].multicolor1) << i;
+                    EXPECT_EQ(many[i].multicolor2, one[i].multicolor2) << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(PictureConversionTest, ThePresetOfAPicture) {
     for (const Preset& preset : Presets()) {
         auto screen = RandomScreen(11, 100, false);
