@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -48,6 +49,11 @@ namespace {
 constexpr int kPictureCandidates = 4;
 // The threads of the search for the shared colours, beside those of the other candidates.
 constexpr int kSearchThreads = 4;
+// The threads that price the code triples for the conversion against the picture, before any
+// candidate starts.
+constexpr int kPricingThreads = 8;
+// The backgrounds CheapestRegisters tries.
+constexpr int kCheapestBackgrounds = 5;
 // How many of the search's runners-up are converted against the picture too.
 constexpr std::size_t kRunnersUp = 2;
 // How strongly the candidates' reduction weighs the pixels that stand out from their cells
@@ -164,7 +170,10 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         BestLogo* refined;
         BestLogo* keeping;
     };
-    const auto make = [&](Trio trio, bool againstPicture, const Picture* work) {
+    // The logo first, then its two refinements side by side: the plain one after the logo on
+    // the same thread, the one that keeps the colours on a thread of its own that waits for
+    // the logo.
+    const auto makeLogo = [&](Trio trio, bool againstPicture, const Picture* work) {
         BestLogo& logo = *trio.logo;
         if (againstPicture)
             ConvertToPicture(costs, palette, logo.registers, resolution, logo.image, logo.output);
@@ -172,22 +181,17 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
             Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
         Finish(logo, maxChars, input, palette, &detailWeights, reduceProgress);
         judge.Figures(logo);
-        const auto refine = [&](BestLogo& refined, const ColorCosts& by) {
-            refined = logo;
-            refined.refined = true;
-            if (logo.charsBefore > maxChars && !stop.load()) {
-                RefineToPicture(by, resolution, refined.image);
-                // The characters the refinement freed go to the cells that lose most.
-                FillFreeCharacters(by, resolution, maxChars, refined.image);
-                DrawCharImage(refined.image, refined.output, palette);
-                judge.Figures(refined);
-            }
-        };
-        refine(*trio.refined, costs);
-        refine(*trio.keeping, keepingCosts);
-        // Nearly as good and no colour carried across: the plain refinement gives way.
-        if (Score(*trio.keeping) >= Score(*trio.refined) - kKeepingSlack)
-            *trio.refined = *trio.keeping;
+    };
+    const auto refine = [&](const BestLogo& logo, BestLogo& refined, const ColorCosts& by) {
+        refined = logo;
+        refined.refined = true;
+        if (logo.charsBefore > maxChars && !stop.load()) {
+            RefineToPicture(by, resolution, refined.image);
+            // The characters the refinement freed go to the cells that lose most.
+            FillFreeCharacters(by, resolution, maxChars, refined.image);
+            DrawCharImage(refined.image, refined.output, palette);
+            judge.Figures(refined);
+        }
     };
     const auto add = [&](BestWay way, const RegisterChoice& registers) {
         Trio trio{};
@@ -201,7 +205,22 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         return trio;
     };
 
-    TaskThreads workers(kPictureCandidates + 4 + kRunnersUp);
+    // Two threads for each candidate's three logos.
+    TaskThreads workers(2 * (kPictureCandidates + 4 + kRunnersUp));
+    std::vector<Trio> trios;
+    const auto make = [&](Trio trio, bool againstPicture, const Picture* work) {
+        trios.push_back(trio);
+        auto made = std::make_shared<std::latch>(1);
+        workers.Run([&makeLogo, &refine, &costs, trio, againstPicture, work, made] {
+            makeLogo(trio, againstPicture, work);
+            made->count_down();
+            refine(*trio.logo, *trio.refined, costs);
+        });
+        workers.Run([&refine, &keepingCosts, trio, made] {
+            made->wait();
+            refine(*trio.logo, *trio.keeping, keepingCosts);
+        });
+    };
     // A code triple through the conversion against the picture, once only: the first way that
     // brings it names it.
     std::vector<RegisterChoice> againstPicture;
@@ -211,12 +230,12 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
                 seen.multicolor2 == r.multicolor2)
                 return;
         againstPicture.push_back(r);
-        const Trio trio = add(way, r);
-        workers.Run([&make, trio] { make(trio, true, nullptr); });
+        make(add(way, r), true, nullptr);
     };
     // Beside the search below: the colours cheapest for the conversion against the picture,
     // each through it.
-    for (const RegisterChoice& r : CheapestRegisters(costs, resolution, kPictureCandidates))
+    for (const RegisterChoice& r : CheapestRegisters(costs, resolution, kPictureCandidates,
+                                                     kCheapestBackgrounds, kPricingThreads))
         convertAgainstPicture(BestWay::PictureOnly, r);
     // The defaults' own colours, through the conversion against the picture.
     convertAgainstPicture(BestWay::ProposalPicture, candidates.front()->registers);
@@ -255,8 +274,7 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         workers.Join();
         return std::nullopt;
     }
-    const Trio searched = add(BestWay::SearchedCut, found->registers);
-    workers.Run([&make, &work, searched] { make(searched, false, &work); });
+    make(add(BestWay::SearchedCut, found->registers), false, &work);
     convertAgainstPicture(BestWay::PictureCut, found->registers);
     // The search's runners-up, through the conversion against the picture.
     for (std::size_t i = 0; i < found->others.size() && i < kRunnersUp; ++i)
@@ -265,11 +283,15 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     while (!workers.Done()) {
         if (!tell(0.85))
             stop = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     workers.Join();
     if (stop || !tell(0.98))
         return std::nullopt;
+    // Nearly as good and no colour carried across: the plain refinement gives way.
+    for (const Trio& trio : trios)
+        if (Score(*trio.keeping) >= Score(*trio.refined) - kKeepingSlack)
+            *trio.refined = *trio.keeping;
 
     const BestLogo& defaults = *candidates.front();
     std::size_t chosen = 0;
