@@ -16,11 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace mosaikon {
 namespace {
@@ -391,7 +395,49 @@ void BM_LoadInputPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadInputPicture)->Unit(benchmark::kMillisecond);
 
+// --quality best for each drawn logo of scripts/make-logos at 128 characters, when
+// MOSAIKON_LOGOS names the folder they were drawn into, with the palette --palette auto takes.
+void RegisterLogoBenchmarks() {
+    const char* folder = std::getenv("MOSAIKON_LOGOS");
+    if (folder == nullptr)
+        return;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".png")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        auto input = std::make_shared<Picture>();
+        LoadedPicture loaded;
+        if (!LoadInputPicture(file.string(), kFormatNone, *input, kSizeFit, false, 0, 0, loaded)) {
+            std::fprintf(stderr, "cannot load %s\n", file.c_str());
+            std::exit(1);
+        }
+        benchmark::RegisterBenchmark(
+            ("BM_BestLogo/" + file.stem().string()).c_str(),
+            [input](benchmark::State& state) {
+                const Palette palette = PresetOfPicture(*input).palette;
+                double structure = 0.0;
+                for (auto _ : state) {
+                    const auto best = MakeBestLogo(*input, palette, {kResolutionMultiHires, 128});
+                    structure = best->structure;
+                }
+                state.counters["structure"] = structure;
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
 } // namespace
 } // namespace mosaikon
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    mosaikon::RegisterLogoBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
