@@ -85,13 +85,14 @@ double Score(const BestLogo& logo) {
 // The logo comes from a fixed charimage; the reduction brings it to the limit, by merging
 // without pixel weights, by cluster with them.
 void Finish(BestLogo& logo, int maxChars, const Picture& input, const Palette& palette,
-            const std::vector<float>* pixelWeights, const ReduceProgress& progress) {
+            const std::vector<float>* pixelWeights, const ReduceProgress& progress,
+            const PaletteDifference* difference) {
     logo.image.SetMaxChars(maxChars);
     logo.charsBefore = logo.image.GetCharCount();
     if (!logo.image.Fits()) {
         if (pixelWeights)
             ClusterKeepingDetails(logo.image, input, palette, kDefaultStructureWeight,
-                                  *pixelWeights, progress);
+                                  *pixelWeights, progress, difference);
         else
             ReduceToFit(logo.image, maxChars);
         DrawCharImage(logo.image, logo.output, palette);
@@ -107,7 +108,7 @@ std::unique_ptr<BestLogo> DefaultsLogo(const Picture& input, const Palette& pale
     logo->registers =
         ChooseRegisterColors(ReduceColors(input, work, palette, kDitherNone, kBrightnessNormal));
     Convert(work, palette, logo->registers, resolution, logo->image, logo->output);
-    Finish(*logo, maxChars, input, palette, nullptr, {});
+    Finish(*logo, maxChars, input, palette, nullptr, {}, nullptr);
     judge.Figures(*logo);
     return logo;
 }
@@ -179,7 +180,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
             ConvertToPicture(costs, palette, logo.registers, resolution, logo.image, logo.output);
         else
             Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
-        Finish(logo, maxChars, input, palette, &detailWeights, reduceProgress);
+        Finish(logo, maxChars, input, palette, &detailWeights, reduceProgress,
+               judge.difference.get());
         judge.Figures(logo);
     };
     const auto refine = [&](const BestLogo& logo, BestLogo& refined, const ColorCosts& by) {

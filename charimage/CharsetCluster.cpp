@@ -7,6 +7,7 @@
 // least by moving, are re-seeded with the ideal characters of the worst-served cells.
 #include "charimage/CharsetCluster.h"
 
+#include "reduce/PaletteDifference.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
 
@@ -298,6 +299,15 @@ bool CloserToTarget(const C64CharImage& first, const C64CharImage& second,
     return firstSum <= secondSum;
 }
 
+// The same comparison with the target's kept differences.
+bool CloserToTarget(const C64CharImage& first, const C64CharImage& second,
+                    const PaletteDifference& difference, const Palette& palette) {
+    Picture a, b;
+    DrawCharImage(first, a, palette);
+    DrawCharImage(second, b, palette);
+    return difference.AtMostAsFar(a, b).value_or(false);
+}
+
 // A pixel's structure term: its squared luma error (0-1) times the weight times
 // kStructureScale over 2 v + kStructureSoftening, v the target's local variance of luma. At
 // weight 1 a luma error of 0.1 on flat ground costs 1; at the default it costs about what a
@@ -367,7 +377,7 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
 
 int ClusterKeepingDetails(C64CharImage& image, const Picture& target, const Palette& palette,
                           double structureWeight, const std::vector<float>& pixelWeights,
-                          const ReduceProgress& progress) {
+                          const ReduceProgress& progress, const PaletteDifference* difference) {
     if (image.Fits())
         return image.GetCharCount();
     const int limit = std::max(1, image.GetMaxChars());
@@ -414,7 +424,10 @@ int ClusterKeepingDetails(C64CharImage& image, const Picture& target, const Pale
 
     auto clustered = std::make_unique<C64CharImage>(image);
     Store(*clustered, bestChars, bestAssignment);
-    image = CloserToTarget(*clustered, *merged, BlurredLab(target), palette) ? *clustered : *merged;
+    const bool closer = difference != nullptr
+                            ? CloserToTarget(*clustered, *merged, *difference, palette)
+                            : CloserToTarget(*clustered, *merged, BlurredLab(target), palette);
+    image = closer ? *clustered : *merged;
     image.Fits();
     return image.GetCharCount();
 }

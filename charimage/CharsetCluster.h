@@ -11,6 +11,8 @@
 
 namespace mosaikon {
 
+class PaletteDifference;
+
 enum class ReduceMethod {
     Merge,   // merging similar characters with a growing tolerance (ReduceToFit)
     Cluster, // choosing characters and cells for the smallest visible difference
@@ -47,11 +49,14 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
 // pixel of the target (row by row), such as DetailWeights gives to keep small, strong details.
 // Weights of another count, or any outside 0-kMaxPixelWeight (or no number), are left out:
 // that is ClusterToFit itself. The result is never further from the target than
-// ReduceToFit's, as there.
+// ReduceToFit's, as there. `difference`, when given, is the target's PaletteDifference for
+// this palette: the last comparison with ReduceToFit's set reads the differences it keeps,
+// with the same result.
 constexpr float kMaxPixelWeight = 1000.0f;
 int ClusterKeepingDetails(C64CharImage& image, const Picture& target, const Palette& palette,
                           double structureWeight, const std::vector<float>& pixelWeights,
-                          const ReduceProgress& progress = {});
+                          const ReduceProgress& progress = {},
+                          const PaletteDifference* difference = nullptr);
 
 // The structure term ClusterToFit adds to the colour cost of each pixel: the squared error of
 // its luma (as PictureStructure takes it, 0-1) times the pixel's weight, structureWeight

@@ -27,10 +27,23 @@ public:
     // are simply worked out in full. Safe to call from several threads at once.
     std::optional<double> operator()(const Picture& output) const;
 
+    // Whether `first` is at most as far from the input as `second`: the sums of their
+    // pixels' differences compared, the pixels whose blurred values agree left out of both
+    // (they add the same to each), as a reduction compares its result with another.
+    // Nothing for outputs of another size. Safe to call from several threads at once.
+    std::optional<bool> AtMostAsFar(const Picture& first, const Picture& second) const;
+
     // How many differences have been kept so far (for the tests).
     std::size_t Kept() const;
 
 private:
+    struct Colour {
+        std::uint32_t pixel; // the last pixel looked up
+        std::size_t index;   // its palette index; 16: none
+    };
+    double PixelDifference(std::size_t i, const std::array<float, 3>& blurred, std::uint32_t pixel,
+                           Colour& colour) const;
+
     std::vector<Lab> input_;
     std::array<std::uint32_t, 16> pixels_{}; // the palette as scan-line pixels
     // The blurred value and CIELAB of a neighbourhood of one colour throughout.

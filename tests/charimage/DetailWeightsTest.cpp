@@ -7,7 +7,9 @@
 #include "charimage/DetailWeights.h"
 #include "charimage/PictureConversion.h"
 #include "palette/PaletteModel.h"
+#include "reduce/PaletteDifference.h"
 #include "reduce/PictureStructure.h"
+#include "tests/support/PpmFile.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,35 @@ TEST(ClusterKeepingDetails, UnfitWeightsAreClusterToFit) {
         ClusterKeepingDetails(image, s.picture, p, kDefaultStructureWeight, weights);
         EXPECT_EQ(image.Charset, plain.Charset);
         EXPECT_EQ(image.ScreenCodes, plain.ScreenCodes);
+    }
+}
+
+// With the target's kept differences the reduction ends with the same set as without them.
+TEST(ClusterKeepingDetails, KeptDifferencesGiveTheSameSet) {
+    const Palette& p = VicePreset();
+    for (const char* name : {"coffee", "rocket"}) {
+        SCOPED_TRACE(name);
+        const auto photo =
+            testing::ReadPpm(std::string(MOSAIKON_PHOTOS_DIR) + "/" + name + "-320x200.ppm");
+        ASSERT_TRUE(photo.has_value());
+        C64CharImage before;
+        Picture output;
+        ASSERT_TRUE(ConvertToPicture(PictureColorCosts(*photo, p), p, {0, 11, 12},
+                                     kResolutionMultiHires, before, output));
+        const std::vector<float> weights = DetailWeights(DetailOfPixels(*photo), 0.5);
+        const PaletteDifference difference(BlurredLab(*photo), p);
+        for (const int limit : {32, 128}) {
+            SCOPED_TRACE(limit);
+            before.SetMaxChars(limit);
+            C64CharImage plain = before, kept = before;
+            ClusterKeepingDetails(plain, *photo, p, kDefaultStructureWeight, weights);
+            ClusterKeepingDetails(kept, *photo, p, kDefaultStructureWeight, weights, {},
+                                  &difference);
+            EXPECT_EQ(kept.GetCharCount(), plain.GetCharCount());
+            EXPECT_EQ(kept.Charset, plain.Charset);
+            EXPECT_EQ(kept.ScreenCodes, plain.ScreenCodes);
+            EXPECT_EQ(kept.ColorRam, plain.ColorRam);
+        }
     }
 }
 

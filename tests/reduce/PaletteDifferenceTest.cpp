@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace mosaikon {
@@ -82,6 +83,67 @@ TEST(PaletteDifferenceTest, ColoursOutsideThePaletteAndSizes) {
     EXPECT_EQ(figure(mixed), *PictureDifference(lab, mixed));
     EXPECT_FALSE(figure(Picture(10, 10)).has_value());
     EXPECT_FALSE(PaletteDifference({}, VicePreset())(Picture(1, 1)).has_value());
+}
+
+// Each pixel's difference worked out in full from the output's blurred values.
+std::vector<double> PixelDifferences(const std::vector<Lab>& input, const Picture& output) {
+    const auto blurred = BlurPicture(output);
+    std::vector<double> d(input.size());
+    std::transform(input.begin(), input.end(), blurred.begin(), d.begin(),
+                   [](const Lab& in, const std::array<float, 3>& out) {
+                       return Ciede2000(in, SrgbToLab(out[0], out[1], out[2]));
+                   });
+    return d;
+}
+
+// The comparison of two outputs as worked out in full: the sums over the pixels whose blurred
+// values differ.
+bool AtMostAsFarInFull(const std::vector<Lab>& input, const Picture& first, const Picture& second) {
+    const auto a = BlurPicture(first), b = BlurPicture(second);
+    const auto da = PixelDifferences(input, first), db = PixelDifferences(input, second);
+    double firstSum = 0.0, secondSum = 0.0;
+    for (std::size_t i = 0; i < input.size(); ++i)
+        if (a[i] != b[i]) {
+            firstSum += da[i];
+            secondSum += db[i];
+        }
+    return firstSum <= secondSum;
+}
+
+// Two outputs compared from the kept differences, both ways round, as in full: photographs
+// reduced flat and dithered, flat shapes, one pixel changed either way, and equal outputs.
+TEST(PaletteDifferenceTest, ComparesTwoOutputsAsInFull) {
+    const Picture input = Photo("chelsea");
+    ASSERT_EQ(input.width, 320);
+    const std::vector<Lab> lab = BlurredLab(input);
+    const PaletteDifference figure(lab, VicePreset());
+    Picture flat, dithered;
+    ReduceColors(input, flat, VicePreset(), kDitherNone, kBrightnessNormal);
+    ReduceColors(input, dithered, VicePreset(), kDitherStevensonArce, kBrightnessNormal);
+    const Picture shapes = Shapes(VicePreset());
+    // One pixel of the flat output in the colour just above and just below it.
+    Picture brighter = flat, darker = flat;
+    brighter.At(160, 100) = SwapRedBlue(VicePreset()[1]);
+    darker.At(160, 100) = SwapRedBlue(VicePreset()[0]);
+    const std::vector<std::pair<const Picture*, const Picture*>> pairs = {
+        {&flat, &dithered}, {&flat, &shapes},     {&dithered, &shapes}, {&flat, &brighter},
+        {&flat, &darker},   {&brighter, &darker}, {&flat, &flat},       {&input, &dithered},
+    };
+    int firstCloser = 0, secondCloser = 0;
+    for (const auto& [first, second] : pairs) {
+        for (const bool swapped : {false, true}) {
+            const Picture& a = swapped ? *second : *first;
+            const Picture& b = swapped ? *first : *second;
+            const bool full = AtMostAsFarInFull(lab, a, b);
+            EXPECT_EQ(figure.AtMostAsFar(a, b), full);
+            ++(full ? firstCloser : secondCloser);
+        }
+    }
+    // Both answers are met, so a comparison turned round cannot pass.
+    EXPECT_GT(firstCloser, 2);
+    EXPECT_GT(secondCloser, 2);
+    EXPECT_EQ(figure.AtMostAsFar(flat, flat), true);
+    EXPECT_FALSE(figure.AtMostAsFar(flat, Picture(10, 10)).has_value());
 }
 
 // Threads that fill the kept differences at once all get the figure worked out in full.
