@@ -19,10 +19,6 @@ constexpr int kExtendedColour = 2;
 constexpr int kHiresBitmap = 3;
 constexpr int kMulticolourBitmap = 4;
 
-LogoReadResult Refused(std::string why) {
-    return {nullptr, std::move(why), {}};
-}
-
 const std::string kEndsEarly = "The project ends before its data does.";
 
 // The bytes of the project in order; every read checks what is left.
@@ -259,41 +255,41 @@ bool IsCharPadProject(const std::uint8_t* data, std::size_t size) {
 
 LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
     if (!IsCharPadProject(data, size))
-        return Refused("The file is no CharPad project.");
+        return RefusedLogo("The file is no CharPad project.");
     Project p;
     if (std::string why = ReadProject(data, size, p); !why.empty())
-        return Refused(why);
+        return RefusedLogo(why);
     if (p.mode == kExtendedColour)
-        return Refused("The project is in extended colour mode, which the logo's screen does "
-                       "not show.");
+        return RefusedLogo("The project is in extended colour mode, which the logo's screen does "
+                           "not show.");
     if (p.mode == kHiresBitmap || p.mode == kMulticolourBitmap)
-        return Refused("The project is in bitmap mode, not a character mode.");
+        return RefusedLogo("The project is in bitmap mode, not a character mode.");
     if (p.mode != kHires && p.mode != kMulticolour)
-        return Refused("The project's display mode " + std::to_string(p.mode) +
-                       " is none of CharPad's.");
+        return RefusedLogo("The project's display mode " + std::to_string(p.mode) +
+                           " is none of CharPad's.");
     if (p.colouring > kCharColour)
-        return Refused("The project's colouring " + std::to_string(p.colouring) +
-                       " is none of CharPad's.");
+        return RefusedLogo("The project's colouring " + std::to_string(p.colouring) +
+                           " is none of CharPad's.");
     if (p.colouring == kTileColour && !p.tiles)
-        return Refused("The project is coloured per tile but has no tiles.");
+        return RefusedLogo("The project is coloured per tile but has no tiles.");
     const char* const names[] = {"$D021", "$D022", "$D023"};
     for (std::size_t i = 0; i < 3; ++i)
         if (p.registers[i] > 15)
-            return Refused(std::string("The colour of ") + names[i] + " is " +
-                           std::to_string(p.registers[i]) + "; colour codes are 0-15.");
+            return RefusedLogo(std::string("The colour of ") + names[i] + " is " +
+                               std::to_string(p.registers[i]) + "; colour codes are 0-15.");
     if (p.colouring == kGlobalColour && p.charColour > 15)
-        return Refused("The project's colour is " + std::to_string(p.charColour) +
-                       "; colour codes are 0-15.");
+        return RefusedLogo("The project's colour is " + std::to_string(p.charColour) +
+                           "; colour codes are 0-15.");
 
     const std::uint64_t width = std::uint64_t{p.mapWidth} * p.tileWidth;
     const std::uint64_t height = std::uint64_t{p.mapHeight} * p.tileHeight;
     if (width == 0 || height == 0)
-        return Refused("The project's map is empty.");
+        return RefusedLogo("The project's map is empty.");
     if (width > static_cast<std::uint64_t>(kScreenColumns) ||
         height > static_cast<std::uint64_t>(kScreenRows))
-        return Refused("The map is " + std::to_string(width) + " x " + std::to_string(height) +
-                       " cells; the screen has " + std::to_string(kScreenColumns) + " x " +
-                       std::to_string(kScreenRows) + ".");
+        return RefusedLogo("The map is " + std::to_string(width) + " x " + std::to_string(height) +
+                           " cells; the screen has " + std::to_string(kScreenColumns) + " x " +
+                           std::to_string(kScreenRows) + ".");
 
     // Each cell of the map: its project character and its colour RAM value.
     struct Cell {
@@ -312,8 +308,8 @@ LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
             if (p.tiles) {
                 tile = character;
                 if (tile >= p.tileCount)
-                    return Refused("The map uses tile " + std::to_string(tile) +
-                                   "; the project has " + std::to_string(p.tileCount) + ".");
+                    return RefusedLogo("The map uses tile " + std::to_string(tile) +
+                                       "; the project has " + std::to_string(p.tileCount) + ".");
                 const std::size_t inTile =
                     static_cast<std::size_t>(row) % p.tileHeight * p.tileWidth +
                     static_cast<std::size_t>(column) % p.tileWidth;
@@ -321,17 +317,17 @@ LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
                                        : Word(p.tileData, tile * tileCells + inTile);
             }
             if (character >= p.charCount)
-                return Refused("The map uses character " + std::to_string(character) +
-                               "; the project has " + std::to_string(p.charCount) + ".");
+                return RefusedLogo("The map uses character " + std::to_string(character) +
+                                   "; the project has " + std::to_string(p.charCount) + ".");
             unsigned colour = p.charColour;
             if (p.colouring == kTileColour)
                 colour = p.tileColours[tile] & 15u;
             else if (p.colouring == kCharColour)
                 colour = p.attributes[character] & 15u;
             if (p.mode == kHires && colour >= 8)
-                return Refused("The project is hires and the cell at " + Place(column, row) +
-                               " has colour " + std::to_string(colour) +
-                               "; the logo's screen shows colours 8-15 in multicolour.");
+                return RefusedLogo("The project is hires and the cell at " + Place(column, row) +
+                                   " has colour " + std::to_string(colour) +
+                                   "; the logo's screen shows colours 8-15 in multicolour.");
             cells.push_back({character, static_cast<std::uint8_t>(colour)});
         }
     }
@@ -382,7 +378,7 @@ LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
             const int code = cell.character < slots.size() ? static_cast<int>(cell.character)
                                                            : codeFor(bytesOf(cell.character));
             if (code < 0)
-                return Refused(tooMany);
+                return RefusedLogo(tooMany);
             const auto i = static_cast<std::size_t>(row * kScreenColumns + column);
             codes[i] = code;
             prg[kPrgColorRamOffset + i] = cell.colour;
@@ -393,7 +389,7 @@ LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
                          height < static_cast<std::uint64_t>(kScreenRows);
     const int blank = smaller ? codeFor(CharBytes{}) : 0;
     if (blank < 0)
-        return Refused(tooMany);
+        return RefusedLogo(tooMany);
     for (std::size_t i = 0; i < codes.size(); ++i)
         prg[kPrgScreenOffset + i] = static_cast<std::uint8_t>(codes[i] < 0 ? blank : codes[i]);
     for (std::size_t k = 0; k < slots.size(); ++k)

@@ -17,7 +17,7 @@
 // characters on the screen, and every file whose blocks do not add up.
 #pragma once
 
-#include "formats/LogoFile.h"
+#include "formats/LogoData.h"
 
 #include <cstddef>
 #include <cstdint>

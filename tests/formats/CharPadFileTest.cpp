@@ -7,6 +7,7 @@
 #include "charimage/LogoArea.h"
 #include "formats/AreaExports.h"
 #include "formats/CharPadFile.h"
+#include "formats/LogoFile.h"
 #include "formats/ToolchainExports.h"
 #include "palette/PaletteModel.h"
 
