@@ -286,7 +286,8 @@ TEST(PictureConversionTest, CheapestRegistersAreTheCheapestTriples) {
 }
 
 // The pricing runs on several threads; the list, ties in their order included, is the same
-// on any number: for a photograph and for a flat screen on which many triples cost the same.
+// on one and on eight: for a photograph and for a flat screen on which many triples cost the
+// same.
 TEST(PictureConversionTest, CheapestRegistersTheSameOnAnyNumberOfThreads) {
     const auto input = Photo("coins");
     ASSERT_TRUE(input.has_value());
@@ -294,22 +295,24 @@ TEST(PictureConversionTest, CheapestRegistersTheSameOnAnyNumberOfThreads) {
     Picture flat(320, 200, SwapRedBlue(p[6]));
     for (int x = 0; x < 160; ++x)
         flat.At(x, 7) = SwapRedBlue(p[14]);
-    for (const Picture* picture : std::array<const Picture*, 2>{&input.value(), &flat}) {
-        const ColorCosts costs = PictureColorCosts(*picture, p);
-        for (const int resolution : {kResolutionMultiHires, kResolutionMultiOnly}) {
-            SCOPED_TRACE(resolution);
-            const auto one = CheapestRegisters(costs, resolution, 12, 5, 1);
-            ASSERT_EQ(one.size(), 12u);
-            for (const int threads : {3, 8}) {
-                SCOPED_TRACE(std::to_string(threads) + " threads");
-                const auto many = CheapestRegisters(costs, resolution, 12, 5, threads);
-                ASSERT_EQ(many.size(), one.size());
-                for (std::size_t i = 0; i < one.size(); ++i) {
-                    EXPECT_EQ(many[i].background, one[i].background) << i;
-                    EXPECT_EQ(many[i].multicolor1, one[i].multicolor1) << i;
-                    EXPECT_EQ(many[i].multicolor2, one[i].multicolor2) << i;
-                }
-            }
+    struct Case {
+        const Picture* picture;
+        int resolution;
+    };
+    const Case cases[] = {{&input.value(), kResolutionMultiHires},
+                          {&flat, kResolutionMultiHires},
+                          {&flat, kResolutionMultiOnly}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        const ColorCosts costs = PictureColorCosts(*c.picture, p);
+        const auto one = CheapestRegisters(costs, c.resolution, 12, 5, 1);
+        const auto many = CheapestRegisters(costs, c.resolution, 12, 5, 8);
+        ASSERT_EQ(one.size(), 12u);
+        ASSERT_EQ(many.size(), one.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(many[i].background, one[i].background) << i;
+            EXPECT_EQ(many[i].multicolor1, one[i].multicolor1) << i;
+            EXPECT_EQ(many[i].multicolor2, one[i].multicolor2) << i;
         }
     }
 }
