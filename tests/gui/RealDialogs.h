@@ -12,7 +12,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mosaikon {
@@ -79,31 +83,114 @@ inline void ChooseTypeAndFolder(QFileDialog* dialog, const QString& folder, int 
     EXPECT_TRUE(QTest::qWaitFor(inFolder, 5000)) << "the folder was not entered";
 }
 
-// Types the file's name and clicks Save (or Open). Qt's dialog reads its folder in the
-// background and may not take what is typed before it is done (or, once it is, marks the
-// proposed name without its extension again, so that the typing keeps that extension): type
-// again until the field holds the name and Save can be pressed. The names in the folder that
-// start alike are offered in a list, which Escape puts away.
-inline void TypeNameAndSave(QFileDialog* dialog, const QString& fileName) {
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    ASSERT_TRUE(name != nullptr && buttons != nullptr);
-    QPushButton* save = buttons->button(QDialogButtonBox::Save);
-    if (save == nullptr)
-        save = buttons->button(QDialogButtonBox::Open);
-    ASSERT_NE(save, nullptr);
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        name->selectAll();
-        QTest::keyClicks(name, fileName);
-        if (QTest::qWaitFor([save] { return save->isEnabled(); }, 250) && name->text() == fileName)
-            break;
+// The dialog's name field and its Save (or Open) button.
+struct NameField {
+    QLineEdit* name = nullptr;
+    QPushButton* save = nullptr;
+};
+inline NameField NameFieldOf(QFileDialog* dialog) {
+    NameField field;
+    field.name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        field.save = buttons->button(QDialogButtonBox::Save);
+        if (field.save == nullptr)
+            field.save = buttons->button(QDialogButtonBox::Open);
     }
-    EXPECT_TRUE(save->isEnabled()) << fileName.toStdString();
+    return field;
+}
+
+// The window system makes a new modal dialog the active window a little after it shows (the
+// offscreen one not always): until then no key press or click has a focus to give.
+inline bool Activated(QFileDialog* dialog) {
+    dialog->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(dialog, 240000);
+    EXPECT_TRUE(active) << "the dialog never became the active window";
+    return active;
+}
+
+// The entries of the dialog's folder that its file type shows and its list does not show yet.
+// Qt's dialog reads the folder in the background; the names that start alike, which it offers
+// as the name is typed, come from what it has read, and a list of them that opens once the
+// rest is read would take the click meant for Save.
+inline QStringList NotYetListed(QFileDialog* dialog) {
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (list == nullptr || model == nullptr)
+        return {QStringLiteral("(the dialog has no list)")};
+    QStringList listed;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row)
+        listed
+            << list->model()->index(row, 0, root).data(QFileSystemModel::FileNameRole).toString();
+    QStringList missing;
+    for (const QString& entry :
+         QDir(model->rootPath()).entryList(model->nameFilters(), model->filter()))
+        if (!listed.contains(entry))
+            missing << entry;
+    return missing;
+}
+
+inline void WaitUntilListed(QFileDialog* dialog) {
+    EXPECT_TRUE(QTest::qWaitFor([dialog] { return NotYetListed(dialog).isEmpty(); }, 240000))
+        << "the dialog never listed " << NotYetListed(dialog).join(QLatin1Char(' ')).toStdString();
+}
+
+// Types the file's name into the name field over what it holds, and puts away the list of
+// names that start alike with Escape.
+inline void TypeName(QLineEdit* name, QPushButton* save, const QString& fileName) {
+    name->selectAll();
+    QTest::keyClicks(name, fileName);
     EXPECT_EQ(name->text(), fileName);
+    EXPECT_TRUE(save->isEnabled()) << fileName.toStdString();
     if (QCompleter* completer = name->completer();
         completer != nullptr && completer->popup()->isVisible())
         QTest::keyClick(completer->popup(), Qt::Key_Escape);
-    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [name] { return name->completer() == nullptr || !name->completer()->popup()->isVisible(); },
+        5000))
+        << "the list of names that start alike stayed open";
+}
+
+// Whether the dialog gives the file typed: the files marked in its list come before the name
+// in the field (a name without extension gets the file type's).
+inline bool GivesTyped(QFileDialog* dialog, const QString& fileName) {
+    const QStringList files = dialog->selectedFiles();
+    if (files.size() != 1)
+        return false;
+    const QString given = QFileInfo(files.front()).fileName();
+    const QString typed = QFileInfo(fileName).fileName();
+    if (!typed.contains(QLatin1Char('.')) && !dialog->defaultSuffix().isEmpty())
+        return given == typed + QLatin1Char('.') + dialog->defaultSuffix();
+    return given == typed;
+}
+
+inline std::string Given(QFileDialog* dialog) {
+    return dialog->selectedFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+// Types the file's name and clicks Save (or Open), as a user does: in the dialog once it is
+// the active window and has listed its folder, the name field clicked first. Typed into a
+// field without the keyboard focus, Qt's dialog marks in its list each file whose name is the
+// text typed so far (with the type's extension) and leaves it marked as the typing goes on,
+// and the marked file is what Save takes: "s" marks s.ctm, and "smal.ctm" typed saves s.ctm.
+// Save is clicked only when the dialog gives exactly the name typed.
+inline void TypeNameAndSave(QFileDialog* dialog, const QString& fileName) {
+    const NameField field = NameFieldOf(dialog);
+    ASSERT_TRUE(field.name != nullptr && field.save != nullptr);
+    QLineEdit* name = field.name;
+    ASSERT_TRUE(Activated(dialog));
+    WaitUntilListed(dialog);
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(name->width() - 4, name->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }, 240000))
+        << "the name field never had the keyboard";
+    TypeName(name, field.save, fileName);
+    ASSERT_TRUE(GivesTyped(dialog, fileName))
+        << fileName.toStdString() << " typed, the dialog gives " << Given(dialog);
+    QTest::mouseClick(field.save, Qt::LeftButton);
+    if (!dialog->isVisible()) {
+        EXPECT_TRUE(GivesTyped(dialog, fileName))
+            << fileName.toStdString() << " typed, the dialog took " << Given(dialog);
+    }
 }
 
 // Fills in Qt's file dialog as a user does: the file type picked with the arrow keys, the
@@ -111,12 +198,11 @@ inline void TypeNameAndSave(QFileDialog* dialog, const QString& fileName) {
 inline std::shared_ptr<bool> AnswerFileDialog(QObject& owner, const QString& folder,
                                               const QString& fileName, int filterIndex,
                                               Asked& asked) {
-    return OnNextModal<QFileDialog>(
-        owner, [folder, fileName, filterIndex, &asked](QFileDialog* dialog) {
-            ChooseTypeAndFolder(dialog, folder, filterIndex, asked);
-            for (int attempt = 0; attempt < 10 && dialog->isVisible(); ++attempt)
-                TypeNameAndSave(dialog, fileName);
-        });
+    return OnNextModal<QFileDialog>(owner,
+                                    [folder, fileName, filterIndex, &asked](QFileDialog* dialog) {
+                                        ChooseTypeAndFolder(dialog, folder, filterIndex, asked);
+                                        TypeNameAndSave(dialog, fileName);
+                                    });
 }
 
 // The windows with Qt's own file dialog and message box, and a scratch folder for files.

@@ -83,12 +83,13 @@ std::shared_ptr<bool> ExpectRefusal(QObject& watchers, Refusal& refusal) {
         [](QMessageBox* box) { return box->windowTitle() == "Save error:"; });
 }
 
-// Types the name into the next file dialog and clicks Save once, after a click on the file
-// `marked` in the list when there is one; notes whether the dialog stayed open and the name it
-// shows then, and closes it with Escape.
+// Answers the next file dialog once: the name typed and Save clicked, or, when `marked` is
+// given, a click on that file in the list and then on Save. Notes whether the dialog stayed
+// open, the name in its field and the file it gives then, and closes it with Escape.
 struct Stayed {
     bool open = false;
     QString name;
+    QString given;
 };
 std::shared_ptr<bool> TypeOnce(QObject& watchers, const QString& folder, const QString& typed,
                                Stayed& stayed, const QString& marked = QString()) {
@@ -98,17 +99,25 @@ std::shared_ptr<bool> TypeOnce(QObject& watchers, const QString& folder, const Q
         if (!marked.isEmpty()) {
             auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
             auto* model = dialog->findChild<QFileSystemModel*>();
-            ASSERT_TRUE(list != nullptr && model != nullptr);
+            const NameField field = NameFieldOf(dialog);
+            ASSERT_TRUE(list != nullptr && model != nullptr && field.save != nullptr);
             const auto place = [&] {
                 return list->visualRect(model->index(QDir(folder).filePath(marked)));
             };
+            ASSERT_TRUE(Activated(dialog));
+            WaitUntilListed(dialog);
             ASSERT_TRUE(QTest::qWaitFor([&] { return place().isValid(); }, 5000));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place().center());
+            ASSERT_TRUE(GivesTyped(dialog, marked)) << Given(dialog);
+            QTest::mouseClick(field.save, Qt::LeftButton);
+        } else {
+            TypeNameAndSave(dialog, typed);
         }
-        TypeNameAndSave(dialog, typed);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        stayed = {dialog->isVisible(), name->text()};
+        const QStringList given = dialog->selectedFiles();
+        stayed = {dialog->isVisible(), name->text(),
+                  given.size() == 1 ? QFileInfo(given.front()).fileName() : given.join(' ')};
         if (dialog->isVisible())
             QTest::keyClick(name, Qt::Key_Escape);
     });
@@ -191,6 +200,7 @@ TEST_F(SafeSavesTest, TheStudioNeverSavesOverThePicture) {
         EXPECT_EQ(refusal.icon, QMessageBox::Critical);
         EXPECT_TRUE(stayed.open);
         EXPECT_EQ(stayed.name, "logo.png");
+        EXPECT_EQ(stayed.given, "logo.png");
         EXPECT_EQ(ReadAll(picture), drawing);
         EXPECT_EQ(FilesIn(dir), QStringList({"logo.png"}));
         EXPECT_EQ(studio->statusBar()->currentMessage(), QString());
@@ -212,9 +222,9 @@ TEST_F(SafeSavesTest, TheStudioNeverSavesOverThePicture) {
 }
 
 // The main window: the picture reached by its name, a link to it, another kind of file under
-// its name or a click on it in the list is refused in every save, the dialog staying open;
-// Save BMP for logo.bmp proposes logo-c64.bmp. (The names typed begin differently from the
-// files in the folder: the dialog offers no completion.)
+// its name or a click on it in the list (the field showing the name proposed or the picture's)
+// is refused in every save, the dialog staying open and giving that file; Save BMP for logo.bmp
+// proposes logo-c64.bmp.
 TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
     const QString picture = Picture("logo.bmp");
     ASSERT_TRUE(QFile::link("logo.bmp", dir.filePath("link.bmp")));
@@ -223,12 +233,13 @@ TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
     struct Case {
         QPushButton* button;
         const char* typed;
-        const char* marked; // clicked in the list first
+        const char* marked; // clicked in the list instead
     };
     for (const Case& c :
          {Case{form1->Button5, "logo.bmp", ""}, Case{form1->Button5, "link.bmp", ""},
-          Case{form1->Button4, "logo.bmp", ""}, Case{form1->Button5, "other.bmp", "logo.bmp"}}) {
-        SCOPED_TRACE(c.typed);
+          Case{form1->Button4, "logo.bmp", ""}, Case{form1->Button5, "", "logo.bmp"}}) {
+        const char* chosen = *c.marked != '\0' ? c.marked : c.typed;
+        SCOPED_TRACE(chosen);
         QObject watchers;
         Stayed stayed;
         Refusal refusal;
@@ -242,7 +253,10 @@ TEST_F(SafeSavesTest, TheMainWindowNeverSavesOverThePicture) {
         ASSERT_TRUE(*refused);
         EXPECT_EQ(refusal.line, "Save error: / Can't save over the picture being converted!");
         EXPECT_TRUE(stayed.open);
-        EXPECT_EQ(stayed.name, c.typed);
+        EXPECT_EQ(stayed.given, chosen);
+        if (*c.typed != '\0') {
+            EXPECT_EQ(stayed.name, c.typed);
+        }
         EXPECT_EQ(ReadAll(picture), drawing);
     }
     EXPECT_EQ(FilesIn(dir), QStringList({"link.bmp", "logo.bmp"}));

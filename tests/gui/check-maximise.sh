@@ -10,15 +10,18 @@ export XDG_CONFIG_HOME=$(mktemp -d)
 pid=$!
 trap 'kill "$pid" 2>/dev/null' EXIT
 
-# The window of that title, once the window manager has taken it.
+# The window of that title, once the window manager has taken it: xprop lists the actions it
+# allows (without a window manager xprop says that the property's name is no atom, a line
+# that names no action).
 window_of() {
     local id tree actions
-    for _ in $(seq 300); do
+    local deadline=$((SECONDS + 240))
+    while [ "$SECONDS" -lt "$deadline" ]; do
         # Whole outputs first: an early-ending reader must not fail the pipe under pipefail.
         tree=$(xwininfo -root -tree 2>/dev/null)
         id=$(grep -F "\"$1\": (" <<<"$tree" | awk 'NR == 1 { print $1 }')
         actions=$(if [ -n "$id" ]; then xprop -id "$id" _NET_WM_ALLOWED_ACTIONS 2>/dev/null; fi)
-        if grep -q ACTION <<<"$actions"; then
+        if grep -q "= _NET_WM_ACTION_" <<<"$actions"; then
             echo "$id"
             return 0
         fi
