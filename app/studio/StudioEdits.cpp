@@ -144,6 +144,11 @@ bool StudioEdits::CharsetMouse(QEvent* event) {
 void StudioEdits::Step(std::vector<EditStep>& from, std::vector<EditStep>& to, bool again) {
     if (from.empty())
         return;
+    // The run going on was asked for with the locks as they are: the edits wait for its logo.
+    if (window_.Stale() || window_.Busy()) {
+        Tell(QStringLiteral("The logo is being made again: undo or redo when it is shown."));
+        return;
+    }
     if (again)
         RedoStep(logo_, from.back());
     else
@@ -225,6 +230,11 @@ void StudioEdits::Paint(const std::array<int, 2>& to, bool shared) {
 void StudioEdits::Apply(const LogoEdit& edit, bool flash) {
     if (!window_.Shown())
         return;
+    // A lock cleared while a run is going on would come back with the run's logo.
+    if (window_.Stale() || window_.Busy()) {
+        Tell(QStringLiteral("The logo is being made again: edit when it is shown."));
+        return;
+    }
     EditResult result = ApplyEdit(logo_, edit);
     if (!result.applied) {
         last_.reset(); // a refused paint ends the drag
@@ -320,12 +330,18 @@ void StudioEdits::ShowColours(int cell) {
 }
 
 void StudioEdits::OpenChar(int code) {
+    // On an area (or at chosen codes) the grid shows every code, also those no cell shows.
+    const std::vector<int> cells =
+        code < logo_.image.CharCount ? CellsWithChar(logo_.image, code) : std::vector<int>{};
+    if (cells.empty()) {
+        Tell(QStringLiteral("No cell shows character %1.").arg(code));
+        return;
+    }
     if (!charEditor_) {
         charEditor_ = new CharEditor(&window_);
         connect(charEditor_, &CharEditor::Clicked, this, &StudioEdits::CharClicked);
     }
-    charEditor_->Show(logo_.image, code, CellsWithChar(logo_.image, code).front(),
-                      window_.Choices().palette);
+    charEditor_->Show(logo_.image, code, cells.front(), window_.Choices().palette);
     charEditor_->show();
     charEditor_->raise();
 }

@@ -691,8 +691,9 @@ void StudioWindow::ApplyState(const PanelState& state) {
     savedMatch_ = state.savedMatch;
     UpdatePanelRules();
     ShowArea();
-    // The logo this state showed, when it is still kept; else the road makes it again.
-    const KeptLogo* kept = history_->Find(state.choices);
+    // The logo this state showed, when it is still kept; else the road makes it again. A step
+    // of the panel leaves the cells finished by hand as they are now: the logo must keep them.
+    const KeptLogo* kept = history_->Find(Choices());
     if (!kept || source_.Empty()) {
         Rerun();
         return;
@@ -937,6 +938,10 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
 
 void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
                               const RoadFigures& figures) {
+    // The edited logo is kept for the choices with the cells it locks, not for those of the
+    // run it was made on: a step of the panel that comes back to the run's choices shows the
+    // run's logo, one that comes back to these the edited logo.
+    requested_.locks = Edits ? Edits->Locks() : nullptr;
     ShowOutput(0, result);
     ShowFigures(0, figures);
 }

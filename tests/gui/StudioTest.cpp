@@ -1407,6 +1407,107 @@ TEST_F(StudioTest, InEditModeADoubleClickOpensTheCharacterEnlargedForItsPixels) 
     EXPECT_FALSE(editor->isVisible());
 }
 
+// The locked cells of the logo shown are those the edits locked, as they were locked.
+void ExpectLocksShown(const StudioWindow& studio) {
+    const auto locks = studio.Edits->Locks();
+    ASSERT_TRUE(locks);
+    const C64CharImage& shown = studio.Shown()->image;
+    for (const LockedCell& lock : *locks) {
+        const auto n = static_cast<std::size_t>(lock.cell);
+        EXPECT_EQ(shown.ColorRam[n], lock.colorRam) << lock.cell;
+        EXPECT_EQ(shown.Charset[static_cast<std::size_t>(shown.ScreenCodes[n])], lock.character)
+            << lock.cell;
+    }
+    EXPECT_EQ(LockedCells(studio.Edits->Logo()), *locks);
+}
+
+TEST_F(StudioTest, AStepOfThePanelTakenBackKeepsTheCellsEditedSince) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    // A choice changed, then a shared character painted (a full charset has room for that):
+    // the edited logo is the one kept for the choices with its locks.
+    studio->DitherBox->setFocus();
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    Settle();
+    const C64CharImage before = studio->Shown()->image;
+    const auto pixel = SharedPixel(before);
+    ASSERT_GE(pixel[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, pixel[0], pixel[1]));
+    ASSERT_TRUE(studio->Edits->Locks());
+    const auto edited = PrgOf(studio->Shown()->image);
+    ASSERT_NE(edited, PrgOf(before));
+    const KeptLogo* kept = studio->History()->Find(studio->Choices());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->result.get(), studio->Shown());
+
+    // The dithering taken back: the logo made for it keeps the painted cells.
+    QTest::keyClick(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(ExpectLocksShown(*studio));
+    EXPECT_EQ(PaintColourAt(studio->Shown()->image, pixel[0], pixel[1]), PaintColour::Own);
+    // And done again: the edited logo itself.
+    QTest::keyClick(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), edited);
+    ASSERT_NO_FATAL_FAILURE(ExpectLocksShown(*studio));
+}
+
+TEST_F(StudioTest, EditsWaitWhileTheLogoIsBeingMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    StudioEdits& edits = *studio->Edits;
+    const C64CharImage before = studio->Shown()->image;
+    const auto pixel = SharedPixel(before);
+    ASSERT_GE(pixel[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, pixel[0], pixel[1]));
+    const auto edited = PrgOf(studio->Shown()->image);
+    const std::vector<LockedCell> locks = *edits.Locks();
+    // A choice changed: its run was asked for with the lock. Undo, Redo and the locks'
+    // commands are refused until its logo is shown, which keeps the cell.
+    studio->DitherBox->setFocus();
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    ASSERT_TRUE(studio->Stale());
+    for (QAction* action : {edits.UndoAction, edits.ClearLocksAction}) {
+        studio->statusBar()->clearMessage();
+        QTest::mouseClick(edits.Bar->widgetForAction(action), Qt::LeftButton);
+        EXPECT_TRUE(studio->statusBar()->currentMessage().startsWith(
+            QStringLiteral("The logo is being made again")))
+            << action->text().toStdString();
+        EXPECT_EQ(PrgOf(studio->Shown()->image), edited) << action->text().toStdString();
+        ASSERT_TRUE(edits.Locks());
+        EXPECT_EQ(*edits.Locks(), locks);
+    }
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(ExpectLocksShown(*studio));
+    EXPECT_EQ(*edits.Locks(), locks);
+}
+
+TEST_F(StudioTest, OnAnAreaADoubleClickOnACodeNoCellShowsOpensNothing) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--area", "4,8,32,8", "--first-char", "64"});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    QTest::keyClick(studio, Qt::Key_E);
+    ASSERT_TRUE(studio->Edits->EditAction->isChecked());
+    const C64CharImage& image = studio->Shown()->image;
+    // Every code shows in the grid; the highest is no cell's.
+    ASSERT_EQ(studio->Charset->CharCount(), kPrgCharsetCapacity);
+    int unused = kPrgCharsetCapacity - 1;
+    while (unused >= 0 && unused < image.CharCount && !CellsWithChar(image, unused).empty())
+        --unused;
+    ASSERT_GE(unused, 0);
+    studio->CharsetScroll->ensureVisible(studio->Charset->TileRect(unused).center().x(),
+                                         studio->Charset->TileRect(unused).center().y());
+    QTest::mouseDClick(studio->Charset, Qt::LeftButton, Qt::NoModifier,
+                       studio->Charset->TileRect(unused).center());
+    EXPECT_TRUE(!studio->Edits->Editor() || !studio->Edits->Editor()->isVisible());
+    EXPECT_EQ(studio->statusBar()->currentMessage(),
+              QStringLiteral("No cell shows character %1.").arg(unused));
+}
+
 TEST_F(StudioTest, InEditModeADragPaintsALineWithoutGaps) {
     ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
     QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
