@@ -3,7 +3,10 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
+#include "app/ViewWindow.h"
+#include "app/studio/CharEditor.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PictureBox.h"
@@ -13,12 +16,16 @@
 #include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
 #include "charimage/Exports.h"
+#include "charimage/LogoEdits.h"
 #include "charimage/ToolchainExports.h"
+#include "charimage/ViewGeometry.h"
 #include "palette/PaletteForm.h"
 #include "project/Project.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -27,12 +34,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
@@ -46,6 +58,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -298,13 +311,35 @@ private:
     QString CheckSavedFiles();
     QString CheckJustSaved();
     QString CheckBoxCloses();
+    QString CheckEdits(const StudioWindow& studio);
+    QString CheckUndoRoundTrip(StudioWindow& studio);
+
+    // The studio's edit mode, acted on on purpose: false when nothing fitting could be done.
+    bool ActOnStudio(StudioWindow& studio);
+    bool PaintStroke(StudioWindow& studio);
+    bool PickOnOutput(StudioWindow& studio);
+    bool ActOnCharset(StudioWindow& studio);
+    bool ActOnCharEditor(StudioWindow& studio);
+    bool ActOnInspector(StudioWindow& studio);
+    bool UndoBurst(StudioWindow& studio);
+    bool ChangePanel(StudioWindow& studio);
+    bool ClickAction(QToolBar* bar, QAction* action);
+    bool ChooseFromMenu(StudioWindow& studio, const QString& menu, QAction* action);
+    // A point of the output picture shown on the studio's view, in the window (none when the
+    // output is not in sight).
+    std::optional<QPoint> OutputPoint(StudioWindow& studio);
+    // The point of a widget in its window, when it is in sight there.
+    std::optional<QPoint> InSight(QWidget* widget, QPoint local) const;
+    bool Click(QWidget* widget, QPoint local, Qt::MouseButton button,
+               Qt::KeyboardModifiers mods = Qt::NoModifier);
 
     QWidget* TopWidget() const;
     QWidget* UnblockedWindow();
     bool InGrid(const QWidget* widget) const;
     QWidget* RandomChild(QWidget* top);
     QPoint RandomPointIn(QWidget* widget);
-    void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type);
+    void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type,
+               Qt::KeyboardModifiers mods = Qt::NoModifier);
     // A key pressed and released; held, it repeats `repeats` times in between.
     void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text,
              int repeats = 0);
@@ -646,9 +681,11 @@ void Monkey::Step() {
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
             CloseTop();
             QTimer::singleShot(0, this, [this] { Step(); });
-        } else if (depth_ == 0) {
-            loop_.quit();
         } else {
+            if (depth_ == 0)
+                loop_.quit();
+            // An event posted before (a dropped file's load) may still open a dialog before
+            // the loop ends: the next step closes it.
             QTimer::singleShot(0, this, [this] { Step(); });
         }
         return;
@@ -659,7 +696,8 @@ void Monkey::Step() {
     ++events_;
     // A long run tells how far it has come.
     if (events_ % kProgressEvents == 0) {
-        std::printf("monkey: %lld events (%lld on the studio)\n", events_, result_.studioEvents);
+        std::printf("monkey: %lld events (%lld on the studio, %lld in its edit mode)\n", events_,
+                    result_.studioEvents, result_.editEvents);
         std::fflush(stdout);
     }
     ++depth_;
@@ -732,7 +770,8 @@ QPoint Monkey::RandomPointIn(QWidget* widget) {
     return widget->mapTo(widget->window(), local);
 }
 
-void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type) {
+void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type,
+                   Qt::KeyboardModifiers mods) {
     QWindow* window = top->windowHandle();
     if (!window || !window->isVisible())
         return;
@@ -742,7 +781,7 @@ void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Typ
         buttons_ &= ~button;
     timestamp_ += 20;
     qt_handleMouseEvent(window, pos, window->mapToGlobal(pos), buttons_,
-                        type == QEvent::MouseMove ? Qt::NoButton : button, type, Qt::NoModifier,
+                        type == QEvent::MouseMove ? Qt::NoButton : button, type, mods,
                         static_cast<int>(timestamp_ & 0x3FFFFFFF));
 }
 
@@ -800,6 +839,8 @@ void Monkey::Act() {
                                           QStringLiteral("Can't save project!"),
                                           QStringLiteral("Can't find the project's picture!"),
                                           QStringLiteral("Can't save picture!"),
+                                          QStringLiteral("Can't save over the picture being "
+                                                         "converted!"),
                                           QStringLiteral("Can't load selected palette!"),
                                           QStringLiteral("Can't save selected palette!"),
                                           QStringLiteral("Can't load selected font!"),
@@ -815,10 +856,16 @@ void Monkey::Act() {
         top = windows_->Form1;
     const char* name = top->metaObject()->className();
     ++tally_[QStringLiteral("window ") + QString::fromLatin1(name)];
-    if (qobject_cast<StudioWindow*>(top))
-        ++result_.studioEvents;
     if (const auto* box = qobject_cast<QMessageBox*>(top))
         ++tally_[QStringLiteral("box ") + box->text()];
+    if (auto* studio = qobject_cast<StudioWindow*>(top)) {
+        ++result_.studioEvents;
+        if (studio->Edits->EditAction->isChecked())
+            ++result_.editEvents;
+        // Much of the studio's time goes to its edit mode and its history on purpose.
+        if (Chance(options_.studio ? 55 : 35) && ActOnStudio(*studio))
+            return;
+    }
     int roll = static_cast<int>(Next(100));
     // Away from the grid: a click elsewhere instead of keys into it.
     if (InGrid(top->focusWidget()))
@@ -972,6 +1019,391 @@ void Monkey::Act() {
         Log(QStringLiteral("%1: move to %2,%3").arg(name).arg(pos.x()).arg(pos.y()));
         Mouse(top, pos, Qt::NoButton, QEvent::MouseMove);
     }
+}
+
+// ---- The studio's edit mode -----------------------------------------------------------------
+
+std::optional<QPoint> Monkey::InSight(QWidget* widget, QPoint local) const {
+    if (!widget || !widget->isVisible() || !widget->visibleRegion().contains(local))
+        return std::nullopt;
+    return widget->mapTo(widget->window(), local);
+}
+
+bool Monkey::Click(QWidget* widget, QPoint local, Qt::MouseButton button,
+                   Qt::KeyboardModifiers mods) {
+    const auto pos = InSight(widget, local);
+    if (!pos)
+        return false;
+    QPointer<QWidget> window = widget->window();
+    Mouse(window, *pos, button, QEvent::MouseButtonPress, mods);
+    // A press may open a menu; the release then belongs to whatever is on top.
+    Mouse(window ? window.data() : TopWidget(), *pos, button, QEvent::MouseButtonRelease, mods);
+    timestamp_ += 1000;
+    return true;
+}
+
+bool Monkey::ClickAction(QToolBar* bar, QAction* action) {
+    QWidget* button = bar->widgetForAction(action);
+    if (!button || !button->isEnabled())
+        return false;
+    Log(QStringLiteral("studio: clicks \"%1\"").arg(action->text()));
+    return Click(button, button->rect().center(), Qt::LeftButton);
+}
+
+bool Monkey::ChooseFromMenu(StudioWindow& studio, const QString& title, QAction* action) {
+    QMenuBar* bar = studio.menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == title)
+            menuAction = a;
+    if (!menuAction || !action)
+        return false;
+    Log(QStringLiteral("studio: menu %1, \"%2\"").arg(title, action->text()));
+    if (!Click(bar, bar->actionGeometry(menuAction).center(), Qt::LeftButton))
+        return false;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return true;
+    Click(menu, menu->actionGeometry(action).center(), Qt::LeftButton);
+    // A disabled entry leaves the menu open.
+    if (QApplication::activePopupWidget() == menu)
+        Key(menu, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    return true;
+}
+
+std::optional<QPoint> Monkey::OutputPoint(StudioWindow& studio) {
+    const std::vector<int>& shown = studio.ShownPictures();
+    const auto it = std::find(shown.begin(), shown.end(), static_cast<int>(StudioWindow::kOutput));
+    const ViewLayout& layout = studio.Canvas->Layout();
+    const auto slot = static_cast<std::size_t>(it - shown.begin());
+    if (it == shown.end() || slot >= layout.places.size())
+        return std::nullopt;
+    const ViewSlot& place = layout.places[slot];
+    if (place.width <= 0 || place.height <= 0)
+        return std::nullopt;
+    // The view may be scrolled: a few tries at a point in sight.
+    for (int i = 0; i < 8; ++i) {
+        const QPoint local(
+            place.left + static_cast<int>(Next(static_cast<std::uint64_t>(place.width))),
+            place.top + static_cast<int>(Next(static_cast<std::uint64_t>(place.height))));
+        if (InSight(studio.Canvas, local))
+            return local;
+    }
+    return std::nullopt;
+}
+
+bool Monkey::PaintStroke(StudioWindow& studio) {
+    const auto start = OutputPoint(studio);
+    if (!start)
+        return false;
+    const Qt::KeyboardModifiers mods = Chance(30) ? Qt::ShiftModifier : Qt::NoModifier;
+    const int moves = static_cast<int>(Next(8));
+    Log(QStringLiteral("studio: paints%1 from %2,%3 in %4 moves")
+            .arg(mods ? QStringLiteral(" with Shift") : QString())
+            .arg(start->x())
+            .arg(start->y())
+            .arg(moves));
+    QPointer<QWidget> window = &studio;
+    QWidget* canvas = studio.Canvas;
+    QPoint at = canvas->mapTo(&studio, *start);
+    Mouse(&studio, at, Qt::LeftButton, QEvent::MouseButtonPress, mods);
+    for (int i = 0; i < moves && window; ++i) {
+        at += QPoint(static_cast<int>(Next(41)) - 20, static_cast<int>(Next(41)) - 20);
+        Mouse(window, at, Qt::LeftButton, QEvent::MouseMove, mods);
+    }
+    Mouse(window ? window.data() : TopWidget(), at, Qt::LeftButton, QEvent::MouseButtonRelease,
+          mods);
+    timestamp_ += 1000;
+    return true;
+}
+
+bool Monkey::PickOnOutput(StudioWindow& studio) {
+    const auto at = OutputPoint(studio);
+    if (!at)
+        return false;
+    Log(QStringLiteral("studio: right click on the output at %1,%2").arg(at->x()).arg(at->y()));
+    return Click(studio.Canvas, *at, Qt::RightButton);
+}
+
+bool Monkey::ActOnCharset(StudioWindow& studio) {
+    CharsetView* charset = studio.Charset;
+    const int count = charset->CharCount();
+    if (count <= 0)
+        return false;
+    // A character of the grid in sight, or none after a few tries.
+    const auto tile = [&]() -> std::optional<int> {
+        for (int i = 0; i < 8; ++i) {
+            const int code = static_cast<int>(Next(static_cast<std::uint64_t>(count)));
+            if (InSight(charset, charset->TileRect(code).center()))
+                return code;
+        }
+        return std::nullopt;
+    };
+    const auto from = tile();
+    if (!from)
+        return false;
+    const QPoint at = charset->TileRect(*from).center();
+    const int roll = static_cast<int>(Next(100));
+    if (roll < 40) {
+        Log(QStringLiteral("studio: double click on character %1").arg(*from));
+        const QPoint pos = *InSight(charset, at);
+        QPointer<QWidget> window = &studio;
+        for (int i = 0; i < 2 && window; ++i) {
+            Mouse(window, pos, Qt::LeftButton, QEvent::MouseButtonPress);
+            if (window)
+                Mouse(window, pos, Qt::LeftButton, QEvent::MouseButtonRelease);
+        }
+        timestamp_ += 1000;
+        return true;
+    }
+    if (roll < 55) {
+        Log(QStringLiteral("studio: Ctrl+click on character %1").arg(*from));
+        return Click(charset, at, Qt::LeftButton, Qt::ControlModifier);
+    }
+    const auto onto = tile();
+    if (!onto)
+        return false;
+    Log(QStringLiteral("studio: drags character %1 onto %2").arg(*from).arg(*onto));
+    QPointer<QWidget> window = &studio;
+    const QPoint start = *InSight(charset, at);
+    const QPoint end = charset->mapTo(&studio, charset->TileRect(*onto).center());
+    Mouse(&studio, start, Qt::LeftButton, QEvent::MouseButtonPress);
+    for (int i = 1; i <= 3 && window; ++i)
+        Mouse(window, start + (end - start) * i / 3, Qt::LeftButton, QEvent::MouseMove);
+    Mouse(window ? window.data() : TopWidget(), end, Qt::LeftButton, QEvent::MouseButtonRelease);
+    timestamp_ += 1000;
+    return true;
+}
+
+bool Monkey::ActOnCharEditor(StudioWindow& studio) {
+    CharEditor* editor = studio.Edits->Editor();
+    if (!editor || !editor->isVisible())
+        return ActOnCharset(studio);
+    if (Chance(8)) {
+        Log(QStringLiteral("character editor: Escape"));
+        Key(editor, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        return true;
+    }
+    const int clicks = 1 + static_cast<int>(Next(4));
+    QPointer<CharEditor> guard = editor;
+    for (int i = 0; i < clicks && guard && guard->isVisible(); ++i) {
+        const int x = static_cast<int>(Next(8));
+        const int y = static_cast<int>(Next(8));
+        const bool right = Chance(30);
+        Log(QStringLiteral("character editor: %1 click on pixel %2,%3")
+                .arg(right ? QStringLiteral("right") : QStringLiteral("left"))
+                .arg(x)
+                .arg(y));
+        Click(guard, guard->PixelCentre(x, y), right ? Qt::RightButton : Qt::LeftButton);
+    }
+    return true;
+}
+
+bool Monkey::ActOnInspector(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    if (!edits.CellColourBox->isEnabled())
+        return PickOnOutput(studio);
+    if (Chance(40)) {
+        Log(QStringLiteral("studio: clicks \"Multicolour\" of the cell"));
+        return Click(edits.CellMultiBox, QPoint(8, edits.CellMultiBox->height() / 2),
+                     Qt::LeftButton);
+    }
+    // The own colour from the list: opened, a few steps, Enter.
+    QComboBox* box = edits.CellColourBox;
+    Log(QStringLiteral("studio: opens the cell's colour list"));
+    if (!Click(box, box->rect().center(), Qt::LeftButton))
+        return false;
+    if (QWidget* list = QApplication::activePopupWidget()) {
+        const int steps = 1 + static_cast<int>(Next(3));
+        const int key = Chance(50) ? Qt::Key_Down : Qt::Key_Up;
+        for (int i = 0; i < steps; ++i)
+            Key(list, key, Qt::NoModifier, QString());
+        if (QWidget* still = QApplication::activePopupWidget())
+            Key(still, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+    return true;
+}
+
+bool Monkey::UndoBurst(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    const int steps = 1 + static_cast<int>(Next(6));
+    QPointer<StudioWindow> guard = &studio;
+    for (int i = 0; i < steps && guard && !QApplication::activeModalWidget(); ++i) {
+        switch (Next(8)) {
+        case 0:
+            Log(QStringLiteral("studio: Ctrl+Shift+Z"));
+            Key(guard, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString());
+            break;
+        case 1:
+            Log(QStringLiteral("studio: Ctrl+Y"));
+            Key(guard, Qt::Key_Y, Qt::ControlModifier, QString());
+            break;
+        case 2:
+            ChooseFromMenu(*guard, QStringLiteral("&Edit"),
+                           Chance(60) ? guard->UndoAction : guard->RedoAction);
+            break;
+        case 3:
+        case 4:
+            ClickAction(edits.Bar, Chance(60) ? edits.UndoAction : edits.RedoAction);
+            break;
+        default:
+            Log(QStringLiteral("studio: Ctrl+Z"));
+            Key(guard, Qt::Key_Z, Qt::ControlModifier, QString());
+            break;
+        }
+    }
+    return true;
+}
+
+bool Monkey::ChangePanel(StudioWindow& studio) {
+    const int roll = static_cast<int>(Next(100));
+    if (roll < 45) {
+        QSpinBox* limit = studio.LimitBox;
+        if (!Click(limit, QPoint(6, limit->height() / 2), Qt::LeftButton))
+            return false;
+        if (Chance(50)) {
+            const int key = Chance(50) ? Qt::Key_Up : Qt::Key_Down;
+            Log(QStringLiteral("studio: charset limit %1").arg(key == Qt::Key_Up ? "up" : "down"));
+            Key(&studio, key, Qt::NoModifier, QString(), static_cast<int>(Next(3)));
+        } else {
+            static const QStringList limits = {QStringLiteral("8"),   QStringLiteral("16"),
+                                               QStringLiteral("64"),  QStringLiteral("128"),
+                                               QStringLiteral("136"), QStringLiteral("200"),
+                                               QStringLiteral("256")};
+            const QString value = Pick(limits);
+            Log(QStringLiteral("studio: charset limit %1 typed").arg(value));
+            Key(&studio, Qt::Key_A, Qt::ControlModifier, QString());
+            TypeText(&studio, value);
+            Key(&studio, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        }
+        return true;
+    }
+    if (roll < 65) {
+        SwatchRow* row =
+            Pick(std::vector<SwatchRow*>(studio.RegisterRows.begin(), studio.RegisterRows.end()));
+        const int code = static_cast<int>(Next(16));
+        Log(QStringLiteral("studio: shared colour swatch %1").arg(code));
+        return Click(row, row->SwatchCentre(code), Qt::LeftButton);
+    }
+    QComboBox* box = Pick(std::vector<QComboBox*>{studio.DitherBox, studio.ResolutionBox,
+                                                  studio.MethodBox, studio.MatchBox});
+    Log(QStringLiteral("studio: opens the list of %1").arg(box->currentText()));
+    if (!Click(box, box->rect().center(), Qt::LeftButton))
+        return false;
+    if (QWidget* list = QApplication::activePopupWidget()) {
+        Key(list, Chance(50) ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier, QString());
+        if (QWidget* still = QApplication::activePopupWidget())
+            Key(still, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+    return true;
+}
+
+bool Monkey::ActOnStudio(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    if (!edits.EditAction->isChecked() || Chance(2)) {
+        if (Chance(60)) {
+            Log(QStringLiteral("studio: key E (focus %1)")
+                    .arg(studio.focusWidget()
+                             ? QString::fromLatin1(studio.focusWidget()->metaObject()->className())
+                             : QStringLiteral("none")));
+            Key(&studio, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+            return true;
+        }
+        return ClickAction(edits.Bar, edits.EditAction);
+    }
+    const int roll = static_cast<int>(Next(100));
+    if (roll < 24)
+        return PaintStroke(studio);
+    if (roll < 31)
+        return PickOnOutput(studio);
+    if (roll < 36) {
+        QToolButton* button =
+            Pick(std::vector<QToolButton*>(edits.ColourButtons.begin(), edits.ColourButtons.end()));
+        return button && ClickAction(edits.Bar, button->defaultAction());
+    }
+    if (roll < 44)
+        return ActOnInspector(studio);
+    if (roll < 55)
+        return ActOnCharset(studio);
+    if (roll < 62)
+        return ActOnCharEditor(studio);
+    if (roll < 68) {
+        QAction* action =
+            Pick(std::vector<QAction*>{edits.LocksAction, edits.UnlockCellAction,
+                                       edits.ClearLocksAction, edits.UnlockCellAction});
+        return ClickAction(edits.Bar, action);
+    }
+    if (roll < 84)
+        return UndoBurst(studio);
+    if (roll < 97)
+        return ChangePanel(studio);
+    if (const QString fault = CheckUndoRoundTrip(studio); !fault.isEmpty())
+        Fail(fault);
+    return true;
+}
+
+// Every edit undone, then every one done again: each step comes back to the very program
+// file it left, and the last to the one before the round trip.
+QString Monkey::CheckUndoRoundTrip(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    const int count = edits.UndoCount();
+    QWidget* undo = edits.Bar->widgetForAction(edits.UndoAction);
+    QWidget* redo = edits.Bar->widgetForAction(edits.RedoAction);
+    if (count == 0 || studio.Stale() || studio.Busy() || !studio.Shown() ||
+        QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
+        !InSight(undo, undo->rect().center()) || !InSight(redo, redo->rect().center()))
+        return {};
+    Log(QStringLiteral("studio: undoes its %1 edits and does them again").arg(count));
+    ++tally_[QStringLiteral("edit round trips")];
+    const auto prg = [&studio] {
+        C64CharImage image = studio.Shown()->image;
+        return FromBytes(image.BuildPrgImage());
+    };
+    const bool redoable = edits.RedoAction->isEnabled();
+    std::vector<QByteArray> states{prg()};
+    for (int i = 0; i < count; ++i) {
+        Click(undo, undo->rect().center(), Qt::LeftButton);
+        if (studio.Stale() || !studio.Shown())
+            return QStringLiteral("undoing an edit ran the road");
+        states.push_back(prg());
+    }
+    if (edits.UndoCount() != 0 || edits.UndoAction->isEnabled())
+        return QStringLiteral("%1 edits undone, %2 left to undo").arg(count).arg(edits.UndoCount());
+    for (int i = count - 1; i >= 0; --i) {
+        Click(redo, redo->rect().center(), Qt::LeftButton);
+        if (studio.Stale() || !studio.Shown())
+            return QStringLiteral("redoing an edit ran the road");
+        if (prg() != states[static_cast<std::size_t>(i)])
+            return QStringLiteral("edit %1 of %2 done again gives another program file")
+                .arg(count - i)
+                .arg(count);
+    }
+    if (edits.UndoCount() != count || edits.RedoAction->isEnabled() != redoable)
+        return QStringLiteral("%1 edits done again, %2 to undo").arg(count).arg(edits.UndoCount());
+    return {};
+}
+
+// The logo shown is the edit engine's, and the cells it locked are in it as they were locked.
+QString Monkey::CheckEdits(const StudioWindow& studio) {
+    const StudioEdits& edits = *studio.Edits;
+    const C64CharImage& shown = studio.Shown()->image;
+    const C64CharImage& edited = edits.Logo().image;
+    if (edited.CharCount != shown.CharCount || edited.ScreenCodes != shown.ScreenCodes ||
+        edited.ColorRam != shown.ColorRam || edited.BackgroundColor != shown.BackgroundColor ||
+        edited.Multicolor1 != shown.Multicolor1 || edited.Multicolor2 != shown.Multicolor2 ||
+        !std::equal(edited.Charset.begin(), edited.Charset.begin() + std::max(0, shown.CharCount),
+                    shown.Charset.begin()))
+        return QStringLiteral("the studio shows another logo than the one it edits");
+    // On an area (or at chosen codes) the locks wait for the whole screen.
+    if (studio.Shown()->area || !studio.Choices().layout.IsDefault())
+        return {};
+    const auto locks = edits.Locks();
+    const std::vector<LockedCell> engine = LockedCells(edits.Logo());
+    if (engine != (locks ? *locks : std::vector<LockedCell>{}))
+        return QStringLiteral("the studio keeps %1 locked cells, its logo has %2")
+            .arg(locks ? static_cast<int>(locks->size()) : 0)
+            .arg(engine.size());
+    return {};
 }
 
 QString Monkey::CheckSavedFiles() {
@@ -1172,8 +1604,19 @@ QString Monkey::CheckStudios() {
         if (!shown)
             continue;
         const C64CharImage& image = shown->image;
-        if (image.GetCharCount() > image.GetMaxChars() || image.GetCharCount() < 1)
+        // Cells locked by hand that alone hold the limit's characters or more come through a
+        // run all the same, with one character for the rest: a logo that cannot be saved.
+        const auto locks = studio->Edits->Locks();
+        const int locked = locks && !shown->area ? LockedCharCount(*locks) : 0;
+        const int most = locked >= image.GetMaxChars() ? locked + 1 : image.GetMaxChars();
+        if (image.GetCharCount() > most || image.GetCharCount() < 1)
             return QStringLiteral("the studio shows %1 characters for a limit of %2")
+                .arg(image.GetCharCount())
+                .arg(image.GetMaxChars());
+        if (image.GetCharCount() > image.GetMaxChars() && !shown->area &&
+            (studio->SavePrgAction->isEnabled() || studio->SaveRunnableAction->isEnabled() ||
+             studio->ExportAction->isEnabled()))
+            return QStringLiteral("the studio saves a logo of %1 characters for a limit of %2")
                 .arg(image.GetCharCount())
                 .arg(image.GetMaxChars());
         const int gridCodes = shown->area ? kPrgCharsetCapacity : image.GetCharCount();
@@ -1183,6 +1626,8 @@ QString Monkey::CheckStudios() {
                 .arg(gridCodes);
         if (studio->Stale() || studio->Busy())
             continue;
+        if (const QString fault = CheckEdits(*studio); !fault.isEmpty())
+            return fault;
         const RoadChoices choices = studio->Choices();
         // On an area (or at chosen codes) the limit counts the logo's own characters, at most
         // the codes left free; the screen's charset runs to its highest code.
