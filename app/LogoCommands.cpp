@@ -2,13 +2,13 @@
 
 #include "app/Main.h"
 #include "app/QualityTools.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
-#include "charimage/LogoFile.h"
+#include "formats/LogoFile.h"
+#include "palette/PicturePane.h"
+#include "widgets/Dialogs.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/TrackBar.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
 // "Open logo..." in the output picture's context menu: a logo saved before (its data file, or
-// a CharPad project, charimage/CharPadFile.h) becomes the character image again and shows in
+// a CharPad project, formats/CharPadFile.h) becomes the character image again and shows in
 // the output picture, so that every export can be made from it. Before the first Convert,
 // when the output picture's own menu does not open yet, a right click on the output picture
 // offers this one entry.

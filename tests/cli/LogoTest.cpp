@@ -4,8 +4,8 @@
 #include "cli/Converter.h"
 
 #include "CliTestSupport.h"
-#include "charimage/LogoFile.h"
-#include "charimage/ToolchainExports.h"
+#include "formats/LogoFile.h"
+#include "formats/ToolchainExports.h"
 
 #include <gtest/gtest.h>
 

@@ -16,13 +16,13 @@
 #include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "app/studio/ViewKeys.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
+#include "widgets/RadioGroup.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>
