@@ -908,7 +908,8 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     const bool sameCells = shown_ && result->image.CharCount == shown_->image.CharCount &&
                            result->image.ScreenCodes == shown_->image.ScreenCodes;
     shown_ = result;
-    history_->Keep(requested_, result);
+    if (keepShown_)
+        history_->Keep(requested_, result);
     stale_ = false;
     figures_ = {};
     ++outputsShown_;
@@ -942,13 +943,18 @@ void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
     // run it was made on: a step of the panel that comes back to the run's choices shows the
     // run's logo, one that comes back to these the edited logo.
     requested_.locks = Edits ? Edits->Locks() : nullptr;
+    // A logo beyond its limit (its locks cleared after the locked cells alone filled it) is
+    // no logo of those choices: a step that comes back to them runs the road.
+    keepShown_ = result->area || result->image.GetCharCount() <= result->image.GetMaxChars();
     ShowOutput(0, result);
     ShowFigures(0, figures);
+    keepShown_ = true;
 }
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
     figures_ = figures;
-    history_->KeepFigures(requested_, figures);
+    if (keepShown_)
+        history_->KeepFigures(requested_, figures);
     UpdateStatus();
 }
 

@@ -229,6 +229,7 @@ private:
     std::shared_ptr<const RoadResult> shown_;
     RoadFigures figures_;
     bool stale_ = false;
+    bool keepShown_ = true; // the logo being shown goes into the history's kept logos
     bool before_ = false;
     bool settingUp_ = false; // controls are being set from code: no runs yet
     int outputsShown_ = 0;

@@ -316,7 +316,8 @@ private:
 
     // The studio's edit mode, acted on on purpose: false when nothing fitting could be done.
     bool ActOnStudio(StudioWindow& studio);
-    bool PaintStroke(StudioWindow& studio);
+    // A stroke on the output, with Shift now and then (or always: a full charset takes it).
+    bool PaintStroke(StudioWindow& studio, bool shift = false);
     bool PickOnOutput(StudioWindow& studio);
     bool ActOnCharset(StudioWindow& studio);
     bool ActOnCharEditor(StudioWindow& studio);
@@ -485,6 +486,8 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
                 studio && studio->Shown() ? studio->Shown()->image : *windows_->Form1->CharImage;
             if (studio) {
                 justSavedChoices_ = studio->Choices();
+                // A project of version 1 holds no edits: the cells locked by hand stay out.
+                justSavedChoices_.locks = nullptr;
                 justSavedPicture_ = studio->PictureFile();
             }
         }
@@ -1092,11 +1095,21 @@ std::optional<QPoint> Monkey::OutputPoint(StudioWindow& studio) {
     return std::nullopt;
 }
 
-bool Monkey::PaintStroke(StudioWindow& studio) {
+bool Monkey::PaintStroke(StudioWindow& studio, bool shift) {
     const auto start = OutputPoint(studio);
-    if (!start)
-        return false;
-    const Qt::KeyboardModifiers mods = Chance(30) ? Qt::ShiftModifier : Qt::NoModifier;
+    if (!start) {
+        // Out of sight: the user shows the output alone, or the whole view (Ctrl+0).
+        ++tally_[QStringLiteral("strokes left out: the output is not in sight")];
+        if (!studio.OutputOnlyBox->isChecked() && Chance(50)) {
+            Log(QStringLiteral("studio: clicks \"Output only\""));
+            return Click(studio.OutputOnlyBox, QPoint(8, studio.OutputOnlyBox->height() / 2),
+                         Qt::LeftButton);
+        }
+        Log(QStringLiteral("studio: Ctrl+0"));
+        Key(&studio, Qt::Key_0, Qt::ControlModifier, QString());
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = shift || Chance(30) ? Qt::ShiftModifier : Qt::NoModifier;
     const int moves = static_cast<int>(Next(8));
     Log(QStringLiteral("studio: paints%1 from %2,%3 in %4 moves")
             .arg(mods ? QStringLiteral(" with Shift") : QString())
@@ -1300,6 +1313,10 @@ bool Monkey::ChangePanel(StudioWindow& studio) {
 
 bool Monkey::ActOnStudio(StudioWindow& studio) {
     StudioEdits& edits = *studio.Edits;
+    // A studio opened on no picture shows nothing to edit: the user opens one (the file
+    // dialog's answer is a photograph half of the time).
+    if (!studio.Shown() && Chance(30))
+        return ChooseFromMenu(studio, QStringLiteral("&File"), studio.OpenAction);
     if (!edits.EditAction->isChecked() || Chance(2)) {
         if (Chance(60)) {
             Log(QStringLiteral("studio: key E (focus %1)")
@@ -1335,10 +1352,15 @@ bool Monkey::ActOnStudio(StudioWindow& studio) {
     }
     if (roll < 84)
         return UndoBurst(studio);
-    if (roll < 97)
+    if (roll < 95)
         return ChangePanel(studio);
-    if (const QString fault = CheckUndoRoundTrip(studio); !fault.isEmpty())
-        Fail(fault);
+    // A run clears the edits' steps: a few strokes first when there are none.
+    QPointer<StudioWindow> guard = &studio;
+    for (int i = 0; i < 4 && guard && edits.UndoCount() == 0 && !studio.Stale(); ++i)
+        PaintStroke(studio, true);
+    if (guard && !QApplication::activeModalWidget())
+        if (const QString fault = CheckUndoRoundTrip(studio); !fault.isEmpty())
+            Fail(fault);
     return true;
 }
 
@@ -1349,10 +1371,17 @@ QString Monkey::CheckUndoRoundTrip(StudioWindow& studio) {
     const int count = edits.UndoCount();
     QWidget* undo = edits.Bar->widgetForAction(edits.UndoAction);
     QWidget* redo = edits.Bar->widgetForAction(edits.RedoAction);
-    if (count == 0 || studio.Stale() || studio.Busy() || !studio.Shown() ||
-        QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
-        !InSight(undo, undo->rect().center()) || !InSight(redo, redo->rect().center()))
+    const char* why =
+        count == 0                                                               ? "no edit"
+        : studio.Stale() || studio.Busy() || !studio.Shown()                     ? "a run"
+        : QApplication::activePopupWidget() || QApplication::activeModalWidget() ? "a popup"
+        : !InSight(undo, undo->rect().center()) || !InSight(redo, redo->rect().center())
+            ? "no button"
+            : nullptr;
+    if (why) {
+        ++tally_[QStringLiteral("edit round trips left out: ") + QString::fromLatin1(why)];
         return {};
+    }
     Log(QStringLiteral("studio: undoes its %1 edits and does them again").arg(count));
     ++tally_[QStringLiteral("edit round trips")];
     const auto prg = [&studio] {
@@ -1605,10 +1634,13 @@ QString Monkey::CheckStudios() {
             continue;
         const C64CharImage& image = shown->image;
         // Cells locked by hand that alone hold the limit's characters or more come through a
-        // run all the same, with one character for the rest: a logo that cannot be saved.
+        // run all the same, with one character for the rest: a logo that cannot be saved. Its
+        // locks cleared by hand, the edited logo stays as it is until the next run.
         const auto locks = studio->Edits->Locks();
         const int locked = locks && !shown->area ? LockedCharCount(*locks) : 0;
-        const int most = locked >= image.GetMaxChars() ? locked + 1 : image.GetMaxChars();
+        const int most = studio->Edits->UndoCount() > 0  ? kPrgCharsetCapacity
+                         : locked >= image.GetMaxChars() ? locked + 1
+                                                         : image.GetMaxChars();
         if (image.GetCharCount() > most || image.GetCharCount() < 1)
             return QStringLiteral("the studio shows %1 characters for a limit of %2")
                 .arg(image.GetCharCount())
@@ -1660,6 +1692,9 @@ QString Monkey::CheckStudios() {
         // What an undo or redo comes back to is the logo made for those very choices (unless
         // the last run made none and says so, or a handler of the panel has not returned).
         if (studio->RedoLabel->isVisible() || QApplication::activeModalWidget() || depth_ > 0)
+            continue;
+        // An edited logo beyond its limit is kept for no choices.
+        if (image.GetCharCount() > image.GetMaxChars() && !shown->area)
             continue;
         const KeptLogo* kept = studio->History()->Find(choices);
         if (!kept || kept->result.get() != shown)

@@ -1486,6 +1486,47 @@ TEST_F(StudioTest, EditsWaitWhileTheLogoIsBeingMadeAgain) {
     EXPECT_EQ(*edits.Locks(), locks);
 }
 
+TEST_F(StudioTest, ALogoBeyondItsLimitIsNotShownAgainForChoicesWithoutLocks) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    StudioEdits& edits = *studio->Edits;
+    // A stroke with Shift across the screen locks every cell of the characters it meets.
+    const QPoint from = OutputPoint(*studio, 2, 100);
+    const QPoint to = OutputPoint(*studio, 317, 100);
+    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier, from);
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint at = from + (to - from) * i / 8;
+        QMouseEvent move(QEvent::MouseMove, at, studio->Canvas->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(studio->Canvas, &move);
+    }
+    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier, to);
+    ASSERT_TRUE(edits.Locks());
+    ASSERT_GE(LockedCharCount(*edits.Locks()), 8);
+    // A limit of 8: the locked cells alone fill it, the logo goes beyond it and cannot be saved.
+    studio->LimitBox->setFocus();
+    studio->LimitBox->selectAll();
+    QTest::keyClicks(studio->LimitBox, "8");
+    QTest::keyClick(studio->LimitBox, Qt::Key_Return);
+    Settle();
+    ASSERT_GT(studio->Shown()->image.GetCharCount(), 8);
+    EXPECT_FALSE(studio->SavePrgAction->isEnabled());
+    // The locks cleared: the logo stays, and it is no logo of a limit of 8 without locks.
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.ClearLocksAction), Qt::LeftButton);
+    ASSERT_FALSE(edits.Locks());
+    ASSERT_GT(studio->Shown()->image.GetCharCount(), 8);
+    studio->DitherBox->setFocus();
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    Settle();
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 8);
+    // The dithering taken back: the road makes the logo for those choices, within the limit.
+    QTest::keyClick(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 8);
+    EXPECT_TRUE(studio->SavePrgAction->isEnabled());
+}
+
 TEST_F(StudioTest, OnAnAreaADoubleClickOnACodeNoCellShowsOpensNothing) {
     Open({(kPhotos + "/coffee.png").toStdString(), "--area", "4,8,32,8", "--first-char", "64"});
     studio->activateWindow();
