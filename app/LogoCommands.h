@@ -5,18 +5,31 @@
 // offers this one entry.
 #pragma once
 
+#include "formats/LogoFile.h"
+
 #include <QObject>
+#include <QString>
 
 #include <memory>
 #include <optional>
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace mosaikon {
 
 class C64CharImage;
 class TForm1;
+
+// A logo file asked for in the "Open logo:" dialog (the data file or a CharPad project) and
+// read. Nothing when the user cancels, or when the file is no logo: the load error box then
+// says why, and nothing else happens.
+struct AskedLogo {
+    QString fileName;
+    LogoReadResult read;
+};
+std::optional<AskedLogo> AskForLogo(QWidget* parent);
 
 class LogoCommands : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "charimage/CharsetCluster.h"
 #include "charimage/CharsetFill.h"
 #include "charimage/CharsetRefine.h"
+#include "charimage/DetailWeights.h"
 #include "charimage/PictureConversion.h"
 #include "charimage/TaskThreads.h"
 #include "palette/PaletteModel.h"
@@ -41,6 +42,14 @@ namespace {
 // How many of the colours cheapest for the conversion against the picture are reduced and
 // judged.
 constexpr int kPictureCandidates = 4;
+// How strongly the candidates' reduction weighs the pixels that stand out from their cells
+// (DetailWeights).
+constexpr double kDetailStrength = 0.5;
+// How much dearer the refinement that keeps each cell's colours makes a colour the cell does
+// not hold (StrangerCosts), and by how much less score its logo is still taken instead of the
+// plain refinement's.
+constexpr double kStrangerWeight = 3.0;
+constexpr double kKeepingSlack = 0.001;
 
 // The input's side of both figures, prepared once for every candidate.
 struct Judge {
@@ -56,14 +65,18 @@ double Score(const BestLogo& logo) {
     return logo.structure - kBestDifferencePrice * logo.difference;
 }
 
-// The logo comes from a fixed charimage; the reduction brings it to the limit.
+// The logo comes from a fixed charimage; the reduction brings it to the limit, by merging
+// without pixel weights, by cluster with them.
 void Finish(BestLogo& logo, int maxChars, const Picture& input, const Palette& palette,
-            ReduceMethod method, const ReduceProgress& progress) {
+            const std::vector<float>* pixelWeights, const ReduceProgress& progress) {
     logo.image.SetMaxChars(maxChars);
     logo.charsBefore = logo.image.GetCharCount();
     if (!logo.image.Fits()) {
-        ReduceWithMethod(method, logo.image, maxChars, input, palette, kDefaultStructureWeight,
-                         progress);
+        if (pixelWeights)
+            ClusterKeepingDetails(logo.image, input, palette, kDefaultStructureWeight,
+                                  *pixelWeights, progress);
+        else
+            ReduceToFit(logo.image, maxChars);
         DrawCharImage(logo.image, logo.output, palette);
     }
     logo.image.Fits();
@@ -77,7 +90,7 @@ std::unique_ptr<BestLogo> DefaultsLogo(const Picture& input, const Palette& pale
     logo->registers =
         ChooseRegisterColors(ReduceColors(input, work, palette, kDitherNone, kBrightnessNormal));
     Convert(work, palette, logo->registers, resolution, logo->image, logo->output);
-    Finish(*logo, maxChars, input, palette, ReduceMethod::Merge, {});
+    Finish(*logo, maxChars, input, palette, nullptr, {});
     judge.Figures(*logo);
     return logo;
 }
@@ -127,54 +140,66 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
     std::atomic<bool> stop{false};
     const ReduceProgress reduceProgress = [&stop](double) { return !stop.load(); };
     const ColorCosts costs = PictureColorCosts(input, palette);
-    // Each candidate comes twice: as the reduction leaves it and with its characters and
-    // cells chosen again against the picture (RefineToPicture), which lowers the cost against
-    // the picture's pixels but not always both figures.
-    struct Pair {
+    // The candidates' reduction keeps small, strong details.
+    const std::vector<float> detailWeights = DetailWeights(DetailOfPixels(input), kDetailStrength);
+    // The refinement that keeps each cell's colours, beside the plain one.
+    const ColorCosts keepingCosts = StrangerCosts(costs, kStrangerWeight);
+    // Each candidate comes three times: as the reduction leaves it and with its characters
+    // and cells chosen again against the picture (RefineToPicture), which lowers the cost
+    // against the picture's pixels but not always both figures, once by the plain costs and
+    // once by costs that keep each cell's own colours (StrangerCosts).
+    struct Trio {
         BestLogo* logo;
         BestLogo* refined;
+        BestLogo* keeping;
     };
-    const auto make = [&](Pair pair, bool againstPicture, const Picture* work) {
-        BestLogo& logo = *pair.logo;
+    const auto make = [&](Trio trio, bool againstPicture, const Picture* work) {
+        BestLogo& logo = *trio.logo;
         if (againstPicture)
             ConvertToPicture(costs, palette, logo.registers, resolution, logo.image, logo.output);
         else
             Convert(*work, palette, logo.registers, resolution, logo.image, logo.output);
-        Finish(logo, maxChars, input, palette, ReduceMethod::Cluster, reduceProgress);
+        Finish(logo, maxChars, input, palette, &detailWeights, reduceProgress);
         judge.Figures(logo);
-        BestLogo& refined = *pair.refined;
-        refined = logo;
-        refined.refined = true;
-        if (logo.charsBefore > maxChars && !stop.load()) {
-            RefineToPicture(costs, resolution, refined.image);
-            // The characters the refinement freed go to the cells that lose most.
-            FillFreeCharacters(costs, resolution, maxChars, refined.image);
-            DrawCharImage(refined.image, refined.output, palette);
-            judge.Figures(refined);
-        }
+        const auto refine = [&](BestLogo& refined, const ColorCosts& by) {
+            refined = logo;
+            refined.refined = true;
+            if (logo.charsBefore > maxChars && !stop.load()) {
+                RefineToPicture(by, resolution, refined.image);
+                // The characters the refinement freed go to the cells that lose most.
+                FillFreeCharacters(by, resolution, maxChars, refined.image);
+                DrawCharImage(refined.image, refined.output, palette);
+                judge.Figures(refined);
+            }
+        };
+        refine(*trio.refined, costs);
+        refine(*trio.keeping, keepingCosts);
+        // Nearly as good and no colour carried across: the plain refinement gives way.
+        if (Score(*trio.keeping) >= Score(*trio.refined) - kKeepingSlack)
+            *trio.refined = *trio.keeping;
     };
     const auto add = [&](BestWay way, const RegisterChoice& registers) {
-        Pair pair{};
-        for (BestLogo** one : {&pair.logo, &pair.refined}) {
+        Trio trio{};
+        for (BestLogo** one : {&trio.logo, &trio.refined, &trio.keeping}) {
             auto logo = std::make_unique<BestLogo>();
             logo->way = way;
             logo->registers = registers;
             candidates.push_back(std::move(logo));
             *one = candidates.back().get();
         }
-        return pair;
+        return trio;
     };
 
     // Beside the search below: the colours cheapest for the conversion against the picture,
     // each through it.
-    std::vector<Pair> own;
+    std::vector<Trio> own;
     for (const RegisterChoice& r : CheapestRegisters(costs, resolution, kPictureCandidates))
         own.push_back(add(BestWay::PictureOnly, r));
     // The defaults' own colours, through the conversion against the picture.
     own.push_back(add(BestWay::ProposalPicture, candidates.front()->registers));
     TaskThreads workers(kPictureCandidates + 3);
-    for (const Pair& pair : own)
-        workers.Run([&make, pair] { make(pair, true, nullptr); });
+    for (const Trio& trio : own)
+        workers.Run([&make, trio] { make(trio, true, nullptr); });
 
     // The perceptual match, the searched colours and the cluster Reduce, through Convert and
     // through the conversion against the picture.
@@ -200,8 +225,8 @@ std::optional<BestLogo> MakeBestLogo(const Picture& input, const Palette& palett
         workers.Join();
         return std::nullopt;
     }
-    const Pair searched = add(BestWay::SearchedCut, found->registers);
-    const Pair pictured = add(BestWay::PictureCut, found->registers);
+    const Trio searched = add(BestWay::SearchedCut, found->registers);
+    const Trio pictured = add(BestWay::PictureCut, found->registers);
     workers.Run([&make, &work, searched] { make(searched, false, &work); });
     workers.Run([&make, pictured] { make(pictured, true, nullptr); });
     // The work runs on; this thread tells the progress and passes a stop on.

@@ -66,9 +66,11 @@ Char BestChar(const CellTable& table, float* cost = nullptr) {
 //
 // With a structure term, each pixel's cost also holds the squared luma error of the colour,
 // weighted by the pixel's structure weight (see StructureWeights).
-
+//
+// With pixel weights, each pixel's colour difference is multiplied by its weight first.
 std::vector<CellTable> CellTables(const C64CharImage& image, const std::vector<Lab>& target,
-                                  const Palette& palette, const StructureTerm& structure) {
+                                  const Palette& palette, const StructureTerm& structure,
+                                  const std::vector<float>& pixelWeights) {
     std::array<Lab, 16> colors{};
     std::array<double, 16> lumas{};
     for (std::size_t i = 0; i < 16; ++i) {
@@ -106,6 +108,10 @@ std::vector<CellTable> CellTables(const C64CharImage& image, const std::vector<L
                             static_cast<float>(Ciede2000(mean, colors[slots[s]]));
                 }
             }
+            if (!pixelWeights.empty())
+                for (std::size_t x = 0; x < 8; ++x)
+                    for (std::size_t s = 0; s < 4; ++s)
+                        cost[x][s] *= pixelWeights[first + x];
             if (weighed) {
                 for (std::size_t x = 0; x < 8; ++x) {
                     const double luma = structure.luma[first + x];
@@ -356,6 +362,12 @@ std::optional<ReduceMethod> ReduceMethodByName(const std::string& name) {
 
 int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& palette,
                  double structureWeight, const ReduceProgress& progress) {
+    return ClusterKeepingDetails(image, target, palette, structureWeight, {}, progress);
+}
+
+int ClusterKeepingDetails(C64CharImage& image, const Picture& target, const Palette& palette,
+                          double structureWeight, const std::vector<float>& pixelWeights,
+                          const ReduceProgress& progress) {
     if (image.Fits())
         return image.GetCharCount();
     const int limit = std::max(1, image.GetMaxChars());
@@ -371,8 +383,12 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
     std::vector<Lab> sharp(target.pixels.size());
     std::transform(target.pixels.begin(), target.pixels.end(), sharp.begin(),
                    [](std::uint32_t pixel) { return SrgbToLab(SwapRedBlue(pixel)); });
+    const bool useWeights = pixelWeights.size() == sharp.size() &&
+                            std::all_of(pixelWeights.begin(), pixelWeights.end(),
+                                        [](float w) { return w >= 0.0f && w <= kMaxPixelWeight; });
     const std::vector<CellTable> tables =
-        CellTables(image, sharp, palette, StructureWeights(target, structureWeight));
+        CellTables(image, sharp, palette, StructureWeights(target, structureWeight),
+                   useWeights ? pixelWeights : std::vector<float>{});
     Search search(tables);
     search.chars.assign(merged->Charset.begin(), merged->Charset.begin() + merged->CharCount);
 

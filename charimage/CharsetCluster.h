@@ -43,6 +43,16 @@ int ClusterToFit(C64CharImage& image, const Picture& target, const Palette& pale
                  double structureWeight = kDefaultStructureWeight,
                  const ReduceProgress& progress = {});
 
+// ClusterToFit with each pixel's colour difference weighed: pixelWeights holds a weight per
+// pixel of the target (row by row), such as DetailWeights gives to keep small, strong details.
+// Weights of another count, or any outside 0-kMaxPixelWeight (or no number), are left out:
+// that is ClusterToFit itself. The result is never further from the target than
+// ReduceToFit's, as there.
+constexpr float kMaxPixelWeight = 1000.0f;
+int ClusterKeepingDetails(C64CharImage& image, const Picture& target, const Palette& palette,
+                          double structureWeight, const std::vector<float>& pixelWeights,
+                          const ReduceProgress& progress = {});
+
 // The structure term ClusterToFit adds to the colour cost of each pixel: the squared error of
 // its luma (as PictureStructure takes it, 0-1) times the pixel's weight, structureWeight
 // times 10 over 2 v + 0.1, v the target's local variance of luma (LocalVariance; pixels near

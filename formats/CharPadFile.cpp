@@ -20,7 +20,7 @@ constexpr int kHiresBitmap = 3;
 constexpr int kMulticolourBitmap = 4;
 
 LogoReadResult Refused(std::string why) {
-    return {nullptr, std::move(why)};
+    return {nullptr, std::move(why), {}};
 }
 
 const std::string kEndsEarly = "The project ends before its data does.";
@@ -387,7 +387,8 @@ LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
             codes[i] = code;
             prg[kPrgColorRamOffset + i] = cell.colour;
         }
-    // The screen beyond a smaller map: blank cells, which show the background colour.
+    // The screen beyond a smaller map: the fill, an empty character, which shows the
+    // background colour.
     const bool smaller = width < static_cast<std::uint64_t>(kScreenColumns) ||
                          height < static_cast<std::uint64_t>(kScreenRows);
     const int blank = smaller ? codeFor(CharBytes{}) : 0;
@@ -397,7 +398,10 @@ LogoReadResult ReadCharPadProject(const std::uint8_t* data, std::size_t size) {
         prg[kPrgScreenOffset + i] = static_cast<std::uint8_t>(codes[i] < 0 ? blank : codes[i]);
     for (std::size_t k = 0; k < slots.size(); ++k)
         std::memcpy(&prg[kPrgCharsetOffset + 8 * k], slots[k].data(), 8);
-    return ReadLogo(prg.data(), prg.size());
+    LogoReadResult read = ReadLogo(prg.data(), prg.size());
+    if (smaller)
+        read.area = CellArea{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    return read;
 }
 
 } // namespace mosaikon

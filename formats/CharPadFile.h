@@ -5,9 +5,11 @@
 // `--ctm` writes and CharPad Free saves), 8 (CharPad C64 3.0) and 9 (CharPad C64 Pro 3.5 and
 // later), in hires or multicolour text mode, with or without tiles (a tiled map is laid out
 // into its characters), and every colouring: one colour for the whole project, per tile,
-// per character. The map may be up to 40 x 25 cells; a smaller one goes to the top left of
-// the screen and the rest of the screen shows the background colour (blank cells of colour
-// RAM value 0).
+// per character. The map may be up to 40 x 25 cells; a smaller one is the logo's area, at the
+// top left of the screen (its first cell the screen's first, as the map's first row and
+// column are where CharPad shows them), and the cells around it show the fill character: an
+// empty one (the lowest code whose bytes are empty, else a code no cell of the map takes) in
+// colour RAM value 0, as an area's fill is by default.
 //
 // Refused with the reason: other versions, extended colour and bitmap modes, a map larger
 // than the screen, a colour a cell cannot take (a hires project's colours 8-15, which a C64

@@ -16,7 +16,7 @@ namespace mosaikon {
 namespace {
 
 LogoReadResult Refused(std::string why) {
-    return {nullptr, std::move(why)};
+    return {nullptr, std::move(why), {}};
 }
 
 std::string Hex4(unsigned value) {
@@ -95,7 +95,7 @@ LogoReadResult ReadLogo(const std::uint8_t* data, std::size_t size) {
     }
     image->CharCount = count;
     image->Fits();
-    return {std::move(image), {}};
+    return {std::move(image), {}, {}};
 }
 
 LogoReadResult LoadLogoFile(const std::string& fileName) {

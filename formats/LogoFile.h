@@ -3,6 +3,7 @@
 #pragma once
 
 #include "charimage/C64CharImage.h"
+#include "charimage/ScreenLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,9 @@ namespace mosaikon {
 struct LogoReadResult {
     std::unique_ptr<C64CharImage> image; // null when the bytes are not a logo
     std::string error;                   // why not, in a sentence for the user
+    // The cells the logo fills: the whole screen, or the cells of a CharPad map smaller than
+    // the screen (at its top left), around which the screen shows the fill character.
+    CellArea area;
 };
 
 // The character image a data file holds. The character count is one more than the highest

@@ -425,6 +425,21 @@ void StudioEdits::ShowLocks() {
     window_.Canvas->SetMarkedCells(cells);
 }
 
+void StudioEdits::StartAfresh() {
+    locks_.reset();
+    logo_.locked.fill(false);
+    done_.clear();
+    undone_.clear();
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+    inspected_ = -1;
+    if (charEditor_)
+        charEditor_->close();
+    ShowInspected();
+    if (LocksAction->isChecked())
+        window_.Canvas->SetMarkedCells({});
+}
+
 void StudioEdits::Tell(const QString& text) {
     window_.statusBar()->showMessage(text);
 }

@@ -40,6 +40,9 @@ public:
     const EditableLogo& Logo() const { return logo_; }
     PaintColour Colour() const { return colour_; }
     int UndoCount() const { return static_cast<int>(done_.size()); }
+    // Forgets the edits and the locks: the logo shown next is none a run makes from them (a
+    // logo opened from a file, or a picture after it).
+    void StartAfresh();
 
     QToolBar* Bar;
     QAction* EditAction;       // the edit mode, E

@@ -4,6 +4,8 @@
 // show, or that does not add up, is refused with its reason.
 #include "LogoCases.h"
 
+#include "charimage/LogoArea.h"
+#include "formats/AreaExports.h"
 #include "formats/CharPadFile.h"
 #include "formats/ToolchainExports.h"
 #include "palette/PaletteModel.h"
@@ -460,6 +462,133 @@ TEST(CharPadFile, RefusesWhatTheScreenCannotShowAndSaysWhy) {
     const Bytes notProject = {'C', 'T', 'X', 7};
     EXPECT_EQ(ReadCharPadProject(notProject.data(), notProject.size()).error,
               "The file is no CharPad project.");
+}
+
+// A map of width x height cells coloured per character, of the version and mode, with its
+// characters in an order no cell run repeats.
+Project SmallMap(int version, int mode, int width, int height) {
+    Project p = Plain(version, mode);
+    p.mapWidth = width;
+    p.mapHeight = height;
+    p.map.clear();
+    for (int cell = 0; cell < width * height; ++cell)
+        p.map.push_back(static_cast<unsigned>((cell * 7 + cell / width) % 50));
+    return p;
+}
+
+// A smaller map is the logo's area at the top left: its cells as the map shows them, every
+// cell around it the one fill character, empty, in colour RAM value 0.
+TEST(CharPadFile, SmallerMapIsAnAreaAtTheTopLeftInTheFill) {
+    const ReadCase cases[] = {
+        {"version 5 multicolour 13 x 4", SmallMap(5, 1, 13, 4)},
+        {"version 6 hires 40 x 12", SmallMap(6, 0, 40, 12)},
+        {"version 7 in one colour", Small()},
+        {"version 8 multicolour 1 x 25", SmallMap(8, 1, 1, 25)},
+        {"version 9 hires 39 x 25", SmallMap(9, 0, 39, 25)},
+        {"version 7 tiles 40 x 24", Tiled(7, 1, false)},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = Encode(c.project);
+        const LogoReadResult read = ReadCharPadProject(bytes.data(), bytes.size());
+        ASSERT_TRUE(read.image) << read.error;
+        const int tw = std::max(1, c.project.tileWidth);
+        const int th = std::max(1, c.project.tileHeight);
+        const CellArea expected{0, 0, c.project.mapWidth * tw, c.project.mapHeight * th};
+        EXPECT_EQ(read.area, expected);
+        const C64CharImage& image = *read.image;
+        std::optional<int> fill;
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            if (expected.ContainsCell(cell))
+                continue;
+            const auto at = static_cast<std::size_t>(cell);
+            if (!fill)
+                fill = image.ScreenCodes[at];
+            ASSERT_EQ(image.ScreenCodes[at], *fill) << "cell " << cell;
+            ASSERT_EQ(image.ColorRam[at], 0) << "cell " << cell;
+        }
+        ASSERT_TRUE(fill);
+        EXPECT_EQ(image.Charset[static_cast<std::size_t>(*fill)], Char{});
+    }
+    // A whole-screen map is no area.
+    const Bytes whole = Encode(Plain(9, 1));
+    EXPECT_TRUE(ReadCharPadProject(whole.data(), whole.size()).area.Whole());
+}
+
+// The map block a project ends with: its width, height and a 16-bit number per cell.
+Bytes MapBlockOf(const Project& p) {
+    Bytes out;
+    Word(out, static_cast<unsigned>(p.mapWidth));
+    Word(out, static_cast<unsigned>(p.mapHeight));
+    for (unsigned cell : p.map)
+        Word(out, cell);
+    return out;
+}
+
+// A smaller map read and written again as the area exports write it gives the same map, in
+// every file version; the project written reads back to the same screen and area.
+TEST(CharPadFile, SmallerMapWrittenAgainIsTheSameMap) {
+    const ReadCase cases[] = {
+        {"version 5 multicolour", SmallMap(5, 1, 13, 4)},
+        {"version 5 hires", SmallMap(5, 0, 40, 1)},
+        {"version 6 multicolour", SmallMap(6, 1, 20, 25)},
+        {"version 6 hires", SmallMap(6, 0, 7, 9)},
+        {"version 7 multicolour", SmallMap(7, 1, 33, 17)},
+        {"version 7 in one colour", Small()},
+        {"version 8 multicolour", SmallMap(8, 1, 1, 1)},
+        {"version 8 hires", SmallMap(8, 0, 40, 24)},
+        {"version 9 multicolour", SmallMap(9, 1, 39, 25)},
+        {"version 9 hires", SmallMap(9, 0, 16, 8)},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = Encode(c.project);
+        const LogoReadResult read = ReadCharPadProject(bytes.data(), bytes.size());
+        ASSERT_TRUE(read.image) << read.error;
+        ASSERT_FALSE(read.area.Whole());
+        const AreaConversion area = AreaOfLogo(*read.image, read.area, 256);
+        EXPECT_TRUE(area.fits);
+        const AreaParts parts = PartsOf(*read.image, area.cells, area.lowCode, area.highCode);
+        const Bytes written = AreaCharPadBytes(parts);
+        const Bytes map = MapBlockOf(c.project);
+        ASSERT_GT(written.size(), map.size());
+        EXPECT_TRUE(Bytes(written.end() - static_cast<std::ptrdiff_t>(map.size()), written.end()) ==
+                    map);
+
+        const LogoReadResult again = ReadCharPadProject(written.data(), written.size());
+        ASSERT_TRUE(again.image) << again.error;
+        EXPECT_EQ(again.area, read.area);
+        EXPECT_EQ(again.image->BuildPrgImage(), read.image->BuildPrgImage());
+    }
+}
+
+// The area's figures: its cells' modes, the codes the screen shows (the fill among them), and
+// whether the charset fits the limit.
+TEST(CharPadFile, AreaOfALogoCountsItsCellsAndCodes) {
+    const Bytes bytes = Encode(SmallMap(7, 1, 10, 3)); // colours 8, 3, 12, 15, 1 by character
+    const LogoReadResult read = ReadCharPadProject(bytes.data(), bytes.size());
+    ASSERT_TRUE(read.image) << read.error;
+    const AreaConversion area = AreaOfLogo(*read.image, read.area, 256);
+    int multi = 0;
+    int low = 255, high = 0;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        const auto c = static_cast<std::size_t>(cell);
+        if (read.area.ContainsCell(cell) && read.image->ColorRam[c] >= 8)
+            ++multi;
+        low = std::min(low, read.image->ScreenCodes[c]);
+        high = std::max(high, read.image->ScreenCodes[c]);
+    }
+    EXPECT_EQ(area.multi, multi);
+    EXPECT_EQ(area.hires, 30 - multi);
+    EXPECT_GT(multi, 0);
+    EXPECT_LT(multi, 30);
+    EXPECT_EQ(area.lowCode, low);
+    EXPECT_EQ(area.highCode, high);
+    EXPECT_EQ(area.cells, read.area);
+    EXPECT_EQ(area.ownChars, read.image->GetCharCount());
+    EXPECT_EQ(area.fontCodes, 0);
+    EXPECT_FALSE(AreaOfLogo(*read.image, read.area, area.ownChars - 1).fits);
+    EXPECT_TRUE(AreaOfLogo(*read.image, read.area, area.ownChars).fits);
 }
 
 // Every project cut short is refused, whichever block it ends in.

@@ -5,6 +5,7 @@
 #include "Hover.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "StudioPoints.h"
 #include "Typing.h"
 #include "WindowInput.h"
 
@@ -149,10 +150,12 @@ protected:
         ASSERT_TRUE(studio->Edits->EditAction->isChecked());
     }
 
-    // Waits until the studio shows the output of its latest change, with its figures.
+    // Waits until the studio shows the output of its latest change, with its figures. The
+    // limit only guards against a hang: a best logo under the sanitizers on a loaded machine
+    // takes more than a minute.
     void Settle() {
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 60000));
+            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 240000));
     }
 
     // The converter's files for the same options.
@@ -1119,52 +1122,6 @@ TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
-}
-
-// The view point at the middle of output pixel (x, y).
-QPoint OutputPoint(const StudioWindow& studio, int x, int y) {
-    const std::vector<int>& shown = studio.ShownPictures();
-    const auto slot = static_cast<std::size_t>(
-        std::find(shown.begin(), shown.end(), StudioWindow::kOutput) - shown.begin());
-    const ViewSlot& place = studio.Canvas->Layout().places[slot];
-    const auto middle = [](int s, int length, int view) {
-        return (ToView(s, length, view) + ToView(s + 1, length, view)) / 2;
-    };
-    return {place.left + middle(x, 320, place.width), place.top + middle(y, 200, place.height)};
-}
-
-// A pixel of a cell whose character other cells share, showing another colour than the
-// cell's own; none of the cells `avoid` names.
-std::array<int, 2> SharedPixel(const C64CharImage& image, const std::set<int>& avoid = {}) {
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        if (image.CountUses(image.ScreenCodes[static_cast<std::size_t>(cell)]) < 2 ||
-            avoid.count(cell))
-            continue;
-        const int own = PaintColourCode(image, cell, PaintColour::Own);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const int px = (cell % 40) * 8 + x;
-                const int py = (cell / 40) * 8 + y;
-                if (PaintColourCode(image, cell, PaintColourAt(image, px, py)) != own)
-                    return {px, py};
-            }
-    }
-    return {-1, -1};
-}
-
-// The cells whose pixels differ between two output pictures.
-std::set<int> ChangedCells(const Picture& a, const Picture& b) {
-    std::set<int> cells;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            if (a.ScanLine(y)[x] != b.ScanLine(y)[x])
-                cells.insert(CellAtPixel(x, y));
-    return cells;
-}
-
-std::array<std::uint8_t, kPrgFileSize> PrgOf(const C64CharImage& image) {
-    C64CharImage copy = image;
-    return copy.BuildPrgImage();
 }
 
 TEST_F(StudioTest, EditModePaintsAPixelTheSharedCharacterAndRefusesWhenTheBudgetIsFull) {
