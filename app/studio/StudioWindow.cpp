@@ -124,7 +124,8 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Studio"));
     runner_ = new StudioRunner(this);
     history_ = new StudioHistory(this);
-    connect(history_, &StudioHistory::Apply, this, &StudioWindow::ApplyState);
+    // Undo and Redo come back to a point through the edit mode (StudioEdits::GoTo), which
+    // sets the locks and then the panel.
     connect(runner_, &StudioRunner::OutputReady, this, &StudioWindow::ShowOutput);
     connect(runner_, &StudioRunner::FiguresReady, this, &StudioWindow::ShowFigures);
     connect(runner_, &StudioRunner::Progress, this, &StudioWindow::ShowProgress);
@@ -607,7 +608,9 @@ bool StudioWindow::Begin(const StudioStart& start) {
     MarkChar(-1);
     UpdatePanelRules();
     ShowArea();
-    history_->Reset(CurrentState());
+    if (Edits)
+        Edits->Start(start.edited);
+    history_->Reset(CurrentState(), start.edited);
     SetProjectFile(QString());
     Relayout();
     Charset->SetImage(nullptr, nullptr, 0);
@@ -907,7 +910,10 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     const bool sameCells = shown_ && result->image.CharCount == shown_->image.CharCount &&
                            result->image.ScreenCodes == shown_->image.ScreenCodes;
     shown_ = result;
-    history_->Keep(requested_, result);
+    // A logo edited by hand is no logo of the road: the one kept for the choices stays.
+    if (!showingEdited_)
+        history_->Keep(requested_, result);
+    edited_ = showingEdited_;
     stale_ = false;
     figures_ = {};
     ++outputsShown_;
@@ -937,13 +943,23 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
 
 void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
                               const RoadFigures& figures) {
+    showingEdited_ = true;
     ShowOutput(0, result);
-    ShowFigures(0, figures);
+    showingEdited_ = false;
+    figures_ = figures;
+    UpdateStatus();
 }
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
-    figures_ = figures;
     history_->KeepFigures(requested_, figures);
+    if (edited_) {
+        // The road's figures of the logo under the edited one: those of the work picture
+        // hold; the output's are the edited logo's.
+        figures_.workDifference = figures.workDifference;
+        figures_.workStructure = figures.workStructure;
+    } else {
+        figures_ = figures;
+    }
     UpdateStatus();
 }
 

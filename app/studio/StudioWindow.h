@@ -53,6 +53,9 @@ struct StudioStart {
     bool autoPalette = false;     // "Auto": the preset the picture is made of
     int formatHint = kFormatNone; // the decoder tried first for pictureFile
     QString fontFile;             // the file the layout's font came from, if any
+    // The logo edited by hand (a project's) shown in place of the road's, its locks in the
+    // choices; null for the road's logo.
+    std::shared_ptr<const EditableLogo> edited;
 };
 
 class StudioWindow : public QMainWindow {
@@ -158,6 +161,8 @@ public:
     // shown, as a run's output is shown.
     StudioEdits* Edits = nullptr;
     void ShowEdited(const std::shared_ptr<const RoadResult>& result, const RoadFigures& figures);
+    // Sets the panel to the state and shows its logo: the one kept, or a new run's.
+    void ApplyState(const PanelState& state);
 
     // Shows the input picture in place of the output picture while on.
     void SetBefore(bool on);
@@ -210,7 +215,6 @@ private:
     PanelState CurrentState() const;
     void SetPanel(const RoadChoices& choices, const QString& paletteName,
                   const QString& fontFile = {}, bool autoPalette = false);
-    void ApplyState(const PanelState& state);
     void SetProjectFile(const QString& fileName);
 
     StudioRunner* runner_;
@@ -227,6 +231,8 @@ private:
     mutable AutoPalette autoPalette_; // asked by Choices() for "Auto"
     RegisterChoice own_{0, 0, 0};
     std::shared_ptr<const RoadResult> shown_;
+    bool edited_ = false;        // the logo shown is edited by hand
+    bool showingEdited_ = false; // ShowEdited is showing one
     RoadFigures figures_;
     bool stale_ = false;
     bool before_ = false;

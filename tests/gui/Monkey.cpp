@@ -1216,6 +1216,16 @@ QString Monkey::CheckStudios() {
         // the last run made none and says so, or a handler of the panel has not returned).
         if (studio->RedoLabel->isVisible() || QApplication::activeModalWidget() || depth_ > 0)
             continue;
+        // Where the history stands at a logo edited by hand, that very logo shows.
+        if (const auto& edited = studio->History()->CurrentPoint().edited) {
+            if (edited->image.ScreenCodes != image.ScreenCodes ||
+                edited->image.ColorRam != image.ColorRam ||
+                edited->image.CharCount != image.CharCount ||
+                !std::equal(image.Charset.begin(), image.Charset.begin() + image.CharCount,
+                            edited->image.Charset.begin()))
+                return QStringLiteral("the studio shows another logo than the one edited");
+            continue;
+        }
         const KeptLogo* kept = studio->History()->Find(choices);
         if (!kept || kept->result.get() != shown)
             return QStringLiteral("the studio shows a logo not made for its choices");

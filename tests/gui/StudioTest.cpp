@@ -1,6 +1,7 @@
 // The studio driven through its real widgets: a change shows the new logo without any button,
 // a run overtaken by a newer change never shows, its saves write the converter's files for the
 // same options, and it starts from (and leaves alone) the main window.
+#include "EditPoints.h"
 #include "GuiTestSupport.h"
 #include "Hover.h"
 #include "RealBoxes.h"
@@ -1121,37 +1122,6 @@ TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
 }
 
-// The view point at the middle of output pixel (x, y).
-QPoint OutputPoint(const StudioWindow& studio, int x, int y) {
-    const std::vector<int>& shown = studio.ShownPictures();
-    const auto slot = static_cast<std::size_t>(
-        std::find(shown.begin(), shown.end(), StudioWindow::kOutput) - shown.begin());
-    const ViewSlot& place = studio.Canvas->Layout().places[slot];
-    const auto middle = [](int s, int length, int view) {
-        return (ToView(s, length, view) + ToView(s + 1, length, view)) / 2;
-    };
-    return {place.left + middle(x, 320, place.width), place.top + middle(y, 200, place.height)};
-}
-
-// A pixel of a cell whose character other cells share, showing another colour than the
-// cell's own; none of the cells `avoid` names.
-std::array<int, 2> SharedPixel(const C64CharImage& image, const std::set<int>& avoid = {}) {
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        if (image.CountUses(image.ScreenCodes[static_cast<std::size_t>(cell)]) < 2 ||
-            avoid.count(cell))
-            continue;
-        const int own = PaintColourCode(image, cell, PaintColour::Own);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const int px = (cell % 40) * 8 + x;
-                const int py = (cell / 40) * 8 + y;
-                if (PaintColourCode(image, cell, PaintColourAt(image, px, py)) != own)
-                    return {px, py};
-            }
-    }
-    return {-1, -1};
-}
-
 // The cells whose pixels differ between two output pictures.
 std::set<int> ChangedCells(const Picture& a, const Picture& b) {
     std::set<int> cells;
@@ -1415,16 +1385,7 @@ TEST_F(StudioTest, InEditModeADragPaintsALineWithoutGaps) {
     ASSERT_LT(before.CharCount, 200);
     // A drag through several cells in two moves, the mouse held down.
     const std::array<int, 2> path[] = {{30, 40}, {95, 61}, {140, 20}};
-    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
-                      OutputPoint(*studio, path[0][0], path[0][1]));
-    for (std::size_t i = 1; i < std::size(path); ++i) {
-        const QPoint to = OutputPoint(*studio, path[i][0], path[i][1]);
-        QMouseEvent move(QEvent::MouseMove, to, studio->Canvas->mapToGlobal(to), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(studio->Canvas, &move);
-    }
-    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
-                        OutputPoint(*studio, path[2][0], path[2][1]));
+    DragPaint(*studio, path);
     const C64CharImage& after = studio->Shown()->image;
     std::set<int> cells;
     for (std::size_t i = 1; i < std::size(path); ++i)
