@@ -277,8 +277,7 @@ void StudioEdits::Show() {
     }
     figures.difference = PictureDifference(inputLab_, result->output);
     figures.structure = PictureStructure(inputSide_, result->output);
-    const std::vector<LockedCell> locks = LockedCells(logo_);
-    locks_ = locks.empty() ? nullptr : std::make_shared<const std::vector<LockedCell>>(locks);
+    SetLocks(LockedCells(logo_));
     showing_ = true;
     window_.ShowEdited(result, figures);
     showing_ = false;
@@ -292,9 +291,12 @@ void StudioEdits::SetLocks(const std::vector<LockedCell>& locks) {
     locks_ = locks.empty() ? nullptr : std::make_shared<const std::vector<LockedCell>>(locks);
 }
 
-void StudioEdits::Start(std::shared_ptr<const EditableLogo> edited) {
+void StudioEdits::Start(std::shared_ptr<const EditableLogo> edited,
+                        std::shared_ptr<const std::vector<LockedCell>> locks) {
     logo_ = edited ? *edited : EditableLogo{};
-    SetLocks(LockedCells(logo_));
+    if (!edited)
+        logo_.locked = LockedOf(locks.get());
+    locks_ = locks && !locks->empty() ? std::move(locks) : nullptr;
     inspected_ = -1;
     colourCell_ = -1;
     if (charEditor_)

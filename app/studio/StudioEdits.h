@@ -41,9 +41,11 @@ public:
     std::shared_ptr<const std::vector<LockedCell>> Locks() const { return locks_; }
     const EditableLogo& Logo() const { return logo_; }
     PaintColour Colour() const { return colour_; }
-    // Starts again (a new picture or project) with no locks, or with the logo edited by hand
-    // that a project holds, to be shown in place of the road's once it is there.
-    void Start(std::shared_ptr<const EditableLogo> edited);
+    // Starts again (a new picture or project) with the locks given (a project's), and the
+    // logo edited by hand that a project holds, to be shown in place of the road's once it is
+    // there (null for none).
+    void Start(std::shared_ptr<const EditableLogo> edited,
+               std::shared_ptr<const std::vector<LockedCell>> locks);
 
     QToolBar* Bar;
     QAction* EditAction;       // the edit mode, E

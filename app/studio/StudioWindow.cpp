@@ -240,8 +240,9 @@ void StudioWindow::CreateMenus() {
     });
     connect(SaveProjectAction, &QAction::triggered, this, [this] {
         const PanelState state = CurrentState();
-        const QString saved = SaveProjectCommand(this, projectFile_, pictureFile_, state.choices,
-                                                 state.paletteName, state.fontFile);
+        const QString saved =
+            SaveProjectCommand(this, projectFile_, pictureFile_, state.choices, state.paletteName,
+                               state.fontFile, history_->CurrentPoint().edited.get());
         if (!saved.isEmpty())
             SetProjectFile(saved);
     });
@@ -609,7 +610,7 @@ bool StudioWindow::Begin(const StudioStart& start) {
     UpdatePanelRules();
     ShowArea();
     if (Edits)
-        Edits->Start(start.edited);
+        Edits->Start(start.edited, start.choices.locks);
     history_->Reset(CurrentState(), start.edited);
     SetProjectFile(QString());
     Relayout();
@@ -712,6 +713,7 @@ bool StudioWindow::OpenPicture(const QString& fileName) {
     StudioStart start;
     start.pictureFile = fileName;
     start.choices = Choices();
+    start.choices.locks = nullptr; // the cells finished by hand belong to the picture before
     start.paletteName = paletteFile_;
     start.autoPalette = PaletteBox->currentData().toInt() == kAutoPreset;
     return Begin(start);

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <sstream>
+
 #include <set>
 #include <vector>
 
@@ -426,8 +428,8 @@ TEST_F(StudioProjectTest, AProjectThatCannotBeUsedIsToldAndChangesNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {"newer.mosaikon", R"({"format":"mosaikon-project","version":2,"picture":"coffee.png"})",
-         "The project is of version 2, made by a newer MOSAIKON; this one reads version 1 and "
+        {"newer.mosaikon", R"({"format":"mosaikon-project","version":3,"picture":"coffee.png"})",
+         "The project is of version 3, made by a newer MOSAIKON; this one reads version 2 and "
          "before."},
         {"cut.mosaikon", R"({"format":"mosaikon-project","version":1,"pict)",
          "The file is not a project: it is not JSON (at byte 47)."},
@@ -568,6 +570,81 @@ TEST_F(StudioProjectTest, EditsAndChoicesAreOneHistoryUndoneToTheVeryLogoOfEachP
     QTest::keyClick(edits.CellColourBox, Qt::Key_Down);
     EXPECT_EQ(studio->UndoAction->text(), QStringLiteral("Undo colour of cell ") + CellName(other));
     EXPECT_FALSE(studio->RedoAction->isEnabled());
+}
+
+// A logo edited by hand is kept in the project with its locks: closed and opened again it is
+// the same logo byte for byte, and the converter's --project writes the studio's Save PRG;
+// after a new run around the locks, the project keeps the locks and opens to that run's logo.
+TEST_F(StudioProjectTest, AnEditedLogoSavedAsAProjectOpensAgainAsTheConverterWritesIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    const std::array<int, 2> path[] = {{30, 40}, {95, 61}};
+    DragPaint(*studio, path);
+    Key(studio->DitherBox, Qt::Key_Down);
+    const auto shared = SharedPixel(studio->Shown()->image, LockedSet(*studio->Edits));
+    ASSERT_GE(shared[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, shared[0], shared[1]));
+    const std::set<int> locked = LockedSet(*studio->Edits);
+    ASSERT_FALSE(locked.empty());
+
+    // Saved, written by the converter, opened again: one logo.
+    const auto saveAndReopen = [&](const QString& name, const QString& studioPrg) {
+        const QByteArray shown = ShownPrg();
+        Asked asked;
+        studio->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(studio));
+        auto ran = AnswerFileDialog(*studio, dir.path(), name, 1, asked);
+        QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+        const QString project = dir.filePath(name);
+        const QByteArray text = ReadAll(project);
+        EXPECT_TRUE(text.contains("\"version\": 2")) << text.left(300).toStdString();
+        const QString cliPrg = dir.filePath(QStringLiteral("cli.prg"));
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli({"--project", project.toStdString(), "--prg", cliPrg.toStdString()},
+                              out, err),
+                  cli::kExitOk)
+            << err.str();
+        EXPECT_EQ(ReadAll(cliPrg), shown);
+        ReopenInANewStudio(name, asked);
+        EXPECT_EQ(ShownPrg(), shown);
+        EXPECT_FALSE(studio->UndoAction->isEnabled());
+        studio->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(studio));
+        ran = AnswerFileDialog(*studio, dir.path(), studioPrg, 1, asked);
+        QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+        EXPECT_EQ(ReadAll(dir.filePath(studioPrg)), shown);
+        return text;
+    };
+    const QByteArray edited =
+        saveAndReopen(QStringLiteral("edited.mosaikon"), QStringLiteral("one.prg"));
+    EXPECT_TRUE(edited.contains("\"logo\": {"));
+    EXPECT_EQ(LockedSet(*studio->Edits), locked);
+
+    // A new run around the locks (the limit lower): its logo is no edit, the locks stay.
+    const C64CharImage before = studio->Shown()->image;
+    Key(studio->LimitBox, Qt::Key_Down);
+    const C64CharImage rerun = studio->Shown()->image;
+    for (const int cell : locked) {
+        const auto n = static_cast<std::size_t>(cell);
+        EXPECT_EQ(rerun.ColorRam[n], before.ColorRam[n]) << cell;
+        EXPECT_EQ(rerun.Charset[static_cast<std::size_t>(rerun.ScreenCodes[n])],
+                  before.Charset[static_cast<std::size_t>(before.ScreenCodes[n])])
+            << cell;
+    }
+    const QByteArray rerunText =
+        saveAndReopen(QStringLiteral("rerun.mosaikon"), QStringLiteral("two.prg"));
+    EXPECT_TRUE(rerunText.contains("\"logo\": null"));
+    EXPECT_EQ(LockedSet(*studio->Edits), locked);
+
+    // A picture opened next starts with no locks.
+    const QString other = dir.filePath(QStringLiteral("other.png"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOSAIKON_PHOTOS_DIR "/coffee.png"), other));
+    ASSERT_TRUE(studio->OpenPicture(other));
+    Settle();
+    EXPECT_FALSE(studio->Edits->Locks());
 }
 
 // More than 200 edits are kept: each is undone to the logo before it, and redone.
