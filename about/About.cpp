@@ -1,10 +1,10 @@
 #include "about/About.h"
 
-#include "app/widgets/Bevel.h"
-#include "app/widgets/Fonts.h"
-#include "app/widgets/ModalRun.h"
-#include "app/widgets/Placement.h"
-#include "app/widgets/ResourceImages.h"
+#include "load/ResourceImages.h"
+#include "widgets/Bevel.h"
+#include "widgets/Fonts.h"
+#include "widgets/ModalRun.h"
+#include "widgets/Placement.h"
 
 #include <QLabel>
 #include <QPixmap>

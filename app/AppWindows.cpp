@@ -2,11 +2,11 @@
 
 #include "about/About.h"
 #include "app/Main.h"
-#include "app/Settings.h"
 #include "app/Shortcuts.h"
-#include "app/widgets/ResourceImages.h"
 #include "load/LoadForm.h"
+#include "load/ResourceImages.h"
 #include "palette/PaletteForm.h"
+#include "widgets/Settings.h"
 
 #include <QApplication>
 #include <QtGlobal>

@@ -2,9 +2,9 @@
 
 #include "app/Main.h"
 #include "app/QualityTools.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/TrackBar.h"
+#include "palette/PicturePane.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/TrackBar.h"
 
 #include <QAction>
 #include <QCloseEvent>

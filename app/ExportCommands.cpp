@@ -1,16 +1,16 @@
 #include "app/ExportCommands.h"
 
-#include "app/FailureMessages.h"
 #include "app/Main.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/StatusBar.h"
-#include "charimage/AreaExports.h"
-#include "charimage/BmpFile.h"
-#include "charimage/Exports.h"
-#include "charimage/SaveNames.h"
-#include "charimage/ToolchainExports.h"
+#include "files/SaveNames.h"
+#include "formats/AreaExports.h"
+#include "formats/BmpFile.h"
+#include "formats/Exports.h"
+#include "formats/ToolchainExports.h"
 #include "load/PngFile.h"
+#include "palette/PicturePane.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FailureMessages.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,13 +2,12 @@
 
 #include "app/Main.h"
 #include "app/QualityTools.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
-#include "charimage/LogoFile.h"
+#include "palette/PicturePane.h"
+#include "widgets/Dialogs.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/TrackBar.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -54,22 +53,28 @@ bool LogoCommands::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void LogoCommands::OpenLogoClick() {
+std::optional<AskedLogo> AskForLogo(QWidget* parent) {
     FileDialogOptions options;
     options.title = QStringLiteral("Open logo:");
     options.filter = QStringLiteral("C64 PRG|*.prg;*.bin|CharPad project|*.ctm|All files|*.*");
     options.fileMustExist = true;
-    const FileDialogAnswer answer = RunFileDialog(&form_, options);
+    const FileDialogAnswer answer = RunFileDialog(parent, options);
     if (!answer.accepted)
-        return;
-    LogoReadResult read = LoadLogoFile(QFile::encodeName(answer.fileName).toStdString());
-    if (!read.image) {
-        ShowErrorMessage(&form_,
-                         QStringLiteral("Can't load logo! ") + QString::fromStdString(read.error),
-                         QStringLiteral("Load error:"));
-        return;
+        return std::nullopt;
+    AskedLogo asked{answer.fileName,
+                    LoadLogoFile(QFile::encodeName(answer.fileName).toStdString())};
+    if (!asked.read.image) {
+        ShowErrorMessage(
+            parent, QStringLiteral("Can't load logo! ") + QString::fromStdString(asked.read.error),
+            QStringLiteral("Load error:"));
+        return std::nullopt;
     }
-    ShowLogo(std::move(read.image));
+    return asked;
+}
+
+void LogoCommands::OpenLogoClick() {
+    if (std::optional<AskedLogo> asked = AskForLogo(&form_))
+        ShowLogo(std::move(asked->read.image));
 }
 
 void LogoCommands::ShowLogo(std::unique_ptr<C64CharImage> image) {

@@ -1,22 +1,35 @@
 // "Open logo..." in the output picture's context menu: a logo saved before (its data file, or
-// a CharPad project, charimage/CharPadFile.h) becomes the character image again and shows in
+// a CharPad project, formats/CharPadFile.h) becomes the character image again and shows in
 // the output picture, so that every export can be made from it. Before the first Convert,
 // when the output picture's own menu does not open yet, a right click on the output picture
 // offers this one entry.
 #pragma once
 
+#include "formats/LogoFile.h"
+
 #include <QObject>
+#include <QString>
 
 #include <memory>
 #include <optional>
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace mosaikon {
 
 class C64CharImage;
 class TForm1;
+
+// A logo file asked for in the "Open logo:" dialog (the data file or a CharPad project) and
+// read. Nothing when the user cancels, or when the file is no logo: the load error box then
+// says why, and nothing else happens.
+struct AskedLogo {
+    QString fileName;
+    LogoReadResult read;
+};
+std::optional<AskedLogo> AskForLogo(QWidget* parent);
 
 class LogoCommands : public QObject {
     Q_OBJECT

@@ -1,12 +1,12 @@
 // The start-up module: the application object, the four windows in their order, the
 // message loop. The run ends with exit code 0, also after a start-up failure was shown.
 #include "app/AppWindows.h"
-#include "app/FailureMessages.h"
 #include "app/Main.h"
 #include "app/StartOptions.h"
 #include "app/StartRequest.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/Fonts.h"
+#include "widgets/Application.h"
+#include "widgets/FailureMessages.h"
+#include "widgets/Fonts.h"
 
 #include <QString>
 #include <QTimer>

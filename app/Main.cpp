@@ -4,28 +4,28 @@
 #include "app/AppWindows.h"
 #include "app/BestColours.h"
 #include "app/ExportCommands.h"
-#include "app/FailureMessages.h"
 #include "app/LogoCommands.h"
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
 #include "app/studio/StudioWindow.h"
-#include "app/widgets/Bevel.h"
-#include "app/widgets/Clipboard.h"
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Fonts.h"
-#include "app/widgets/ModalRun.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/ResourceImages.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/StringGrid.h"
-#include "app/widgets/TrackBar.h"
-#include "charimage/BmpFile.h"
 #include "charimage/CellConversion.h"
+#include "formats/BmpFile.h"
 #include "load/LoadForm.h"
+#include "load/ResourceImages.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
+#include "widgets/Bevel.h"
+#include "widgets/Clipboard.h"
+#include "widgets/ColorLists.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FailureMessages.h"
+#include "widgets/Fonts.h"
+#include "widgets/ModalRun.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TrackBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,19 +118,19 @@ void TForm1::CreateControls() {
 
     // Picture panes; each frame is made before its pane so that the pane lies on top.
     Bevel1 = MakeBevel(Bevel::Shape::Frame, this, 8, 8, 328, 208);
-    Image1 = new PictureBox(this);
+    Image1 = new PicturePane(this);
     Image1->setGeometry(12, 12, 320, 200);
     Bevel4 = MakeBevel(Bevel::Shape::BottomLine, this, 8, 218, 100, 29);
     Label1 = MakeLabel(QStringLiteral("Input Picture"), this, 12, 222, captionFont);
 
     Bevel2 = MakeBevel(Bevel::Shape::Frame, this, 8, 257, 328, 208);
-    Image2 = new PictureBox(this);
+    Image2 = new PicturePane(this);
     Image2->setGeometry(12, 261, 320, 200);
     Bevel5 = MakeBevel(Bevel::Shape::BottomLine, this, 8, 466, 100, 29);
     Label2 = MakeLabel(QStringLiteral("Work Picture"), this, 13, 471, captionFont);
 
     Bevel3 = MakeBevel(Bevel::Shape::Frame, this, 353, 8, 328, 208);
-    Image3 = new PictureBox(this);
+    Image3 = new PicturePane(this);
     Image3->setGeometry(357, 12, 320, 200);
     Bevel6 = MakeBevel(Bevel::Shape::BottomLine, this, 349, 218, 110, 29);
     Label3 = MakeLabel(QStringLiteral("Output Picture"), this, 353, 222, captionFont);

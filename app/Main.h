@@ -31,7 +31,7 @@ class ColorList;
 class CountList;
 class ExportCommands;
 class LogoCommands;
-class PictureBox;
+class PicturePane;
 class PopupMenu;
 class QualityTools;
 class RadioGroup;
@@ -58,9 +58,9 @@ public:
     Bevel* Bevel6;
     Bevel* Bevel7;
     Bevel* Bevel8;
-    PictureBox* Image1; // input picture
-    PictureBox* Image2; // work picture
-    PictureBox* Image3; // output picture
+    PicturePane* Image1; // input picture
+    PicturePane* Image2; // work picture
+    PicturePane* Image3; // output picture
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

@@ -3,8 +3,8 @@
 #include "app/LogoCommands.h"
 #include "app/Main.h"
 #include "app/ViewWindow.h"
-#include "app/widgets/PictureBox.h"
 #include "charimage/CharsetCluster.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
 
 #include <QAction>

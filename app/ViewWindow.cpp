@@ -2,10 +2,10 @@
 
 #include "app/Main.h"
 #include "app/QualityTools.h"
-#include "app/Settings.h"
-#include "app/widgets/PictureBox.h"
 #include "charimage/CellInfo.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
+#include "widgets/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // Timings of the engine's steps: loading a photograph into the pane, and from Process on
 // the 320 x 200 photographs to the PRG bytes.
 #include "charimage/BestLogo.h"
-#include "charimage/BmpFile.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CellInfo.h"
 #include "charimage/CharsetCluster.h"
 #include "charimage/RegisterSearch.h"
 #include "charimage/ViewGeometry.h"
+#include "formats/BmpFile.h"
 #include "load/InputPicture.h"
 #include "palette/PaletteModel.h"
 #include "reduce/Dithering.h"

@@ -1,6 +1,6 @@
 #include "charimage/C64CharImage.h"
 
-#include "charimage/FileWrite.h"
+#include "files/FileWrite.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "charimage/ScreenLayout.h"
 
 #include "charimage/CellConversion.h"
-#include "charimage/FileFailure.h"
+#include "files/FileFailure.h"
 #include "palette/PaletteFile.h"
 
 #include <algorithm>

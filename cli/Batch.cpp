@@ -1,9 +1,9 @@
 #include "cli/Batch.h"
 
-#include "charimage/Exports.h"
-#include "charimage/FileWrite.h"
-#include "charimage/ToolchainExports.h"
 #include "cli/Converter.h"
+#include "files/FileWrite.h"
+#include "formats/Exports.h"
+#include "formats/ToolchainExports.h"
 
 #include <algorithm>
 #include <chrono>

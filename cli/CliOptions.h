@@ -1,10 +1,10 @@
 // The command line of mosaikon-cli: the choices the windows offer, as options.
 #pragma once
 
-#include "charimage/AreaExports.h"
 #include "charimage/CellConversion.h"
 #include "charimage/CharsetCluster.h"
 #include "charimage/ScreenLayout.h"
+#include "formats/AreaExports.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "reduce/ColorReduction.h"

@@ -1,16 +1,17 @@
 #include "cli/Converter.h"
 
-#include "charimage/AreaExports.h"
 #include "charimage/BestLogo.h"
-#include "charimage/BmpFile.h"
-#include "charimage/Exports.h"
-#include "charimage/FileFailure.h"
-#include "charimage/LogoFile.h"
+#include "charimage/LogoArea.h"
 #include "charimage/RegisterSearch.h"
 #include "charimage/ScreenLayout.h"
-#include "charimage/ToolchainExports.h"
 #include "cli/Batch.h"
 #include "cli/ProjectRun.h"
+#include "files/FileFailure.h"
+#include "formats/AreaExports.h"
+#include "formats/BmpFile.h"
+#include "formats/Exports.h"
+#include "formats/LogoFile.h"
+#include "formats/ToolchainExports.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
@@ -93,7 +94,7 @@ int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
     // The area exports hold the area alone; the plain logo's are today's unless the
     // assembler's syntax or names were asked for.
     const auto parts = [&] {
-        return area ? PartsOf(image, o.layout.area, area->lowCode, area->highCode)
+        return area ? PartsOf(image, area->cells, area->lowCode, area->highCode)
                     : PartsOf(image, CellArea{}, 0, image.GetCharCount() - 1);
     };
     saveCharImage(o.rawPrefix, [&](const std::string& name) {
@@ -131,7 +132,8 @@ int SaveOutputs(const CliOptions& o, C64CharImage& image, const Picture& output,
 namespace {
 
 // A logo saved before, read back: reduced when it does not fit the maximum, drawn with the
-// palette, and saved as asked.
+// palette, and saved as asked. A CharPad map smaller than the screen is an area, which the
+// exports of an area hold alone.
 int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std::ostream& err) {
     LogoReadResult read = LoadLogoFile(o.picture);
     if (!read.image) {
@@ -141,6 +143,10 @@ int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std:
     C64CharImage& image = *read.image;
     image.SetMaxChars(o.maxChars);
     const bool verbose = !o.quiet;
+    const CellArea& cells = read.area;
+    if (verbose && !cells.Whole())
+        out << "Area: " << cells.x << ", " << cells.y << ", " << cells.w << " x " << cells.h
+            << " cells\n";
     if (verbose)
         out << RegisterLine("$D021", "Background color", image.BackgroundColor) << '\n'
             << RegisterLine("$D022", "Multicolor1", image.Multicolor1) << '\n'
@@ -161,7 +167,10 @@ int RunLogo(const CliOptions& o, const Palette& palette, std::ostream& out, std:
     }
     Picture output;
     DrawCharImage(image, output, palette);
-    return SaveOutputs(o, image, output, nullptr, nullptr, err);
+    if (cells.Whole())
+        return SaveOutputs(o, image, output, nullptr, nullptr, err);
+    const AreaConversion area = AreaOfLogo(image, cells, o.maxChars);
+    return SaveOutputs(o, image, output, nullptr, nullptr, err, &area);
 }
 
 // Load: the decoded picture drawn into the pane, as the load dialog does; the picture's size

@@ -24,9 +24,9 @@ function(mosaikon_for_each_fuzz_target callback)
         endforeach()
         cmake_language(CALL ${callback} draw_picture "${dir}/draw_picture.cpp" "" mosaikon_load)
     endif()
-    if(TARGET mosaikon_charimage)
+    if(TARGET mosaikon_formats)
         cmake_language(CALL ${callback} charpad_project "${dir}/charpad_project.cpp" ""
-                       mosaikon_charimage)
+                       mosaikon_formats)
     endif()
     if(TARGET mosaikon_palette)
         cmake_language(CALL ${callback} palette_file "${dir}/palette_file.cpp" ""

@@ -3,8 +3,8 @@
 // logo; written as a project again, that logo reads back to the same data file whenever each
 // character a cell uses is the lowest of the 256 with its bytes (as in every logo the program
 // makes).
-#include "charimage/CharPadFile.h"
-#include "charimage/ToolchainExports.h"
+#include "formats/CharPadFile.h"
+#include "formats/ToolchainExports.h"
 #include "fuzz/FuzzCheck.h"
 #include "palette/PaletteModel.h"
 

@@ -46,7 +46,7 @@ class KitImage {
 public:
     // Loads the file; tries the hinted decoder first, then detects the format from the
     // content. A failed load keeps the previous picture and sets the thread's file failure
-    // (charimage/FileFailure.h): why the file cannot be read, or what is wrong with it.
+    // (files/FileFailure.h): why the file cannot be read, or what is wrong with it.
     bool Load(const std::string& path, int formatHint);
     bool LoadFromMemory(const std::uint8_t* data, std::size_t size, int formatHint);
     // Takes a picture made elsewhere; refused (the previous picture stays) when its size is

@@ -1,7 +1,7 @@
 // Helpers shared by the decoders of the image kit.
 #pragma once
 
-#include "charimage/FileFailure.h"
+#include "files/FileFailure.h"
 #include "load/ImageKit.h"
 
 #include <cstddef>

@@ -1,17 +1,17 @@
 #include "load/LoadForm.h"
 
-#include "app/FailureMessages.h"
-#include "app/Settings.h"
-#include "app/widgets/Bevel.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Fonts.h"
-#include "app/widgets/ModalRun.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/Placement.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/TextConversion.h"
-#include "app/widgets/UpDown.h"
 #include "load/InputPicture.h"
+#include "palette/PicturePane.h"
+#include "widgets/Bevel.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FailureMessages.h"
+#include "widgets/Fonts.h"
+#include "widgets/ModalRun.h"
+#include "widgets/Placement.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/Settings.h"
+#include "widgets/TextConversion.h"
+#include "widgets/UpDown.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -59,7 +59,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 
     Bevel1 = new Bevel(Bevel::Shape::Frame, Bevel::Style::Raised, this);
     Bevel1->setGeometry(4, 4, 328, 208);
-    Image1 = new PictureBox(this);
+    Image1 = new PicturePane(this);
     Image1->setGeometry(8, 8, kPaneWidth, kPaneHeight);
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->setMouseTracking(true);

@@ -17,7 +17,7 @@ class QPushButton;
 namespace mosaikon {
 
 class Bevel;
-class PictureBox;
+class PicturePane;
 class RadioGroup;
 class UpDown;
 
@@ -29,7 +29,7 @@ public:
     ~TForm2() override;
 
     Bevel* Bevel1;
-    PictureBox* Image1;
+    PicturePane* Image1;
     QLabel* Label1;
     Bevel* Bevel2;
     QLabel* Label3;

@@ -1,6 +1,6 @@
 #include "load/PngFile.h"
 
-#include "charimage/FileWrite.h"
+#include "files/FileWrite.h"
 
 #include <csetjmp>
 #include <new>

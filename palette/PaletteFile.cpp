@@ -1,7 +1,7 @@
 #include "palette/PaletteFile.h"
 
-#include "charimage/FileFailure.h"
-#include "charimage/FileWrite.h"
+#include "files/FileFailure.h"
+#include "files/FileWrite.h"
 
 #include <cerrno>
 #include <fcntl.h>

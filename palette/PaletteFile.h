@@ -19,7 +19,7 @@ std::optional<std::size_t> ReadFileStart(const std::string& path, unsigned char*
 // Reads the first 64 bytes of a palette file. Returns nothing when the file cannot be
 // opened, is no regular file (a folder, device or pipe) or is shorter than 64 bytes. The
 // fourth byte of each record is ignored. A refusal sets the thread's file failure
-// (charimage/FileFailure.h).
+// (files/FileFailure.h).
 std::optional<Palette> LoadPaletteFile(const std::string& path);
 
 // The 64 bytes of a palette; each record is red, green, blue, 0.

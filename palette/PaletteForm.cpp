@@ -1,16 +1,16 @@
 #include "palette/PaletteForm.h"
 
-#include "app/FailureMessages.h"
-#include "app/widgets/Bevel.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Fonts.h"
-#include "app/widgets/ModalRun.h"
-#include "app/widgets/Placement.h"
-#include "app/widgets/StringGrid.h"
-#include "app/widgets/TextConversion.h"
-#include "charimage/FileFailure.h"
+#include "files/FileFailure.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
+#include "widgets/Bevel.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FailureMessages.h"
+#include "widgets/Fonts.h"
+#include "widgets/ModalRun.h"
+#include "widgets/Placement.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TextConversion.h"
 
 #include <QFile>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "project/Project.h"
 
-#include "charimage/FileFailure.h"
-#include "charimage/FileWrite.h"
+#include "files/FileFailure.h"
+#include "files/FileWrite.h"
 #include "palette/PaletteModel.h"
 #include "road/ConverterCommand.h"
 

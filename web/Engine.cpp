@@ -1,12 +1,12 @@
 // The engine as the page's worker calls it: one picture, the road run for the page's choices,
 // its result handed over as JavaScript values, and every file written by the engine's own
 // writers into the worker's memory file system, from where the page offers it as a download.
-#include "charimage/AreaExports.h"
-#include "charimage/BmpFile.h"
 #include "charimage/CellInfo.h"
-#include "charimage/Exports.h"
-#include "charimage/FileFailure.h"
-#include "charimage/ToolchainExports.h"
+#include "files/FileFailure.h"
+#include "formats/AreaExports.h"
+#include "formats/BmpFile.h"
+#include "formats/Exports.h"
+#include "formats/ToolchainExports.h"
 #include "load/KitInternal.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"

@@ -1,8 +1,8 @@
 #include "app/studio/CharsetView.h"
 
-#include "app/widgets/PictureBox.h"
 #include "charimage/CellInfo.h"
 #include "palette/PaletteModel.h"
+#include "widgets/PictureBox.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "app/studio/LayoutPanel.h"
 
-#include "app/widgets/Dialogs.h"
 #include "palette/PaletteModel.h"
 #include "road/ConverterCommand.h"
+#include "widgets/Dialogs.h"
 
 #include <QComboBox>
 #include <QFile>

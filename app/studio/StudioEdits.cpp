@@ -458,6 +458,13 @@ void StudioEdits::ShowLocks() {
     window_.Canvas->SetMarkedCells(cells);
 }
 
+void StudioEdits::StartAfresh() {
+    Start(nullptr, nullptr);
+    ShowInspected();
+    if (LocksAction->isChecked())
+        window_.Canvas->SetMarkedCells({});
+}
+
 void StudioEdits::Tell(const QString& text) {
     window_.statusBar()->showMessage(text);
 }

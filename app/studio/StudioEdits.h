@@ -46,6 +46,9 @@ public:
     // there (null for none).
     void Start(std::shared_ptr<const EditableLogo> edited,
                std::shared_ptr<const std::vector<LockedCell>> locks);
+    // Forgets the edits and the locks: the logo shown next is none a run makes from them (a
+    // logo opened from a file, or a picture after it).
+    void StartAfresh();
 
     QToolBar* Bar;
     QAction* EditAction;       // the edit mode, E

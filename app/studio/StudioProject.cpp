@@ -1,10 +1,10 @@
 #include "app/studio/StudioProject.h"
 
-#include "app/FailureMessages.h"
 #include "app/Main.h"
-#include "app/widgets/Dialogs.h"
-#include "charimage/FileWrite.h"
+#include "files/FileWrite.h"
 #include "project/Project.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FailureMessages.h"
 
 #include <QFile>
 #include <QFileInfo>

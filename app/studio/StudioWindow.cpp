@@ -1,27 +1,29 @@
 #include "app/studio/StudioWindow.h"
 
 #include "app/BestColours.h"
-#include "app/FailureMessages.h"
 #include "app/Main.h"
-#include "app/Settings.h"
 #include "app/ViewWindow.h"
 #include "app/studio/CharsetView.h"
 #include "app/studio/LayoutPanel.h"
 #include "app/studio/StudioEdits.h"
+#include "app/studio/StudioOpenLogo.h"
 #include "app/studio/StudioProject.h"
 #include "app/studio/ViewKeys.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/TrackBar.h"
-#include "app/widgets/UpDown.h"
-#include "charimage/AreaExports.h"
 #include "charimage/CellInfo.h"
+#include "formats/AreaExports.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "road/ConverterCommand.h"
+#include "road/OpenedLogo.h"
+#include "widgets/Dialogs.h"
+#include "widgets/FailureMessages.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/Settings.h"
+#include "widgets/TrackBar.h"
+#include "widgets/UpDown.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -194,6 +196,7 @@ void StudioWindow::CreateMenus() {
     OpenProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     SaveProjectAction = file->addAction(QStringLiteral("Save project..."));
     SaveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Logos = new StudioOpenLogo(*this, file, SaveProjectAction);
     file->addSeparator();
     SavePrgAction = file->addAction(QStringLiteral("Save PRG..."));
     SavePrgAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -211,7 +214,8 @@ void StudioWindow::CreateMenus() {
         if (!fileName.isEmpty())
             OpenPicture(fileName);
     });
-    // Each save holds the logo shown when it was asked for, whatever arrives meanwhile.
+    // Each save holds the logo shown when it was asked for, whatever arrives meanwhile. The
+    // names come from the picture's, or the opened logo's file, which no save writes over.
     const auto save = [this](void (*command)(const SaveSubject&)) {
         return [this, command] {
             const std::shared_ptr<const RoadResult> shown = shown_;
@@ -220,7 +224,8 @@ void StudioWindow::CreateMenus() {
             std::optional<AreaParts> parts;
             if (const auto& area = shown->area)
                 parts = PartsOf(shown->image, area->cells, area->lowCode, area->highCode);
-            command({this, &shown->image, &shown->output, pictureFile_,
+            command({this, &shown->image, &shown->output,
+                     opened_ ? opened_->fileName : pictureFile_,
                      [this](const QString& text) {
                          statusBar()->showMessage(text, kSavedMessageMilliseconds);
                      },
@@ -593,6 +598,9 @@ bool StudioWindow::Begin(const StudioStart& start) {
         source.pane = start.pane;
     }
 
+    // The edits of a logo opened from a file are that logo's.
+    if (std::exchange(opened_, std::nullopt))
+        Edits->StartAfresh();
     settingUp_ = true;
     source_ = source;
     pictureFile_ = start.pictureFile;
@@ -709,6 +717,27 @@ void StudioWindow::ApplyState(const PanelState& state) {
         ShowFigures(0, *logo.figures);
 }
 
+void StudioWindow::ShowOpenedLogo(const QString& fileName, const C64CharImage& logo,
+                                  const CellArea& area) {
+    runner_->Cancel();
+    redoTimer_->stop();
+    source_ = {};
+    pictureFile_.clear();
+    opened_ = OpenedLogo{fileName, logo};
+    Edits->StartAfresh();
+    shown_.reset();
+    figures_ = {};
+    MarkChar(-1);
+    SetOffsetRanges();
+    UpdatePanelRules();
+    requested_ = Choices();
+    history_->Reset(CurrentState());
+    SetProjectFile(QString());
+    ShowOutput(
+        0, std::make_shared<const RoadResult>(OpenedLogoResult(logo, area, requested_.palette)));
+    ShowArea();
+}
+
 bool StudioWindow::OpenPicture(const QString& fileName) {
     StudioStart start;
     start.pictureFile = fileName;
@@ -801,6 +830,11 @@ RoadChoices StudioWindow::Choices() const {
 }
 
 QString StudioWindow::ConverterCommandText() const {
+    if (opened_)
+        return QString::fromLocal8Bit(
+            ShellLine("mosaikon-cli",
+                      {"--logo", QFile::encodeName(opened_->fileName).toStdString()})
+                .c_str());
     ConverterFiles files;
     files.picture = pictureFile_.isEmpty() ? std::string("PICTURE")
                                            : QFile::encodeName(pictureFile_).toStdString();
@@ -838,9 +872,18 @@ void StudioWindow::UpdatePanelRules() {
                                                         "takes the choices below."));
     for (QWidget* w :
          std::initializer_list<QWidget*>{ProposalButton, BestButton, OwnButton, MethodBox})
-        w->setEnabled(asChosen);
+        w->setEnabled(asChosen && !opened_);
     for (SwatchRow* row : RegisterRows)
-        row->setEnabled(asChosen);
+        row->setEnabled(asChosen && !opened_);
+    // A logo opened from a file has no picture to convert: of the choices only the palette,
+    // which draws it, acts on it.
+    for (QWidget* w : std::initializer_list<QWidget*>{DitherBox, MatchBox, ResolutionBox, LimitBox,
+                                                      QualityBox, ScreenPanel}) {
+        w->setEnabled(!opened_);
+        w->setStatusTip(opened_ ? StudioOpenLogo::NoPictureTip() : QString());
+    }
+    if (opened_)
+        StrengthSlider->setEnabled(false);
 
     // Stevenson-Arce spreads the brightness-weighted error: it runs with the reduced
     // brightness (or the perceptual match), as the main window holds it.
@@ -864,7 +907,7 @@ void StudioWindow::UpdatePanelRules() {
     const Palette palette = Choices().palette;
     for (SwatchRow* row : RegisterRows)
         row->SetPalette(palette);
-    if (OwnButton->isChecked()) {
+    if (OwnButton->isChecked() && !opened_) {
         RegisterRows[0]->SetChosen(own_.background);
         RegisterRows[1]->SetChosen(own_.multicolor1);
         RegisterRows[2]->SetChosen(own_.multicolor2);
@@ -884,11 +927,22 @@ void StudioWindow::PickRegister(int row, int code) {
 }
 
 void StudioWindow::ShowArea() {
-    const CellArea area = ScreenPanel->Layout().area;
+    const CellArea area = !opened_                 ? ScreenPanel->Layout().area
+                          : shown_ && shown_->area ? shown_->area->cells
+                                                   : CellArea{};
     Canvas->SetArea(area.Whole() ? std::nullopt : std::optional<CellArea>(area));
 }
 
 void StudioWindow::Rerun() {
+    // An opened logo is drawn again in the palette, its edits kept.
+    if (opened_ && shown_) {
+        auto result = std::make_shared<RoadResult>(*shown_);
+        RedrawOpenedLogo(*result, opened_->logo, Choices().palette);
+        shown_ = result;
+        ShowCharset();
+        Relayout();
+        return;
+    }
     if (source_.Empty() || runner_ == nullptr)
         return;
     requested_ = Choices();
@@ -922,16 +976,12 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     redoTimer_->stop();
     RedoLabel->hide();
     RedoProgress->hide();
-    if (!OwnButton->isChecked()) {
+    if (!OwnButton->isChecked() || opened_) {
         RegisterRows[0]->SetChosen(result->registers.background);
         RegisterRows[1]->SetChosen(result->registers.multicolor1);
         RegisterRows[2]->SetChosen(result->registers.multicolor2);
     }
-    // The logo shown answers the latest change: its palette is the panel's. On an area (or at
-    // chosen codes) every code shows, the font's marked as kept.
-    Charset->SetImage(&shown_->image, &shown_->output,
-                      Choices().palette[static_cast<std::size_t>(result->registers.background)],
-                      shown_->area ? shown_->area->fontCodes : 0, shown_->area.has_value());
+    ShowCharset();
     if (!sameCells)
         MarkChar(-1);
     else
@@ -941,6 +991,14 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     UpdateStatus();
     UpdateSaveActions();
     emit OutputShown();
+}
+
+void StudioWindow::ShowCharset() {
+    // The logo shown answers the latest change: its palette is the panel's. On an area (or at
+    // chosen codes) every code shows, the font's marked as kept.
+    Charset->SetImage(&shown_->image, &shown_->output,
+                      Choices().palette[static_cast<std::size_t>(shown_->registers.background)],
+                      shown_->area ? shown_->area->fontCodes : 0, shown_->area.has_value());
 }
 
 void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
@@ -1047,6 +1105,10 @@ void StudioWindow::Relayout(std::optional<QPoint> anchor) {
 }
 
 void StudioWindow::UpdateStatus() {
+    if (opened_ && shown_) {
+        ShowOpenedStatus();
+        return;
+    }
     FileStatus->setText(pictureFile_.isEmpty()
                             ? (source_.Empty() ? QStringLiteral("No picture")
                                                : QStringLiteral("Input picture of the main window"))
@@ -1087,6 +1149,34 @@ void StudioWindow::UpdateStatus() {
         FiguresText(figures_.difference, figures_.workDifference, "Difference", 2));
     StructureStatus->setText(
         FiguresText(figures_.structure, figures_.workStructure, "Structure", 4));
+}
+
+void StudioWindow::ShowOpenedStatus() {
+    const C64CharImage& image = shown_->image;
+    FileStatus->setText(QStringLiteral("%1 - opened logo, no picture to convert")
+                            .arg(QFileInfo(opened_->fileName).fileName()));
+    FileStatus->setToolTip(opened_->fileName);
+    const CellArea area = shown_->area ? shown_->area->cells : CellArea{};
+    CharsetStatus->setText(area.Whole()
+                               ? QStringLiteral("Charset: %1 / 256").arg(image.GetCharCount())
+                               : QStringLiteral("Charset: %1 / 256 - area %2, %3, %4 x %5")
+                                     .arg(image.GetCharCount())
+                                     .arg(area.x)
+                                     .arg(area.y)
+                                     .arg(area.w)
+                                     .arg(area.h));
+    ModesStatus->setText(QStringLiteral("Hires: %1 - multicolour: %2")
+                             .arg(image.GetHiresCount())
+                             .arg(image.GetMultiCount()));
+    // The edits are measured against the logo as it was opened.
+    const auto figure = [](const std::optional<double>& value, const char* name, int decimals) {
+        return value ? QStringLiteral("%1 from the logo as opened: %2")
+                           .arg(QLatin1String(name))
+                           .arg(*value, 0, 'f', decimals)
+                     : QStringLiteral("%1: no picture").arg(QLatin1String(name));
+    };
+    FiguresStatus->setText(figure(figures_.difference, "Difference", 2));
+    StructureStatus->setText(figure(figures_.structure, "Structure", 4));
 }
 
 void StudioWindow::UpdateSaveActions() {
@@ -1198,9 +1288,10 @@ bool StudioWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
                             type == QEvent::MouseButtonRelease;
-    // In edit mode the left button paints, also at the edges of the area.
+    // In edit mode the left button paints, also at the edges of the area. An opened logo's
+    // area is its map's, not the screen group's.
     const bool editing = Edits != nullptr && Edits->EditAction->isChecked();
-    if (watched == Canvas && mouseEvent && !editing &&
+    if (watched == Canvas && mouseEvent && !editing && !opened_ &&
         AreaMouse(static_cast<QMouseEvent*>(event), type))
         return true;
     if (watched == Canvas && mouseEvent && source_.picture && OriginalButton->isChecked()) {

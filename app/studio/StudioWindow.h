@@ -39,6 +39,7 @@ namespace mosaikon {
 class CharsetView;
 class LayoutPanel;
 class StudioEdits;
+class StudioOpenLogo;
 class SwatchRow;
 class ViewCanvas;
 
@@ -164,6 +165,13 @@ public:
     // Sets the panel to the state and shows its logo: the one kept, or a new run's.
     void ApplyState(const PanelState& state);
 
+    // "Open logo..." (StudioOpenLogo): a logo read from a file shown in place of a run's
+    // output, with no picture; a smaller CharPad map's area (else the whole screen) is its
+    // area. Opening a picture or a project ends it.
+    StudioOpenLogo* Logos = nullptr;
+    void ShowOpenedLogo(const QString& fileName, const C64CharImage& logo, const CellArea& area);
+    bool ShowsOpenedLogo() const { return opened_.has_value(); }
+
     // Shows the input picture in place of the output picture while on.
     void SetBefore(bool on);
     bool Before() const { return before_; }
@@ -200,6 +208,8 @@ private:
     // when not given) staying there.
     void Relayout(std::optional<QPoint> anchor = std::nullopt);
     void UpdateStatus();
+    void ShowOpenedStatus();
+    void ShowCharset();
     void UpdateSaveActions();
     void ShowHover(std::optional<ViewHit> hit);
     void MarkChar(int charCode);
@@ -256,6 +266,12 @@ private:
     // Handles the mouse on the view for the area; true when the event was the area's.
     bool AreaMouse(QMouseEvent* mouse, QEvent::Type type);
     std::optional<ViewHit> lastHover_;
+    // The logo opened from a file, as it was opened, while the studio shows it.
+    struct OpenedLogo {
+        QString fileName;
+        C64CharImage logo;
+    };
+    std::optional<OpenedLogo> opened_;
 };
 
 // Opens a studio for the main window's state (its input picture and choices), or brings the

@@ -3,9 +3,9 @@
 #include "cli/Converter.h"
 
 #include "CliTestSupport.h"
-#include "charimage/BmpFile.h"
-#include "charimage/Exports.h"
 #include "charimage/RegisterSearch.h"
+#include "formats/BmpFile.h"
+#include "formats/Exports.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"

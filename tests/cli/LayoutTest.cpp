@@ -1,7 +1,7 @@
 // The converter's options for a logo in part of the screen and at chosen codes: what they
 // turn into, what is refused (and then nothing is written), and the files of such a logo.
-#include "charimage/LogoFile.h"
 #include "cli/CliOptions.h"
+#include "formats/LogoFile.h"
 #include "palette/PaletteModel.h"
 
 #include "CliTestSupport.h"

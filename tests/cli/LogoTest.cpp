@@ -4,8 +4,8 @@
 #include "cli/Converter.h"
 
 #include "CliTestSupport.h"
-#include "charimage/LogoFile.h"
-#include "charimage/ToolchainExports.h"
+#include "formats/LogoFile.h"
+#include "formats/ToolchainExports.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +87,57 @@ TEST(Logo, EveryOutputFromTheCharPadProjectIsTheOnePictureRunWrites) {
         ASSERT_EQ(run.code, kExitOk) << run.err;
         EXPECT_EQ(run.err, "");
         ExpectTheSameOutputs(dir.path() / "logo", dir.path() / "picture");
+    }
+}
+
+// A CharPad project of an area (its map smaller than the screen), read back with --logo: the
+// area exports write the same map again, the report names the area, and the data file holds
+// the map at the top left with the fill around it.
+TEST(Logo, SmallerMapIsAnAreaWhoseExportsWriteTheSameMap) {
+    ScratchDir dir;
+    for (const char* folder : {"picture", "logo"})
+        std::filesystem::create_directory(dir.path() / folder);
+    const auto outputs = [](const std::filesystem::path& folder) {
+        return std::vector<std::string>{"--ctm", (folder / "logo.ctm").string(),
+                                        "--raw", (folder / "raw").string(),
+                                        "--prg", (folder / "logo.prg").string()};
+    };
+    RunResult run =
+        RunInProcess(With({"-q", "--area", "5,3,21,7", "--max-chars", "96"},
+                          With(outputs(dir.path() / "picture"), {Photo("coffee.png")})));
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    run = RunInProcess(With({"--logo", dir / "picture/logo.ctm"}, outputs(dir.path() / "logo")));
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_EQ(run.out.rfind("Area: 0, 0, 21 x 7 cells\n", 0), 0u) << run.out;
+    for (const char* name : {"logo.ctm", "raw-screen.bin", "raw-colour.bin"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = ReadBytes(dir.path() / "logo" / name);
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_TRUE(bytes == ReadBytes(dir.path() / "picture" / name));
+    }
+    EXPECT_EQ(ReadBytes(dir.path() / "logo/raw-screen.bin").size(), 21u * 7u);
+
+    // The data file: the area's cells at the top left, each of the others the fill.
+    const auto screen = ReadBytes(dir.path() / "picture/raw-screen.bin");
+    const auto colours = ReadBytes(dir.path() / "picture/raw-colour.bin");
+    LogoReadResult read = LoadLogoFile(dir / "logo/logo.prg");
+    ASSERT_TRUE(read.image) << read.error;
+    EXPECT_TRUE(read.area.Whole());
+    const C64CharImage& image = *read.image;
+    const int fill = image.ScreenCodes[kCellCount - 1];
+    EXPECT_EQ(image.Charset[static_cast<std::size_t>(fill)], (std::array<std::uint8_t, 8>{}));
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        const int row = cell / kScreenColumns;
+        const int column = cell % kScreenColumns;
+        const auto at = static_cast<std::size_t>(cell);
+        if (row < 7 && column < 21) {
+            const auto i = static_cast<std::size_t>(row * 21 + column);
+            ASSERT_EQ(image.ScreenCodes[at], screen[i]) << cell;
+            ASSERT_EQ(image.ColorRam[at], colours[i]) << cell;
+        } else {
+            ASSERT_EQ(image.ScreenCodes[at], fill) << cell;
+            ASSERT_EQ(image.ColorRam[at], 0) << cell;
+        }
     }
 }
 

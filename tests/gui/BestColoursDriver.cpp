@@ -6,12 +6,12 @@
 #include "app/AppWindows.h"
 #include "app/BestColours.h"
 #include "app/Main.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Fonts.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
 #include "load/LoadForm.h"
+#include "palette/PicturePane.h"
+#include "widgets/Application.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Fonts.h"
+#include "widgets/RadioGroup.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -4,13 +4,13 @@
 #include "GuiTestSupport.h"
 
 #include "app/BestColours.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/TrackBar.h"
 #include "charimage/RegisterSearch.h"
 #include "load/LoadForm.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/TrackBar.h"
 
 #include <QAction>
 #include <QApplication>

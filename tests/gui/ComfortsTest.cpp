@@ -5,14 +5,14 @@
 #include "GuiTestSupport.h"
 
 #include "app/ExportCommands.h"
-#include "app/Settings.h"
 #include "app/ViewWindow.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/StringGrid.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "tests/support/NoPermissionOverride.h"
+#include "widgets/Settings.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

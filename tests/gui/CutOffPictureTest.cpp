@@ -5,12 +5,12 @@
 #include "RealDialogs.h"
 
 #include "app/studio/StudioWindow.h"
-#include "app/widgets/Bevel.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/UpDown.h"
 #include "load/ImageKit.h"
 #include "load/LoadForm.h"
+#include "palette/PicturePane.h"
+#include "widgets/Bevel.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/UpDown.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -7,18 +7,18 @@
 #include "app/ExportCommands.h"
 #include "app/LogoCommands.h"
 #include "app/QualityTools.h"
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
-#include "charimage/Exports.h"
-#include "charimage/LogoFile.h"
-#include "charimage/ToolchainExports.h"
+#include "formats/Exports.h"
+#include "formats/LogoFile.h"
+#include "formats/ToolchainExports.h"
 #include "load/LoadForm.h"
 #include "load/PngFile.h"
+#include "palette/PicturePane.h"
+#include "widgets/ColorLists.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/TrackBar.h"
 
-#include "app/widgets/StatusBar.h"
+#include "widgets/StatusBar.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The window tests run headless: without a platform chosen, the offscreen one is used.
 #include "GuiTestSupport.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/Fonts.h"
+#include "widgets/Application.h"
+#include "widgets/Fonts.h"
 
 #include <QApplication>
 

@@ -4,9 +4,9 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
-#include "app/Settings.h"
-#include "app/widgets/Dialogs.h"
 #include "load/LoadForm.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Settings.h"
 
 #include <QPushButton>
 

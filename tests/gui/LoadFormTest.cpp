@@ -2,11 +2,11 @@
 // offsets by edits, arrows and dragging, and a file that will not load.
 #include "GuiTestSupport.h"
 
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/UpDown.h"
 #include "load/InputPicture.h"
 #include "load/LoadForm.h"
+#include "palette/PicturePane.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/UpDown.h"
 
 #include <QApplication>
 #include <QCheckBox>

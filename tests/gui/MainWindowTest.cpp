@@ -3,16 +3,16 @@
 #include "GuiTestSupport.h"
 
 #include "about/About.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/StringGrid.h"
-#include "app/widgets/TrackBar.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
+#include "widgets/Application.h"
+#include "widgets/ColorLists.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheTablesPutThem) {
 }
 
 TEST_F(MainWindowTest, StartsInTheDocumentedState) {
-    for (PictureBox* pane : {form1->Image1, form1->Image2, form1->Image3}) {
+    for (PicturePane* pane : {form1->Image1, form1->Image2, form1->Image3}) {
         EXPECT_EQ(pane->Bitmap(), Picture(320, 200, 0xFFFFFFu)) << "blank 320 x 200";
     }
     EXPECT_EQ(form1->Label5->text(), "256");

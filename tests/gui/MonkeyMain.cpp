@@ -4,7 +4,7 @@
 // status is 0 when nothing broke, 1 on a fault, 2 on a usage error.
 #include "Monkey.h"
 
-#include "app/widgets/Application.h"
+#include "widgets/Application.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,12 +3,12 @@
 #include "GuiTestSupport.h"
 
 #include "Typing.h"
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/StringGrid.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
+#include "widgets/ColorLists.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "RealBoxes.h"
 
 #include "about/About.h"
-#include "app/widgets/TrackBar.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
+#include "widgets/TrackBar.h"
 
 #include <QKeySequence>
 #include <QPushButton>

@@ -4,14 +4,14 @@
 
 #include "app/QualityTools.h"
 #include "app/ViewWindow.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/TrackBar.h"
 #include "charimage/CharsetCluster.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
+#include "widgets/StatusBar.h"
+#include "widgets/TrackBar.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,15 +5,15 @@
 #include "RealBoxes.h"
 
 #include "Typing.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StringGrid.h"
-#include "app/widgets/TrackBar.h"
-#include "app/widgets/UpDown.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
 #include "palette/PaletteModel.h"
 #include "tests/support/NoPermissionOverride.h"
+#include "widgets/PictureBox.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TrackBar.h"
+#include "widgets/UpDown.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,13 +10,13 @@
 #include "app/LogoCommands.h"
 #include "app/StartRequest.h"
 #include "app/studio/StudioWindow.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/StatusBar.h"
-#include "charimage/Exports.h"
-#include "charimage/ToolchainExports.h"
+#include "formats/Exports.h"
+#include "formats/ToolchainExports.h"
 #include "load/LoadForm.h"
 #include "load/PngFile.h"
 #include "palette/PaletteForm.h"
+#include "palette/PicturePane.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -6,12 +6,12 @@
 #include "about/About.h"
 #include "app/AppWindows.h"
 #include "app/Main.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/Fonts.h"
-#include "app/widgets/RadioGroup.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
+#include "widgets/Application.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Fonts.h"
+#include "widgets/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -3,8 +3,8 @@
 // caller just before starting the process) to the main window's first paint, then quits.
 #include "app/AppWindows.h"
 #include "app/Main.h"
-#include "app/widgets/Application.h"
-#include "app/widgets/Fonts.h"
+#include "widgets/Application.h"
+#include "widgets/Fonts.h"
 
 #include <QEvent>
 #include <QFile>

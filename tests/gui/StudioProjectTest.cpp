@@ -3,10 +3,10 @@
 // byte (also moved to another folder), the converter's --project writes the same file, every
 // change of the panel is undone and redone by its keys back to the very same logo, and a
 // project that cannot be used is told and changes nothing.
-#include "EditPoints.h"
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "StudioPoints.h"
 #include "Typing.h"
 #include "app/StartRequest.h"
 #include "app/studio/CharsetView.h"

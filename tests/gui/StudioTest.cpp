@@ -1,11 +1,11 @@
 // The studio driven through its real widgets: a change shows the new logo without any button,
 // a run overtaken by a newer change never shows, its saves write the converter's files for the
 // same options, and it starts from (and leaves alone) the main window.
-#include "EditPoints.h"
 #include "GuiTestSupport.h"
 #include "Hover.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "StudioPoints.h"
 #include "Typing.h"
 #include "WindowInput.h"
 
@@ -17,13 +17,13 @@
 #include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "app/studio/ViewKeys.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
 #include "charimage/CellInfo.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
+#include "widgets/RadioGroup.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -150,10 +150,12 @@ protected:
         ASSERT_TRUE(studio->Edits->EditAction->isChecked());
     }
 
-    // Waits until the studio shows the output of its latest change, with its figures.
+    // Waits until the studio shows the output of its latest change, with its figures. The
+    // limit only guards against a hang: a best logo under the sanitizers on a loaded machine
+    // takes more than a minute.
     void Settle() {
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 60000));
+            [this] { return !studio->Stale() && !studio->Busy() && studio->Shown(); }, 240000));
     }
 
     // The converter's files for the same options.
@@ -1120,21 +1122,6 @@ TEST_F(StudioTest, OpenedFromTheMainWindowItStartsThereAndLeavesItAlone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form1));
     QTest::keyClick(form1, Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(form1->findChildren<StudioWindow*>().size(), 1);
-}
-
-// The cells whose pixels differ between two output pictures.
-std::set<int> ChangedCells(const Picture& a, const Picture& b) {
-    std::set<int> cells;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            if (a.ScanLine(y)[x] != b.ScanLine(y)[x])
-                cells.insert(CellAtPixel(x, y));
-    return cells;
-}
-
-std::array<std::uint8_t, kPrgFileSize> PrgOf(const C64CharImage& image) {
-    C64CharImage copy = image;
-    return copy.BuildPrgImage();
 }
 
 TEST_F(StudioTest, EditModePaintsAPixelTheSharedCharacterAndRefusesWhenTheBudgetIsFull) {

@@ -3,13 +3,13 @@
 #include "GuiTestSupport.h"
 
 #include "about/About.h"
-#include "app/widgets/Bevel.h"
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/StringGrid.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteForm.h"
+#include "widgets/Bevel.h"
+#include "widgets/ColorLists.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/StringGrid.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #include "Hover.h"
 
 #include "app/ViewWindow.h"
-#include "app/widgets/PictureBox.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +118,7 @@ TEST_F(ViewWindowTest, OpensFromTheOutputMenuAndByDoubleClickWithoutMovingTheMai
     view->close();
 
     const struct {
-        PictureBox* pane;
+        PicturePane* pane;
         ViewWindow::Shown shown;
     } panes[] = {{form1->Image1, ViewWindow::kInput},
                  {form1->Image2, ViewWindow::kWork},

@@ -1,14 +1,14 @@
 // The widget layer under the windows: number texts, file-dialog filters, radio groups,
 // up-down controls, swatches, the string grid, the status bar and the program's own pictures.
 #include "Typing.h"
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/Dialogs.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/ResourceImages.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/StringGrid.h"
-#include "app/widgets/TextConversion.h"
-#include "app/widgets/UpDown.h"
+#include "load/ResourceImages.h"
+#include "widgets/ColorLists.h"
+#include "widgets/Dialogs.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/StringGrid.h"
+#include "widgets/TextConversion.h"
+#include "widgets/UpDown.h"
 
 #include <QApplication>
 #include <QLabel>

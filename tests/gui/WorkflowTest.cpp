@@ -2,15 +2,15 @@
 // frame around every handler, the status texts, and the files Save PRG and Save BMP write.
 #include "GuiTestSupport.h"
 
-#include "app/widgets/ColorLists.h"
-#include "app/widgets/PictureBox.h"
-#include "app/widgets/RadioGroup.h"
-#include "app/widgets/StatusBar.h"
-#include "app/widgets/TrackBar.h"
 #include "charimage/CellConversion.h"
 #include "load/InputPicture.h"
 #include "load/LoadForm.h"
 #include "palette/PaletteModel.h"
+#include "palette/PicturePane.h"
+#include "widgets/ColorLists.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+#include "widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // missing, a folder, unreadable or too large to be read; no decoder knows it; a decoder knows
 // it and it ends before its picture data; its picture is larger than the kit reads. The
 // whole-picture load and the load that draws a JPEG while it decodes tell the same.
-#include "charimage/FileFailure.h"
+#include "files/FileFailure.h"
 #include "load/ImageKit.h"
 #include "load/InputPicture.h"
 #include "tests/load/KitTestSupport.h"

@@ -1,4 +1,4 @@
-#include "charimage/FileFailure.h"
+#include "files/FileFailure.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"
 

@@ -3,7 +3,7 @@
 // again beside it, and the steps of the history are named after the choice they change.
 #include "project/Project.h"
 
-#include "charimage/FileFailure.h"
+#include "files/FileFailure.h"
 #include "palette/PaletteModel.h"
 
 #include <gtest/gtest.h>

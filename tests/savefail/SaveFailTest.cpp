@@ -11,10 +11,10 @@
 // written, and the links stay; a file the user may not write is refused and kept, for root
 // when it has no write bit at all, for an unprivileged user (root becoming "nobody" in a
 // child process) by the system's own check; a hard-linked name becomes a file of its own.
-#include "charimage/BmpFile.h"
 #include "charimage/C64CharImage.h"
-#include "charimage/Exports.h"
-#include "charimage/FileFailure.h"
+#include "files/FileFailure.h"
+#include "formats/BmpFile.h"
+#include "formats/Exports.h"
 #include "load/PngFile.h"
 #include "palette/PaletteFile.h"
 #include "palette/PaletteModel.h"

@@ -8,10 +8,10 @@
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/RealBoxes.h"
 
-#include "app/widgets/Application.h"
-#include "app/widgets/StatusBar.h"
 #include "palette/PaletteForm.h"
 #include "tests/savefail/SaveFailSupport.h"
+#include "widgets/Application.h"
+#include "widgets/StatusBar.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 // nothing; Save BMP over a read-only file shows the save's failure message and keeps it.
 #include "tests/gui/GuiTestSupport.h"
 
-#include "app/widgets/StatusBar.h"
 #include "tests/savefail/SaveFailSupport.h"
+#include "widgets/StatusBar.h"
 
 #include <QApplication>
 #include <QMessageBox>
