@@ -1364,6 +1364,72 @@ TEST_F(StudioTest, InEditModeADoubleClickOpensTheCharacterEnlargedForItsPixels) 
     EXPECT_FALSE(editor->isVisible());
 }
 
+// The cells an edit of a shared character changes flash once: marked at the edit, the marks
+// gone (or, with "Show locks", the locked cells marked again) soon after, and not back.
+TEST_F(StudioTest, TheCellsOfASharedCharactersEditFlashOnce) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    StudioEdits& edits = *studio->Edits;
+    ViewCanvas* canvas = studio->Canvas;
+    const auto marked = [canvas] {
+        return std::set<int>(canvas->MarkedCells().begin(), canvas->MarkedCells().end());
+    };
+    ASSERT_TRUE(marked().empty());
+
+    // Shift paints the shared character: its changed cells flash, then no mark is left.
+    const C64CharImage before = studio->Shown()->image;
+    const auto shared = SharedPixel(before);
+    ASSERT_GE(shared[0], 0);
+    const std::vector<int> users = CellsWithChar(
+        before, before.ScreenCodes[static_cast<std::size_t>(CellAtPixel(shared[0], shared[1]))]);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, shared[0], shared[1]));
+    const std::set<int> flash = marked(); // before any event: the flash's timer waits
+    ASSERT_GT(users.size(), 1u);
+    EXPECT_EQ(flash, std::set<int>(users.begin(), users.end()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked().empty(); }, 10000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !marked().empty(); }, 800));
+
+    // With the locks shown, a pixel of a shared character set in the enlarged character
+    // flashes its cells, and then the locked cells are marked again.
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.LocksAction), Qt::LeftButton);
+    ASSERT_TRUE(edits.LocksAction->isChecked());
+    std::set<int> locked;
+    for (const LockedCell& lock : *edits.Locks())
+        locked.insert(lock.cell);
+    EXPECT_EQ(marked(), locked);
+    const C64CharImage painted = studio->Shown()->image;
+    int code = -1;
+    for (int k = 0; k < painted.CharCount && code < 0; ++k) {
+        const std::vector<int> cells = CellsWithChar(painted, k);
+        if (cells.size() > 1 && !locked.count(cells.front()) && painted.Charset[k][0] != 0xFF &&
+            painted.ColorRam[static_cast<std::size_t>(cells.front())] < 8 &&
+            PaintColourCode(painted, cells.front(), PaintColour::Own) !=
+                PaintColourCode(painted, cells.front(), PaintColour::Background))
+            code = k;
+    }
+    ASSERT_GE(code, 0);
+    int px = 0;
+    while (painted.Charset[static_cast<std::size_t>(code)][0] & (0x80 >> px))
+        ++px;
+    QTest::mouseDClick(studio->Charset, Qt::LeftButton, Qt::NoModifier,
+                       studio->Charset->TileRect(code).center());
+    CharEditor* editor = edits.Editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QTest::mouseClick(edits.ColourButtons[3], Qt::LeftButton); // the own colour
+    const std::vector<int> sharing = CellsWithChar(painted, code);
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, editor->PixelCentre(px, 0));
+    EXPECT_EQ(marked(), std::set<int>(sharing.begin(), sharing.end()));
+    EXPECT_NE(studio->Shown()->image.Charset[static_cast<std::size_t>(code)],
+              painted.Charset[static_cast<std::size_t>(code)]);
+    std::set<int> lockedNow;
+    for (const LockedCell& lock : *edits.Locks())
+        lockedNow.insert(lock.cell);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked() == lockedNow; }, 10000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return marked() != lockedNow; }, 800));
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
 TEST_F(StudioTest, InEditModeADragPaintsALineWithoutGaps) {
     ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
     QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
