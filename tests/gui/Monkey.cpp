@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
@@ -74,6 +75,10 @@ namespace {
 
 // Events between two reports of how far a run has come.
 constexpr long long kProgressEvents = 10000;
+// How often a walk through the studio's history looks whether the run it waits for is done.
+constexpr int kWalkWaitMilliseconds = 10;
+// The most steps a walk takes back.
+constexpr int kWalkSteps = 12;
 
 // ---- The workflow states --------------------------------------------------------------------
 
@@ -312,7 +317,11 @@ private:
     QString CheckJustSaved();
     QString CheckBoxCloses();
     QString CheckEdits(const StudioWindow& studio);
-    QString CheckUndoRoundTrip(StudioWindow& studio);
+    // A walk back through the studio's history and forward again, one step an event, the
+    // runs the steps ask for waited for in between.
+    void StartHistoryWalk(StudioWindow& studio);
+    bool HistoryWalkWaits();
+    void WalkHistory();
 
     // The studio's edit mode, acted on on purpose: false when nothing fitting could be done.
     bool ActOnStudio(StudioWindow& studio);
@@ -362,6 +371,18 @@ private:
 
     long long events_ = 0;
     int depth_ = 0;
+    // The walk through a studio's history going on: the steps it takes back, the Undo and
+    // Redo clicked so far, the program files of the points it came to (the first the one it
+    // started from), the history's index then and whether Redo was there.
+    struct HistoryWalk {
+        QPointer<StudioWindow> studio;
+        int steps = 0;
+        int clicks = 0;
+        std::vector<QByteArray> points;
+        int index = 0;
+        bool redoable = false;
+    };
+    std::optional<HistoryWalk> walk_;
     bool stopping_ = false;
     bool savedSomething_ = false;
     // The file a save should just have written, what it is, and the file type chosen.
@@ -372,6 +393,7 @@ private:
     C64CharImage justSavedImage_;
     // A project saved: the studio's choices and picture then.
     RoadChoices justSavedChoices_;
+    std::shared_ptr<const EditableLogo> justSavedEdited_; // the logo edited by hand, if any
     QString justSavedPicture_;
     int closeAttempts_ = 0;
     QPointer<QWidget> boxOnTop_; // the message box on top, and for how many events in a row
@@ -486,8 +508,7 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
                 studio && studio->Shown() ? studio->Shown()->image : *windows_->Form1->CharImage;
             if (studio) {
                 justSavedChoices_ = studio->Choices();
-                // A project of version 1 holds no edits: the cells locked by hand stay out.
-                justSavedChoices_.locks = nullptr;
+                justSavedEdited_ = studio->History()->CurrentPoint().edited;
                 justSavedPicture_ = studio->PictureFile();
             }
         }
@@ -680,6 +701,8 @@ void Monkey::Step() {
         if (outOfEvents || outOfTime)
             stopping_ = true;
     }
+    if (stopping_)
+        walk_.reset();
     if (stopping_) {
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
             CloseTop();
@@ -693,6 +716,12 @@ void Monkey::Step() {
         }
         return;
     }
+    // A walk through the history waits for the run a step asked for, as a user waits to
+    // see the logo before the next step.
+    if (HistoryWalkWaits()) {
+        QTimer::singleShot(kWalkWaitMilliseconds, this, [this] { Step(); });
+        return;
+    }
     // The next event is already on its way when this one opens a modal dialog: it then runs
     // inside the dialog's loop, as a user's next click would.
     QTimer::singleShot(0, this, [this] { Step(); });
@@ -704,7 +733,10 @@ void Monkey::Step() {
         std::fflush(stdout);
     }
     ++depth_;
-    Act();
+    if (walk_)
+        WalkHistory();
+    else
+        Act();
     --depth_;
     if (const QString fault = CheckInvariants(); !fault.isEmpty())
         Fail(fault);
@@ -1354,62 +1386,140 @@ bool Monkey::ActOnStudio(StudioWindow& studio) {
         return UndoBurst(studio);
     if (roll < 95)
         return ChangePanel(studio);
-    // A run clears the edits' steps: a few strokes first when there are none.
+    // A history with no steps gets a few strokes first.
     QPointer<StudioWindow> guard = &studio;
-    for (int i = 0; i < 4 && guard && edits.UndoCount() == 0 && !studio.Stale(); ++i)
+    for (int i = 0; i < 4 && guard && guard->History()->Stack()->index() == 0 && !studio.Stale();
+         ++i)
         PaintStroke(studio, true);
     if (guard && !QApplication::activeModalWidget())
-        if (const QString fault = CheckUndoRoundTrip(studio); !fault.isEmpty())
-            Fail(fault);
+        StartHistoryWalk(studio);
     return true;
 }
 
-// Every edit undone, then every one done again: each step comes back to the very program
-// file it left, and the last to the one before the round trip.
-QString Monkey::CheckUndoRoundTrip(StudioWindow& studio) {
+// Where the studio's logo came from, for a fault's message.
+QString WhatStudioShows(const StudioWindow& studio) {
+    const RoadChoices choices = studio.Choices();
+    const KeptLogo* kept = studio.History()->Find(choices);
+    const QUndoStack* stack = studio.History()->Stack();
+    return QStringLiteral(" (%1; the history at %2 of %3, \"%4\", its limit %5%6)")
+        .arg(studio.ShowsEdited()                           ? "edited"
+             : kept && kept->result.get() == studio.Shown() ? "the logo kept"
+             : kept                                         ? "another logo than the one kept"
+                                                            : "no logo kept")
+        .arg(stack->index())
+        .arg(stack->count())
+        .arg(stack->undoText())
+        .arg(studio.History()->Current().choices.maxChars)
+        .arg(studio.History()->CurrentPoint().edited ? ", edited" : "");
+}
+
+QByteArray ShownPrg(const StudioWindow& studio) {
+    C64CharImage image = studio.Shown()->image;
+    return FromBytes(image.BuildPrgImage());
+}
+
+// Some steps of the history undone, then all of them done again: each step comes back to the
+// very program file of its point, whether it was an edit or a choice of the panel (a logo
+// kept, or made again by the road), and the last to the one the walk started from.
+void Monkey::StartHistoryWalk(StudioWindow& studio) {
     StudioEdits& edits = *studio.Edits;
-    const int count = edits.UndoCount();
+    const int index = studio.History()->Stack()->index();
     QWidget* undo = edits.Bar->widgetForAction(edits.UndoAction);
     QWidget* redo = edits.Bar->widgetForAction(edits.RedoAction);
     const char* why =
-        count == 0                                                               ? "no edit"
+        index == 0                                                               ? "no step"
         : studio.Stale() || studio.Busy() || !studio.Shown()                     ? "a run"
+        : studio.RedoLabel->isVisible()                                          ? "no logo"
         : QApplication::activePopupWidget() || QApplication::activeModalWidget() ? "a popup"
         : !InSight(undo, undo->rect().center()) || !InSight(redo, redo->rect().center())
             ? "no button"
             : nullptr;
     if (why) {
-        ++tally_[QStringLiteral("edit round trips left out: ") + QString::fromLatin1(why)];
-        return {};
+        ++tally_[QStringLiteral("history walks left out: ") + QString::fromLatin1(why)];
+        return;
     }
-    Log(QStringLiteral("studio: undoes its %1 edits and does them again").arg(count));
-    ++tally_[QStringLiteral("edit round trips")];
-    const auto prg = [&studio] {
-        C64CharImage image = studio.Shown()->image;
-        return FromBytes(image.BuildPrgImage());
-    };
-    const bool redoable = edits.RedoAction->isEnabled();
-    std::vector<QByteArray> states{prg()};
-    for (int i = 0; i < count; ++i) {
-        Click(undo, undo->rect().center(), Qt::LeftButton);
-        if (studio.Stale() || !studio.Shown())
-            return QStringLiteral("undoing an edit ran the road");
-        states.push_back(prg());
+    walk_ = HistoryWalk{.studio = &studio,
+                        .steps = std::min(index, 1 + static_cast<int>(Next(kWalkSteps))),
+                        .clicks = 0,
+                        .points = {ShownPrg(studio)},
+                        .index = index,
+                        .redoable = edits.RedoAction->isEnabled()};
+    Log(QStringLiteral("studio: walks %1 of its %2 steps back and forth")
+            .arg(walk_->steps)
+            .arg(index));
+    ++tally_[QStringLiteral("history walks")];
+    WalkHistory();
+}
+
+bool Monkey::HistoryWalkWaits() {
+    if (!walk_)
+        return false;
+    if (!walk_->studio) {
+        walk_.reset();
+        return false;
     }
-    if (edits.UndoCount() != 0 || edits.UndoAction->isEnabled())
-        return QStringLiteral("%1 edits undone, %2 left to undo").arg(count).arg(edits.UndoCount());
-    for (int i = count - 1; i >= 0; --i) {
-        Click(redo, redo->rect().center(), Qt::LeftButton);
-        if (studio.Stale() || !studio.Shown())
-            return QStringLiteral("redoing an edit ran the road");
-        if (prg() != states[static_cast<std::size_t>(i)])
-            return QStringLiteral("edit %1 of %2 done again gives another program file")
-                .arg(count - i)
-                .arg(count);
+    return !QApplication::activeModalWidget() && (walk_->studio->Stale() || walk_->studio->Busy());
+}
+
+void Monkey::WalkHistory() {
+    HistoryWalk& walk = *walk_;
+    StudioWindow* studio = walk.studio;
+    // A message, a run that made no logo or a closed studio end the walk: the next events
+    // deal with them.
+    if (!studio || QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
+        !studio->Shown() || studio->RedoLabel->isVisible()) {
+        ++tally_[QStringLiteral("history walks cut short")];
+        walk_.reset();
+        Act();
+        return;
     }
-    if (edits.UndoCount() != count || edits.RedoAction->isEnabled() != redoable)
-        return QStringLiteral("%1 edits done again, %2 to undo").arg(count).arg(edits.UndoCount());
-    return {};
+    ++result_.studioEvents;
+    if (studio->Edits->EditAction->isChecked())
+        ++result_.editEvents;
+    // The point the last click came to.
+    const int index = studio->History()->Stack()->index();
+    if (walk.clicks > 0 && walk.clicks <= walk.steps) {
+        if (index != walk.index - walk.clicks)
+            return Fail(QStringLiteral("%1 steps undone, the history stands at %2 of %3")
+                            .arg(walk.clicks)
+                            .arg(index)
+                            .arg(walk.index));
+        walk.points.push_back(ShownPrg(*studio));
+    } else if (walk.clicks > walk.steps) {
+        const int again = walk.clicks - walk.steps;
+        if (index != walk.index - walk.steps + again)
+            return Fail(QStringLiteral("%1 of %2 steps done again, the history stands at %3 of %4")
+                            .arg(again)
+                            .arg(walk.steps)
+                            .arg(index)
+                            .arg(walk.index));
+        if (ShownPrg(*studio) != walk.points[static_cast<std::size_t>(walk.steps - again)])
+            return Fail(QStringLiteral("step %1 of %2 done again gives another program file (%3)")
+                            .arg(again)
+                            .arg(walk.steps)
+                            .arg(studio->History()->Stack()->text(index - 1)));
+    }
+    if (walk.clicks == 2 * walk.steps) {
+        if (studio->Edits->RedoAction->isEnabled() != walk.redoable)
+            return Fail(QStringLiteral("after a walk through the history Redo is %1")
+                            .arg(walk.redoable ? "gone" : "there"));
+        ++tally_[QStringLiteral("history walks done")];
+        walk_.reset();
+        Act();
+        return;
+    }
+    StudioEdits& edits = *studio->Edits;
+    QAction* action = walk.clicks < walk.steps ? edits.UndoAction : edits.RedoAction;
+    QWidget* button = edits.Bar->widgetForAction(action);
+    if (!InSight(button, button->rect().center()) || !action->isEnabled()) {
+        ++tally_[QStringLiteral("history walks cut short")];
+        walk_.reset();
+        Act();
+        return;
+    }
+    Log(QStringLiteral("studio: %1 (walk)").arg(action->text()));
+    ++walk.clicks;
+    Click(button, button->rect().center(), Qt::LeftButton);
 }
 
 // The logo shown is the edit engine's, and the cells it locked are in it as they were locked.
@@ -1530,6 +1640,17 @@ QString Monkey::CheckJustSaved() {
                 .arg(path, QString::fromStdString(read.error));
         if (!SameChoices(read.project->choices, justSavedChoices_))
             return QStringLiteral("%1 does not hold the studio's choices").arg(path);
+        // And the logo edited by hand where the history stood at one, byte for byte.
+        if (read.project->edited.has_value() != (justSavedEdited_ != nullptr))
+            return QStringLiteral("%1 %2 the logo edited by hand")
+                .arg(path, justSavedEdited_ ? "leaves out" : "holds");
+        if (justSavedEdited_) {
+            C64CharImage saved = read.project->edited->image;
+            C64CharImage edited = justSavedEdited_->image;
+            if (saved.BuildPrgImage() != edited.BuildPrgImage() ||
+                read.project->edited->locked != justSavedEdited_->locked)
+                return QStringLiteral("%1 holds another logo than the one edited").arg(path);
+        }
         const QString picture = QFile::decodeName(
             QByteArray::fromStdString(ResolvePicture(read.project->picture, file)));
         if (QFileInfo(picture).canonicalFilePath() !=
@@ -1635,12 +1756,15 @@ QString Monkey::CheckStudios() {
         const C64CharImage& image = shown->image;
         // Cells locked by hand that alone hold the limit's characters or more come through a
         // run all the same, with one character for the rest: a logo that cannot be saved. Its
-        // locks cleared by hand, the edited logo stays as it is until the next run.
+        // locks cleared by hand, the edited logo stays as it is until the next run. An undo
+        // sets the locks of its point at once: while the run for them goes on, the logo shown
+        // is one made around the locks of a step before.
         const auto locks = studio->Edits->Locks();
         const int locked = locks && !shown->area ? LockedCharCount(*locks) : 0;
-        const int most = studio->Edits->UndoCount() > 0  ? kPrgCharsetCapacity
-                         : locked >= image.GetMaxChars() ? locked + 1
-                                                         : image.GetMaxChars();
+        const bool running = studio->Stale() || studio->Busy();
+        const int most = studio->ShowsEdited() || running ? kPrgCharsetCapacity
+                         : locked >= image.GetMaxChars()  ? locked + 1
+                                                          : image.GetMaxChars();
         if (image.GetCharCount() > most || image.GetCharCount() < 1)
             return QStringLiteral("the studio shows %1 characters for a limit of %2")
                 .arg(image.GetCharCount())
@@ -1660,6 +1784,13 @@ QString Monkey::CheckStudios() {
             continue;
         if (const QString fault = CheckEdits(*studio); !fault.isEmpty())
             return fault;
+        // The last run made no logo and says so: the logo shown is the one before, made for
+        // other choices.
+        if (studio->RedoLabel->isVisible()) {
+            ++tally_[QStringLiteral("studio events after a run that made no logo: ") +
+                     studio->RedoLabel->text()];
+            continue;
+        }
         const RoadChoices choices = studio->Choices();
         // On an area (or at chosen codes) the limit counts the logo's own characters, at most
         // the codes left free; the screen's charset runs to its highest code.
@@ -1667,14 +1798,16 @@ QString Monkey::CheckStudios() {
             const int free = static_cast<int>(FreeCodes(choices.layout).size());
             if (shown->area->ownChars > choices.maxChars || choices.maxChars > free)
                 return QStringLiteral("the studio shows %1 own characters for a limit of %2 of "
-                                      "%3 free codes")
+                                      "%3 free codes%4")
                     .arg(shown->area->ownChars)
                     .arg(choices.maxChars)
-                    .arg(free);
+                    .arg(free)
+                    .arg(WhatStudioShows(*studio));
         } else if (image.GetMaxChars() != choices.maxChars) {
-            return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2")
+            return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2%3")
                 .arg(image.GetMaxChars())
-                .arg(choices.maxChars);
+                .arg(choices.maxChars)
+                .arg(WhatStudioShows(*studio));
         }
         // Quality best chooses the shared colours itself (for the whole screen only); the
         // panel's own ones wait.
@@ -1690,12 +1823,24 @@ QString Monkey::CheckStudios() {
             choices.maxChars < 1 || choices.maxChars > 256)
             return QStringLiteral("the studio's limit is %1").arg(choices.maxChars);
         // What an undo or redo comes back to is the logo made for those very choices (unless
-        // the last run made none and says so, or a handler of the panel has not returned).
-        if (studio->RedoLabel->isVisible() || QApplication::activeModalWidget() || depth_ > 0)
+        // a handler of the panel has not returned).
+        if (QApplication::activeModalWidget() || depth_ > 0)
             continue;
-        // An edited logo beyond its limit is kept for no choices.
-        if (image.GetCharCount() > image.GetMaxChars() && !shown->area)
+        // The history stands where the panel does: the next step starts from there.
+        if (!SameChoicesBesideLocks(studio->History()->Current().choices, choices))
+            return QStringLiteral("the history stands at other choices than the panel's (%1)")
+                .arg(QString::fromStdString(
+                    ChangeName(studio->History()->Current().choices, choices)));
+        // Where the history stands at a logo edited by hand, that very logo shows.
+        if (const auto& edited = studio->History()->CurrentPoint().edited) {
+            if (edited->image.ScreenCodes != image.ScreenCodes ||
+                edited->image.ColorRam != image.ColorRam ||
+                edited->image.CharCount != image.CharCount ||
+                !std::equal(image.Charset.begin(), image.Charset.begin() + image.CharCount,
+                            edited->image.Charset.begin()))
+                return QStringLiteral("the studio shows another logo than the one edited");
             continue;
+        }
         const KeptLogo* kept = studio->History()->Find(choices);
         if (!kept || kept->result.get() != shown)
             return QStringLiteral("the studio shows a logo not made for its choices");
