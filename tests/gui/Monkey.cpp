@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -387,6 +388,7 @@ private:
     bool savedSomething_ = false;
     // The file a save should just have written, what it is, and the file type chosen.
     QString justSaved_;
+    QDateTime justSavedBefore_; // when the file of that name was written before, if it was
     SavedKind justSavedKind_ = SavedKind::Prg;
     int justSavedFilter_ = 1;
     // The character image the save was asked for: the main window's or a studio's.
@@ -500,6 +502,8 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
         }
         if (answer.fileName.startsWith(base)) {
             justSaved_ = base + QLatin1Char('.') + extension;
+            // The names come again: a file left by an earlier save is told by its time.
+            justSavedBefore_ = QFileInfo(justSaved_).lastModified();
             justSavedKind_ = target.kind;
             justSavedFilter_ = answer.filterIndex;
             // A studio saves the logo it shows; the main window its character image.
@@ -1734,8 +1738,10 @@ QString Monkey::CheckInvariants() {
         return fault;
     if (savedSomething_) {
         savedSomething_ = false;
-        // A save that failed shows its message and writes nothing.
-        if (!justSaved_.isEmpty() && QFileInfo::exists(justSaved_)) {
+        // A save that failed shows its message and writes nothing (a file of the name saved
+        // before stays as it was).
+        if (!justSaved_.isEmpty() && QFileInfo::exists(justSaved_) &&
+            QFileInfo(justSaved_).lastModified() != justSavedBefore_) {
             const QString fault = CheckJustSaved();
             if (!fault.isEmpty())
                 return fault;
