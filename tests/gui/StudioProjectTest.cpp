@@ -79,6 +79,16 @@ protected:
         EXPECT_TRUE(image.SaveToFile(file.toStdString()));
         return ReadAll(file);
     }
+    // The program file the converter writes for the arguments.
+    QByteArray CliPrg(std::vector<std::string> args) {
+        const std::string prg = dir.filePath(QStringLiteral("cli.prg")).toStdString();
+        QFile::remove(QString::fromStdString(prg));
+        args.insert(args.end(), {"--quiet", "--prg", prg});
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli(args, out, err), cli::kExitOk) << err.str();
+        return ReadAll(QString::fromStdString(prg));
+    }
     // Closes the studio, and opens the project in the folder in a new one by Open project....
     void ReopenInANewStudio(const QString& project, Asked& asked) {
         studio->close();
@@ -355,20 +365,12 @@ TEST_F(StudioProjectTest, TheScreenLayoutIsUndoneByNameAndKeptInTheProjectWithIt
     QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
     testing::WriteFileIn(dir, "font.bin", fontBytes);
-    const auto cli = [this](std::vector<std::string> args) {
-        const std::string prg = dir.filePath(QStringLiteral("cli.prg")).toStdString();
-        QFile::remove(QString::fromStdString(prg));
-        args.insert(args.end(), {"--quiet", "--prg", prg});
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(cli::RunCli(args, out, err), cli::kExitOk) << err.str();
-        return ReadAll(QString::fromStdString(prg));
-    };
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("studio.prg"))), prgs.back());
-    EXPECT_EQ(cli({"--project", project.toStdString()}), prgs.back());
-    EXPECT_EQ(cli({picture.toStdString(), "--area", "0,12,40,13", "--first-char", "64", "--reserve",
-                   "100-103,250", "--font", font.toStdString(), "--fill-char", "1", "--pad", "0"}),
-              prgs.back());
+    EXPECT_EQ(CliPrg({"--project", project.toStdString()}), prgs.back());
+    EXPECT_EQ(
+        CliPrg({picture.toStdString(), "--area", "0,12,40,13", "--first-char", "64", "--reserve",
+                "100-103,250", "--font", font.toStdString(), "--fill-char", "1", "--pad", "0"}),
+        prgs.back());
 }
 
 // Where a user takes the slider's handle.
@@ -450,6 +452,77 @@ TEST_F(StudioProjectTest, AProjectThatCannotBeUsedIsToldAndChangesNothing) {
         EXPECT_EQ(ShownPrg(), shown);
         EXPECT_TRUE(studio->ProjectFile().isEmpty());
     }
+}
+
+// A project of version 1, as that version wrote it (no locks, no logo edited by hand), opens
+// through Open project... to the converter's logo for the same options; saved again it is of
+// version 2, and --project on either file writes that logo.
+TEST_F(StudioProjectTest, AVersionOneProjectOpensToTheLogoOfItsChoices) {
+    testing::WriteFileIn(dir, "old.mosaikon", R"({
+  "format": "mosaikon-project",
+  "version": 1,
+  "picture": "coffee.png",
+  "choices": {
+    "size": "fit",
+    "keepAspect": false,
+    "offset": [0, 0],
+    "palette": {"colours": ["#000000", "#FFFFFF", "#924A40", "#84C5CC", "#9351B6", "#72B14B",
+                            "#483AAA", "#D5DF7C", "#99692D", "#675200", "#C18178", "#606060",
+                            "#8A8A8A", "#B3EC91", "#867ADE", "#B3B3B3"]},
+    "dither": "floyd-steinberg",
+    "strength": 80,
+    "match": "normal",
+    "sharedColours": "proposal",
+    "own": [0, 0, 0],
+    "resolution": "multi",
+    "charsetLimit": 200,
+    "reduce": true,
+    "reduceMethod": "merge",
+    "structureWeight": 4.5,
+    "quality": "chosen",
+    "area": [0, 0, 40, 25],
+    "firstCode": 0,
+    "reservedCodes": "",
+    "font": null,
+    "fillCode": null,
+    "fillColour": 0,
+    "pad": null
+  },
+  "edits": [],
+  "locks": []
+}
+)");
+    studio = new StudioWindow(form1);
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("old.mosaikon"), 1, asked);
+    studio->OpenProjectAction->trigger();
+    ASSERT_TRUE(*ran);
+    Settle();
+    EXPECT_EQ(studio->PictureFile(), picture);
+    EXPECT_EQ(studio->DitherBox->currentText(), "Floyd-Steinberg");
+    EXPECT_EQ(studio->LimitBox->value(), 200);
+    EXPECT_FALSE(studio->Edits->Locks());
+    EXPECT_FALSE(studio->UndoAction->isEnabled());
+    const QByteArray shown = ShownPrg();
+
+    EXPECT_EQ(CliPrg({picture.toStdString(), "--dither", "floyd-steinberg", "--dither-strength",
+                      "80", "--resolution", "multi-only", "--max-chars", "200"}),
+              shown);
+    EXPECT_EQ(CliPrg({"--project", dir.filePath(QStringLiteral("old.mosaikon")).toStdString()}),
+              shown);
+
+    studio->activateWindow(); // back from the dialog, for the keys
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("new.mosaikon"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    const QString saved = dir.filePath(QStringLiteral("new.mosaikon"));
+    const QByteArray text = ReadAll(saved);
+    EXPECT_TRUE(text.contains("\"version\": 2")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("\"logo\": null"));
+    EXPECT_EQ(CliPrg({"--project", saved.toStdString()}), shown);
 }
 
 TEST_F(StudioProjectTest, AProjectWhosePictureIsMissingAsksWhereItIs) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -414,6 +415,32 @@ TEST(ProjectFile, BrokenLocksAndLogosAreRefusedWithTheirReason) {
     ASSERT_TRUE(good.project->edited);
     EXPECT_TRUE(good.project->edited->locked[5]);
     EXPECT_EQ(good.project->edited->image.CharCount, 2);
+}
+
+// The example of docs/project-format.md is a project as the writer writes it, byte for byte,
+// and holds what its text says.
+TEST(ProjectFile, TheDescriptionsExampleIsWhatTheWriterWrites) {
+    std::ifstream doc(MOSAIKON_FORMAT_DOC, std::ios::binary);
+    ASSERT_TRUE(doc) << MOSAIKON_FORMAT_DOC;
+    const std::string text((std::istreambuf_iterator<char>(doc)), std::istreambuf_iterator<char>());
+    const std::string open = "```json\n";
+    const std::size_t from = text.find(open);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("```", from + open.size());
+    ASSERT_NE(to, std::string::npos);
+    const std::string example = text.substr(from + open.size(), to - from - open.size());
+    const ProjectReadResult read = ParseProject(example);
+    ASSERT_TRUE(read.project) << read.error;
+    EXPECT_EQ(ProjectText(*read.project), example);
+    const RoadChoices& c = read.project->choices;
+    EXPECT_EQ(c.palette, VicePreset());
+    EXPECT_EQ(c.process.dither, DitherMethod::Bayer4);
+    EXPECT_EQ(c.maxChars, 128);
+    ASSERT_TRUE(c.locks);
+    ASSERT_EQ(c.locks->size(), 1u);
+    EXPECT_EQ(c.locks->front().cell, 12 + 2 * 40);
+    EXPECT_EQ(c.locks->front().colorRam, 9);
+    EXPECT_FALSE(read.project->edited);
 }
 
 // Each test's own scratch folder, removed at the end.
