@@ -1786,7 +1786,8 @@ QString Monkey::CheckStudios() {
             return QStringLiteral("the studio's charset grid has %1 characters, the logo %2")
                 .arg(studio->Charset->CharCount())
                 .arg(gridCodes);
-        if (studio->Stale() || studio->Busy())
+        // A closed studio stopped its run: what it shows is no answer to its last change.
+        if (studio->Stale() || studio->Busy() || !studio->isVisible())
             continue;
         if (const QString fault = CheckEdits(*studio); !fault.isEmpty())
             return fault;
