@@ -1432,8 +1432,8 @@ void Monkey::StartHistoryWalk(StudioWindow& studio) {
     QWidget* redo = edits.Bar->widgetForAction(edits.RedoAction);
     const char* why =
         index == 0                                                               ? "no step"
-        : studio.Stale() || studio.Busy() || !studio.Shown()                     ? "a run"
-        : studio.RedoLabel->isVisible()                                          ? "no logo"
+        : !studio.Shown()                                                        ? "no logo"
+        : studio.RedoLabel->isVisible() && !studio.Stale()                       ? "no logo"
         : QApplication::activePopupWidget() || QApplication::activeModalWidget() ? "a popup"
         : !InSight(undo, undo->rect().center()) || !InSight(redo, redo->rect().center())
             ? "no button"
@@ -1445,20 +1445,22 @@ void Monkey::StartHistoryWalk(StudioWindow& studio) {
     walk_ = HistoryWalk{.studio = &studio,
                         .steps = std::min(index, 1 + static_cast<int>(Next(kWalkSteps))),
                         .clicks = 0,
-                        .points = {ShownPrg(studio)},
+                        .points = {},
                         .index = index,
                         .redoable = edits.RedoAction->isEnabled()};
     Log(QStringLiteral("studio: walks %1 of its %2 steps back and forth")
             .arg(walk_->steps)
             .arg(index));
     ++tally_[QStringLiteral("history walks")];
-    WalkHistory();
+    // A run going on is waited for: the walk starts from its logo.
+    if (!HistoryWalkWaits())
+        WalkHistory();
 }
 
 bool Monkey::HistoryWalkWaits() {
     if (!walk_)
         return false;
-    if (!walk_->studio) {
+    if (!walk_->studio || !walk_->studio->isVisible()) {
         walk_.reset();
         return false;
     }
@@ -1480,9 +1482,14 @@ void Monkey::WalkHistory() {
     ++result_.studioEvents;
     if (studio->Edits->EditAction->isChecked())
         ++result_.editEvents;
-    // The point the last click came to.
+    // The point the last click came to (before the first, the one the walk starts from).
     const int index = studio->History()->Stack()->index();
-    if (walk.clicks > 0 && walk.clicks <= walk.steps) {
+    if (walk.clicks == 0) {
+        if (index != walk.index)
+            return Fail(
+                QStringLiteral("a run moved the history from %1 to %2").arg(walk.index).arg(index));
+        walk.points = {ShownPrg(*studio)};
+    } else if (walk.clicks <= walk.steps) {
         if (index != walk.index - walk.clicks)
             return Fail(QStringLiteral("%1 steps undone, the history stands at %2 of %3")
                             .arg(walk.clicks)
