@@ -40,6 +40,7 @@ public:
     void SetGrid(bool on);
     // Cells (0-999) marked on every picture.
     void SetMarkedCells(std::vector<int> cells);
+    const std::vector<int>& MarkedCells() const { return marked_; }
     // The cell under the mouse, outlined on every picture; -1 for none.
     void SetHoveredCell(int cell);
     // The area of the screen the logo fills, framed on every picture of the screen; nothing

@@ -49,19 +49,27 @@ int RunProject(const CliOptions& options, std::ostream& out, std::ostream& err) 
         return kExitFileError;
     }
     const RoadResult& result = road.Result();
+    C64CharImage image = result.image;
+    Picture output = result.output;
+    // A logo edited by hand is the project's logo, over the road's of its choices.
+    if (project.edited) {
+        image = project.edited->image;
+        image.SetMaxChars(result.image.GetMaxChars());
+        image.Fits();
+        DrawCharImage(image, output, choices.palette);
+    }
     if (!options.quiet) {
         out << "Project: " << options.project << "\nPicture: " << one.picture << '\n'
-            << "$D021 Background color: " << ColorLabel(result.registers.background) << '\n'
-            << "$D022 Multicolor1: " << ColorLabel(result.registers.multicolor1) << '\n'
-            << "$D023 Multicolor2: " << ColorLabel(result.registers.multicolor2) << '\n'
-            << "Charset: " << result.image.GetCharCount() << " / " << choices.maxChars << " ("
+            << "$D021 Background color: " << ColorLabel(image.BackgroundColor) << '\n'
+            << "$D022 Multicolor1: " << ColorLabel(image.Multicolor1) << '\n'
+            << "$D023 Multicolor2: " << ColorLabel(image.Multicolor2) << '\n'
+            << "Charset: " << image.GetCharCount() << " / " << choices.maxChars << " ("
             << result.charsBefore << " before Reduce)\n";
     }
-    C64CharImage image = result.image;
     if (result.area)
-        return SaveOutputs(one, image, result.output, &result.areaWork, &result.areaInput, err,
+        return SaveOutputs(one, image, output, &result.areaWork, &result.areaInput, err,
                            &*result.area);
-    return SaveOutputs(one, image, result.output, &result.work, &result.input, err);
+    return SaveOutputs(one, image, output, &result.work, &result.input, err);
 }
 
 } // namespace mosaikon::cli

@@ -1,12 +1,13 @@
 // The project reader: any bytes are refused with a reason or read as a project whose every
 // value lies in its range, and a project read is written back as text that reads as the same
-// project and is written again unchanged.
+// project (its locks and logo edited by hand too) and is written again unchanged.
 #include "fuzz/FuzzCheck.h"
 #include "project/Project.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace mosaikon;
@@ -29,6 +30,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(c.structureWeight >= 0.0 && c.structureWeight <= kMaxStructureWeight);
     for (const int code : {c.chosen.background, c.chosen.multicolor1, c.chosen.multicolor2})
         FUZZ_CHECK(code >= 0 && code <= 15);
+    // The locks: cells ascending within the screen, colours and characters as a logo holds
+    // them; the logo edited by hand holds every locked cell as its lock keeps it.
+    if (c.locks) {
+        FUZZ_CHECK(!c.locks->empty() && c.locks->size() <= static_cast<std::size_t>(kCellCount));
+        for (std::size_t i = 0; i < c.locks->size(); ++i) {
+            const LockedCell& lock = (*c.locks)[i];
+            FUZZ_CHECK(lock.cell >= 0 && lock.cell < kCellCount && lock.colorRam <= 15);
+            FUZZ_CHECK(i == 0 || (*c.locks)[i - 1].cell < lock.cell);
+        }
+    }
+    if (project.edited) {
+        const C64CharImage& image = project.edited->image;
+        FUZZ_CHECK(image.CharCount >= 1 && image.CharCount <= kPrgCharsetCapacity);
+        FUZZ_CHECK(image.HiresCount + image.MultiCount == kCellCount);
+        for (const std::uint8_t code :
+             {image.BackgroundColor, image.Multicolor1, image.Multicolor2})
+            FUZZ_CHECK(code <= 15);
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            const auto n = static_cast<std::size_t>(cell);
+            FUZZ_CHECK(image.ScreenCodes[n] >= 0 && image.ScreenCodes[n] < image.CharCount);
+            FUZZ_CHECK(image.ColorRam[n] <= 15);
+        }
+        const std::vector<LockedCell> locks = LockedCells(*project.edited);
+        FUZZ_CHECK(c.locks ? *c.locks == locks : locks.empty());
+    }
 
     const std::string written = ProjectText(project);
     const ProjectReadResult again = ParseProject(written);
@@ -38,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.project->fontFile == project.fontFile);
     FUZZ_CHECK(again.project->choices.layout == c.layout);
     FUZZ_CHECK(SameChoices(again.project->choices, c));
+    FUZZ_CHECK(again.project->edited.has_value() == project.edited.has_value());
+    if (project.edited) {
+        C64CharImage a = project.edited->image;
+        C64CharImage b = again.project->edited->image;
+        FUZZ_CHECK(a.BuildPrgImage() == b.BuildPrgImage());
+        FUZZ_CHECK(again.project->edited->locked == project.edited->locked);
+    }
     FUZZ_CHECK(ProjectText(*again.project) == written);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -247,15 +248,22 @@ std::optional<int> CodeOrNone(Members& m, const char* key, int high) {
     return static_cast<int>(m.IntegerOf(*value, key, 0, high));
 }
 
-std::string HexText(const std::vector<CharBytes>& font) {
+// Hex digits, two a byte.
+template <typename Bytes> std::string HexOf(const Bytes& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+std::string HexText(const std::vector<CharBytes>& font) {
     std::string text;
     text.reserve(font.size() * 16);
     for (const CharBytes& bytes : font)
-        for (const std::uint8_t byte : bytes) {
-            text += kDigits[byte >> 4];
-            text += kDigits[byte & 15];
-        }
+        text += HexOf(bytes);
     return text;
 }
 
@@ -383,7 +391,8 @@ void ReadChoices(const Json& value, Project& project) {
     m.Finish();
 }
 
-// The edits and locks: a place kept for the versions that make them; this one has none.
+// The edits one by one: a place kept for a version that lists them (the logo they made is
+// kept whole); none is read.
 void ReadReserved(Members& top, const char* key) {
     const Json* value = top.Find(key);
     if (!value)
@@ -393,6 +402,109 @@ void ReadReserved(Members& top, const char* key) {
     if (!value->empty())
         Refuse("The project holds " + std::string(key) +
                ", which this version of MOSAIKON cannot apply.");
+}
+
+// A string of hex digits, two a byte, of `low` to `high` bytes (a multiple of `unit`).
+std::vector<std::uint8_t> HexBytes(Members& m, const Json& value, const std::string& key,
+                                   std::size_t low, std::size_t high, std::size_t unit,
+                                   const std::string& what) {
+    const std::string hex = m.String(value, key, 2 * high);
+    if (hex.size() < 2 * low || hex.size() % (2 * unit) != 0)
+        Refuse(Quoted(key) + " must be " + what + ".");
+    std::vector<std::uint8_t> bytes(hex.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high4 = HexDigit(hex[2 * i]);
+        const int low4 = HexDigit(hex[2 * i + 1]);
+        if (high4 < 0 || low4 < 0)
+            Refuse(Quoted(key) + " holds a character that is no hex digit.");
+        bytes[i] = static_cast<std::uint8_t>(high4 * 16 + low4);
+    }
+    return bytes;
+}
+
+// The logo edited by hand: its shared colours, colour RAM, screen codes and characters.
+EditableLogo ReadLogo(const Json& value) {
+    Members m(value, "\"logo\"");
+    EditableLogo logo;
+    C64CharImage& image = logo.image;
+    const Json& registers = m.Need("registers");
+    if (!registers.is_array() || registers.size() != 3)
+        Refuse("\"registers\" must be a list of three colour codes, 0-15 each.");
+    image.SetRegisters(static_cast<std::uint8_t>(m.IntegerOf(registers[0], "registers", 0, 15)),
+                       static_cast<std::uint8_t>(m.IntegerOf(registers[1], "registers", 0, 15)),
+                       static_cast<std::uint8_t>(m.IntegerOf(registers[2], "registers", 0, 15)));
+    const auto charset = HexBytes(m, m.Need("charset"), "charset", 8, 8 * kPrgCharsetCapacity, 8,
+                                  "1 to 256 characters of 8 bytes, 16 hex digits each");
+    image.CharCount = static_cast<std::int32_t>(charset.size() / 8);
+    for (std::size_t i = 0; i < charset.size(); ++i)
+        image.Charset[i / 8][i % 8] = charset[i];
+    const auto colours = HexBytes(m, m.Need("colours"), "colours", kCellCount, kCellCount, 1,
+                                  "1000 bytes of colour RAM, 2000 hex digits");
+    const auto screen = HexBytes(m, m.Need("screen"), "screen", kCellCount, kCellCount, 1,
+                                 "1000 screen codes, 2000 hex digits");
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kCellCount); ++cell) {
+        if (colours[cell] > 15)
+            Refuse("\"colours\" gives cell " + std::to_string(cell) +
+                   " a colour RAM value above 15.");
+        if (screen[cell] >= image.CharCount)
+            Refuse("\"screen\" gives cell " + std::to_string(cell) + " code " +
+                   std::to_string(screen[cell]) + ", beyond the " +
+                   std::to_string(image.CharCount) + " characters of \"charset\".");
+        image.ColorRam[cell] = colours[cell];
+        image.ScreenCodes[cell] = screen[cell];
+        ++(colours[cell] < 8 ? image.HiresCount : image.MultiCount);
+    }
+    m.Finish();
+    return logo;
+}
+
+// The locked cells, each with the colour and character a new run keeps.
+std::vector<LockedCell> ReadLocks(const Json& value) {
+    if (!value.is_array())
+        Refuse("\"locks\" must be a list.");
+    if (value.size() > static_cast<std::size_t>(kCellCount))
+        Refuse("\"locks\" holds more than the 1000 cells of the screen.");
+    std::vector<LockedCell> locks;
+    for (const Json& entry : value) {
+        Members m(entry, "A lock");
+        LockedCell lock;
+        lock.cell = static_cast<int>(m.IntegerOf(m.Need("cell"), "cell", 0, kCellCount - 1));
+        if (!locks.empty() && lock.cell <= locks.back().cell)
+            Refuse("\"locks\" must name its cells once each, in ascending order.");
+        lock.colorRam = static_cast<std::uint8_t>(m.IntegerOf(m.Need("colour"), "colour", 0, 15));
+        const auto bytes =
+            HexBytes(m, m.Need("character"), "character", 8, 8, 8, "8 bytes, 16 hex digits");
+        std::copy(bytes.begin(), bytes.end(), lock.character.begin());
+        m.Finish();
+        locks.push_back(lock);
+    }
+    return locks;
+}
+
+// Version 2's cells finished by hand: the locks, and the logo edited by hand, which holds
+// every locked cell as its lock keeps it.
+void ReadFinished(Members& top, Project& project) {
+    const Json* locksValue = top.Find("locks");
+    const std::vector<LockedCell> locks =
+        locksValue ? ReadLocks(*locksValue) : std::vector<LockedCell>{};
+    const Json* logo = top.Find("logo");
+    if (logo && !logo->is_null()) {
+        EditableLogo edited = ReadLogo(*logo);
+        for (const LockedCell& lock : locks) {
+            const auto n = static_cast<std::size_t>(lock.cell);
+            const C64CharImage& image = edited.image;
+            if (image.ColorRam[n] != lock.colorRam ||
+                image.Charset[static_cast<std::size_t>(image.ScreenCodes[n])] != lock.character)
+                Refuse("The lock of cell " + std::to_string(lock.cell) +
+                       " keeps another colour or character than \"logo\" shows.");
+            edited.locked[n] = true;
+        }
+        edited.image.SetMaxChars(project.choices.maxChars);
+        edited.image.Fits();
+        project.edited = std::move(edited);
+    }
+    if (!locks.empty())
+        project.choices.locks = std::make_shared<const std::vector<LockedCell>>(locks);
 }
 
 Project ReadProject(std::string_view text) {
@@ -427,7 +539,10 @@ Project ReadProject(std::string_view text) {
     if (const Json* choices = top.Find("choices"))
         ReadChoices(*choices, project);
     ReadReserved(top, "edits");
-    ReadReserved(top, "locks");
+    if (version.get<std::uint64_t>() == 1)
+        ReadReserved(top, "locks");
+    else
+        ReadFinished(top, project);
     top.Finish();
     return project;
 }
@@ -544,7 +659,34 @@ std::string ProjectText(const Project& project) {
     root["picture"] = project.picture;
     root["choices"] = std::move(choices);
     root["edits"] = OrderedJson::array();
-    root["locks"] = OrderedJson::array();
+    OrderedJson locks = OrderedJson::array();
+    if (c.locks)
+        for (const LockedCell& lock : *c.locks) {
+            OrderedJson entry = OrderedJson::object();
+            entry["cell"] = lock.cell;
+            entry["colour"] = lock.colorRam;
+            entry["character"] = HexOf(lock.character);
+            locks.push_back(std::move(entry));
+        }
+    root["locks"] = std::move(locks);
+    if (project.edited) {
+        const C64CharImage& image = project.edited->image;
+        OrderedJson logo = OrderedJson::object();
+        logo["registers"] = {image.BackgroundColor, image.Multicolor1, image.Multicolor2};
+        std::vector<std::uint8_t> charset;
+        for (int k = 0; k < std::clamp(image.CharCount, 0, kPrgCharsetCapacity); ++k)
+            for (const std::uint8_t byte : image.Charset[static_cast<std::size_t>(k)])
+                charset.push_back(byte);
+        logo["charset"] = HexOf(charset);
+        logo["colours"] = HexOf(image.ColorRam);
+        std::vector<std::uint8_t> screen;
+        for (const std::int32_t code : image.ScreenCodes)
+            screen.push_back(static_cast<std::uint8_t>(code & 0xFF));
+        logo["screen"] = HexOf(screen);
+        root["logo"] = std::move(logo);
+    } else {
+        root["logo"] = nullptr;
+    }
     // A file name that is no UTF-8 cannot be told in JSON: its odd bytes become U+FFFD.
     return root.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
 }

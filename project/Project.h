@@ -1,9 +1,11 @@
 // The studio's work kept as a project: the picture's file and every choice of the road, as a
 // small versioned JSON text (docs/project-format.md). Opening a project and running the road
 // on its picture with its choices gives the same logo, byte for byte, as when it was saved.
-// Version 1 has a place for the edits and locks of later versions and refuses any it holds.
+// Version 2 adds the cells finished by hand: the locks a new run keeps, and the logo edited by
+// hand as it was shown; version 1 files (which hold neither) read as before.
 #pragma once
 
+#include "charimage/LogoEdits.h"
 #include "road/Road.h"
 
 #include <cstddef>
@@ -13,7 +15,7 @@
 
 namespace mosaikon {
 
-constexpr int kProjectVersion = 1; // the newest version this program reads and writes
+constexpr int kProjectVersion = 2; // the newest version this program reads and writes
 constexpr const char* kProjectSuffix = ".mosaikon";
 constexpr std::size_t kMaxProjectBytes = 1u << 20; // a bigger file is refused unread
 constexpr std::size_t kMaxPicturePathBytes = 4096;
@@ -29,6 +31,10 @@ struct Project {
     // The file the layout's font was read from, named as the picture is (its bytes are kept
     // in the choices: the project needs no font file); "" without a font.
     std::string fontFile;
+    // The logo edited by hand, shown in place of the road's logo of the choices (nothing
+    // when the road's logo is shown as it is). Its locked cells are those of the choices'
+    // locks, which carry their colour and character through a new run.
+    std::optional<EditableLogo> edited;
 };
 
 struct ProjectReadResult {

@@ -32,6 +32,20 @@ constexpr int kFlashMilliseconds = 400;
 // How long a refusal or a warning stays in the status line.
 constexpr int kMessageMilliseconds = 10000;
 
+// "12,4": a cell by its column and row, as the steps name it.
+QString CellName(int cell) {
+    return QStringLiteral("%1,%2").arg(cell % kScreenColumns).arg(cell / kScreenColumns);
+}
+
+std::array<bool, kCellCount> LockedOf(const std::vector<LockedCell>* locks) {
+    std::array<bool, kCellCount> locked{};
+    if (locks)
+        for (const LockedCell& lock : *locks)
+            if (lock.cell >= 0 && lock.cell < kCellCount)
+                locked[static_cast<std::size_t>(lock.cell)] = true;
+    return locked;
+}
+
 } // namespace
 
 StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(window) {
@@ -81,20 +95,22 @@ StudioEdits::StudioEdits(StudioWindow& window) : QObject(&window), window_(windo
     UnlockCellAction->setToolTip(QStringLiteral("Clears the lock of the cell in the inspector"));
     UnlockCellAction->setEnabled(false);
     ClearLocksAction = Bar->addAction(QStringLiteral("Clear locks"));
-    UndoAction = Bar->addAction(QStringLiteral("Undo edit"));
-    RedoAction = Bar->addAction(QStringLiteral("Redo edit"));
-    UndoAction->setEnabled(false);
-    RedoAction->setEnabled(false);
+    // One history for the edits and the panel: the bar's Undo and Redo are the Edit menu's.
+    UndoAction = window.UndoAction;
+    RedoAction = window.RedoAction;
+    Bar->addAction(UndoAction);
+    Bar->addAction(RedoAction);
 
     connect(LocksAction, &QAction::toggled, this, [this] { ShowLocks(); });
     connect(UnlockCellAction, &QAction::triggered, this, [this] {
         if (inspected_ >= 0)
-            Apply(LogoEdit{.kind = EditKind::Unlock, .cell = inspected_}, false);
+            Apply(LogoEdit{.kind = EditKind::Unlock, .cell = inspected_}, false,
+                  QStringLiteral("unlock of cell %1").arg(CellName(inspected_)));
     });
-    connect(ClearLocksAction, &QAction::triggered, this,
-            [this] { Apply(LogoEdit{.kind = EditKind::Unlock, .cell = -1}, false); });
-    connect(UndoAction, &QAction::triggered, this, [this] { Step(done_, undone_, false); });
-    connect(RedoAction, &QAction::triggered, this, [this] { Step(undone_, done_, true); });
+    connect(ClearLocksAction, &QAction::triggered, this, [this] {
+        Apply(LogoEdit{.kind = EditKind::Unlock, .cell = -1}, false, QStringLiteral("clear locks"));
+    });
+    connect(window.History(), &StudioHistory::Apply, this, &StudioEdits::GoTo);
     connect(&window, &StudioWindow::OutputShown, this, &StudioEdits::NewOutput);
     connect(window.Canvas, &ViewCanvas::Hovered, this, [this](int slot, int x, int y) {
         if (slot >= 0)
@@ -119,7 +135,8 @@ bool StudioEdits::CharsetMouse(QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
         (mouse->modifiers() & Qt::ControlModifier)) {
         if (code >= 0 && inspected_ >= 0)
-            Apply(LogoEdit{.kind = EditKind::PointCell, .cell = inspected_, .code = code}, false);
+            Apply(LogoEdit{.kind = EditKind::PointCell, .cell = inspected_, .code = code}, false,
+                  QStringLiteral("character of cell %1").arg(CellName(inspected_)));
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
@@ -136,21 +153,9 @@ bool StudioEdits::CharsetMouse(QEvent* event) {
         Tell(QStringLiteral("The logo is being made again: merge when it is shown."));
         return true;
     }
-    Apply(LogoEdit{.kind = EditKind::MergeChars, .code = from, .target = code}, false);
+    Apply(LogoEdit{.kind = EditKind::MergeChars, .code = from, .target = code}, false,
+          QStringLiteral("merge of character %1 into %2").arg(from).arg(code));
     return true;
-}
-
-// Takes the last step of `from` back (or does it again) and moves it onto `to`.
-void StudioEdits::Step(std::vector<EditStep>& from, std::vector<EditStep>& to, bool again) {
-    if (from.empty())
-        return;
-    if (again)
-        RedoStep(logo_, from.back());
-    else
-        UndoStep(logo_, from.back());
-    to.push_back(std::move(from.back()));
-    from.pop_back();
-    Show();
 }
 
 std::optional<std::array<int, 2>> StudioEdits::OutputPixel(const QPoint& at) const {
@@ -190,6 +195,10 @@ bool StudioEdits::eventFilter(QObject* watched, QEvent* event) {
             return QObject::eventFilter(watched, event);
         shared_ = mouse->modifiers() & Qt::ShiftModifier;
         last_.reset();
+        stroke_ = ++strokes_;
+        strokeName_ = (shared_ ? QStringLiteral("paint the character of cell %1")
+                               : QStringLiteral("paint in cell %1"))
+                          .arg(CellName(CellAtPixel((*pixel)[0], (*pixel)[1])));
         Paint(*pixel, shared_);
         return true;
     }
@@ -202,6 +211,7 @@ bool StudioEdits::eventFilter(QObject* watched, QEvent* event) {
     }
     const bool painting = last_.has_value();
     last_.reset();
+    stroke_ = 0;
     return painting || QObject::eventFilter(watched, event);
 }
 
@@ -219,12 +229,18 @@ void StudioEdits::Paint(const std::array<int, 2>& to, bool shared) {
                    .y2 = to[1],
                    .colour = colour_,
                    .shared = shared},
-          shared);
+          shared, strokeName_, stroke_);
 }
 
-void StudioEdits::Apply(const LogoEdit& edit, bool flash) {
+void StudioEdits::Apply(const LogoEdit& edit, bool flash, const QString& name, int stroke) {
     if (!window_.Shown())
         return;
+    // A lock cleared while a run is going on would come back with the run's logo.
+    if (window_.Stale() || window_.Busy()) {
+        Tell(QStringLiteral("The logo is being made again: edit when it is shown."));
+        return;
+    }
+    auto before = std::make_shared<const EditableLogo>(logo_);
     EditResult result = ApplyEdit(logo_, edit);
     if (!result.applied) {
         last_.reset(); // a refused paint ends the drag
@@ -233,9 +249,11 @@ void StudioEdits::Apply(const LogoEdit& edit, bool flash) {
     }
     if (result.step.Empty())
         return;
-    done_.push_back(std::move(result.step));
-    undone_.clear();
     Show();
+    PanelState now = window_.History()->Current();
+    now.choices.locks = locks_;
+    window_.History()->Edited(name, now, std::move(before),
+                              std::make_shared<const EditableLogo>(logo_), stroke);
     if (flash && !result.cells.empty()) {
         window_.Canvas->SetMarkedCells(result.cells);
         QTimer::singleShot(kFlashMilliseconds, this, [this] {
@@ -264,24 +282,60 @@ void StudioEdits::Show() {
     }
     figures.difference = PictureDifference(inputLab_, result->output);
     figures.structure = PictureStructure(inputSide_, result->output);
-    const std::vector<LockedCell> locks = LockedCells(logo_);
-    locks_ = locks.empty() ? nullptr : std::make_shared<const std::vector<LockedCell>>(locks);
+    SetLocks(LockedCells(logo_));
     showing_ = true;
     window_.ShowEdited(result, figures);
     showing_ = false;
-    UndoAction->setEnabled(!done_.empty());
-    RedoAction->setEnabled(!undone_.empty());
     ShowColours(colourCell_);
     ShowLocks();
     ShowInspected();
     ShowEditor();
 }
 
-// A new logo from a run: the edits so far are in it through the locks; their steps no longer
-// apply to it.
+void StudioEdits::SetLocks(const std::vector<LockedCell>& locks) {
+    locks_ = locks.empty() ? nullptr : std::make_shared<const std::vector<LockedCell>>(locks);
+}
+
+void StudioEdits::Start(std::shared_ptr<const EditableLogo> edited,
+                        std::shared_ptr<const std::vector<LockedCell>> locks) {
+    logo_ = edited ? *edited : EditableLogo{};
+    if (!edited)
+        logo_.locked = LockedOf(locks.get());
+    locks_ = locks && !locks->empty() ? std::move(locks) : nullptr;
+    inspected_ = -1;
+    colourCell_ = -1;
+    if (charEditor_)
+        charEditor_->close();
+}
+
+void StudioEdits::GoTo(const StudioPoint& point) {
+    // The locks first: the panel's choices take them for a run.
+    locks_ = point.panel.choices.locks;
+    logo_.locked = point.edited ? point.edited->locked : LockedOf(locks_.get());
+    const bool here = point.edited && window_.Shown() && !window_.Stale() && !window_.Busy() &&
+                      SameChoicesBesideLocks(window_.Choices(), point.panel.choices);
+    if (!here) {
+        // The panel as it was; its logo (kept, or made again) is shown by NewOutput.
+        window_.ApplyState(point.panel);
+        return;
+    }
+    logo_ = *point.edited;
+    Show();
+}
+
+// A new logo from a run: the edits so far are in it through the locks. Where the history
+// stands at a logo edited by hand on these choices, that logo is shown in its place.
 void StudioEdits::NewOutput() {
     if (showing_ || !window_.Shown())
         return;
+    const StudioPoint& point = window_.History()->CurrentPoint();
+    if (point.edited && SameChoicesBesideLocks(point.panel.choices, window_.Choices())) {
+        if (charEditor_ && point.edited->image.CharCount != logo_.image.CharCount)
+            charEditor_->close();
+        logo_ = *point.edited;
+        Show();
+        return;
+    }
     const C64CharImage& image = window_.Shown()->image;
     if (locks_) {
         const auto changed = LockedCellsLookChanged(*locks_, logo_.image, image);
@@ -292,10 +346,6 @@ void StudioEdits::NewOutput() {
     logo_.image = image;
     if (charEditor_)
         charEditor_->close(); // the run numbers the characters anew
-    done_.clear();
-    undone_.clear();
-    UndoAction->setEnabled(false);
-    RedoAction->setEnabled(false);
     ShowColours(colourCell_);
     ShowLocks();
     ShowInspected();
@@ -320,12 +370,18 @@ void StudioEdits::ShowColours(int cell) {
 }
 
 void StudioEdits::OpenChar(int code) {
+    // On an area (or at chosen codes) the grid shows every code, also those no cell shows.
+    const std::vector<int> cells =
+        code < logo_.image.CharCount ? CellsWithChar(logo_.image, code) : std::vector<int>{};
+    if (cells.empty()) {
+        Tell(QStringLiteral("No cell shows character %1.").arg(code));
+        return;
+    }
     if (!charEditor_) {
         charEditor_ = new CharEditor(&window_);
         connect(charEditor_, &CharEditor::Clicked, this, &StudioEdits::CharClicked);
     }
-    charEditor_->Show(logo_.image, code, CellsWithChar(logo_.image, code).front(),
-                      window_.Choices().palette);
+    charEditor_->Show(logo_.image, code, cells.front(), window_.Choices().palette);
     charEditor_->show();
     charEditor_->raise();
 }
@@ -364,7 +420,7 @@ void StudioEdits::CharClicked(int x, int y, bool right) {
                    .value = value,
                    .multicolor = multi,
                    .code = charEditor_->Code()},
-          true);
+          true, QStringLiteral("pixel of character %1").arg(charEditor_->Code()));
 }
 
 void StudioEdits::ShowInspected() {
@@ -392,11 +448,15 @@ void StudioEdits::CellChanged() {
         ShowInspected();
         return;
     }
+    const std::uint8_t ram = logo_.image.ColorRam[static_cast<std::size_t>(inspected_)];
+    const bool colour = (ram & 7) != CellColourBox->currentIndex();
     Apply(LogoEdit{.kind = EditKind::CellColour,
                    .cell = inspected_,
                    .value = CellColourBox->currentIndex(),
                    .multicolor = CellMultiBox->isChecked()},
-          false);
+          false,
+          (colour ? QStringLiteral("colour of cell %1") : QStringLiteral("mode of cell %1"))
+              .arg(CellName(inspected_)));
 }
 
 void StudioEdits::ShowLocks() {
@@ -410,15 +470,7 @@ void StudioEdits::ShowLocks() {
 }
 
 void StudioEdits::StartAfresh() {
-    locks_.reset();
-    logo_.locked.fill(false);
-    done_.clear();
-    undone_.clear();
-    UndoAction->setEnabled(false);
-    RedoAction->setEnabled(false);
-    inspected_ = -1;
-    if (charEditor_)
-        charEditor_->close();
+    Start(nullptr, nullptr);
     ShowInspected();
     if (LocksAction->isChecked())
         window_.Canvas->SetMarkedCells({});

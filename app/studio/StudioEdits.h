@@ -2,10 +2,12 @@
 // shared character itself), the right button picking the colour under the mouse, a picker of
 // the cell's four colours, a character dragged onto another in the charset grid merged into
 // it, a double click opening a character enlarged, a cell's colour, mode and character, the locks
-// shown and cleared, and the edits undone. The edits are LogoEdits; the locked cells go into the
-// studio's choices, so that a new run keeps them.
+// shown and cleared. The edits are LogoEdits, each a step of the studio's history beside the
+// panel's choices (one Undo for both); the locked cells go into the studio's choices, so that
+// a new run keeps them.
 #pragma once
 
+#include "app/studio/StudioHistory.h"
 #include "charimage/LogoEdits.h"
 #include "reduce/PictureDifference.h"
 #include "reduce/PictureStructure.h"
@@ -39,7 +41,11 @@ public:
     std::shared_ptr<const std::vector<LockedCell>> Locks() const { return locks_; }
     const EditableLogo& Logo() const { return logo_; }
     PaintColour Colour() const { return colour_; }
-    int UndoCount() const { return static_cast<int>(done_.size()); }
+    // Starts again (a new picture or project) with the locks given (a project's), and the
+    // logo edited by hand that a project holds, to be shown in place of the road's once it is
+    // there (null for none).
+    void Start(std::shared_ptr<const EditableLogo> edited,
+               std::shared_ptr<const std::vector<LockedCell>> locks);
     // Forgets the edits and the locks: the logo shown next is none a run makes from them (a
     // logo opened from a file, or a picture after it).
     void StartAfresh();
@@ -49,7 +55,7 @@ public:
     QAction* LocksAction;      // the locked cells marked on the view
     QAction* UnlockCellAction; // the lock of the cell in the inspector
     QAction* ClearLocksAction;
-    QAction* UndoAction;
+    QAction* UndoAction; // the studio's Undo and Redo, of the edits and the panel alike
     QAction* RedoAction;
     // Background, multicolour 1, multicolour 2, own colour of the cell last under the mouse.
     std::array<QToolButton*, 4> ColourButtons{};
@@ -73,8 +79,11 @@ private:
     void CharClicked(int x, int y, bool right);
     void ShowEditor();
     void Paint(const std::array<int, 2>& to, bool shared);
-    void Apply(const LogoEdit& edit, bool flash);
-    void Step(std::vector<EditStep>& from, std::vector<EditStep>& to, bool again);
+    // Applies the edit as a step of the history named `name` (of the stroke, 0 for none).
+    void Apply(const LogoEdit& edit, bool flash, const QString& name, int stroke = 0);
+    // Undo or Redo came back to the point: its locks, then its panel and logo.
+    void GoTo(const StudioPoint& point);
+    void SetLocks(const std::vector<LockedCell>& locks);
     void Show();
     void NewOutput();
     void ShowColours(int cell);
@@ -88,8 +97,9 @@ private:
     QObject* charset_ = nullptr;
     EditableLogo logo_;
     std::shared_ptr<const std::vector<LockedCell>> locks_;
-    std::vector<EditStep> done_;
-    std::vector<EditStep> undone_;
+    int stroke_ = 0; // the stroke of paint going on, 0 for none
+    int strokes_ = 0;
+    QString strokeName_;
     PaintColour colour_ = PaintColour::Own;
     std::optional<std::array<int, 2>> last_; // the pixel a drag painted last
     bool shared_ = false;                    // the drag paints the shared character

@@ -49,7 +49,7 @@ QString AskForProject(QWidget* parent, const QString& projectFile, const QString
 
 QString SaveProjectCommand(QWidget* parent, const QString& projectFile, const QString& pictureFile,
                            const RoadChoices& choices, const QString& paletteName,
-                           const QString& fontFile) {
+                           const QString& fontFile, const EditableLogo* edited) {
     const FileDialogAnswer answer = RunSaveDialog(
         parent, QStringLiteral("Save project:"), QString::fromLatin1(kProjectFilter),
         QStringLiteral("mosaikon"), QString(), projectFile.isEmpty() ? pictureFile : projectFile);
@@ -66,6 +66,8 @@ QString SaveProjectCommand(QWidget* parent, const QString& projectFile, const QS
     project.picture = PicturePathFor(Local(pictureFile), target);
     project.choices = choices;
     project.paletteName = paletteName.toStdString();
+    if (edited)
+        project.edited = *edited;
     if (!choices.layout.font.empty() && !fontFile.isEmpty())
         project.fontFile = PicturePathFor(Local(fontFile), target);
     if (!SaveProjectFile(target, project)) {
@@ -98,6 +100,8 @@ std::optional<StudioStart> ProjectStart(QWidget* parent, const QString& projectF
             return std::nullopt;
     }
     start.choices = project.choices;
+    if (project.edited)
+        start.edited = std::make_shared<const EditableLogo>(*project.edited);
     start.paletteName = QString::fromStdString(project.paletteName);
     // The font's bytes are in the project; its file is only named, and need not be there.
     if (!project.fontFile.empty())

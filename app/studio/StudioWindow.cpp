@@ -126,7 +126,8 @@ StudioWindow::StudioWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Studio"));
     runner_ = new StudioRunner(this);
     history_ = new StudioHistory(this);
-    connect(history_, &StudioHistory::Apply, this, &StudioWindow::ApplyState);
+    // Undo and Redo come back to a point through the edit mode (StudioEdits::GoTo), which
+    // sets the locks and then the panel.
     connect(runner_, &StudioRunner::OutputReady, this, &StudioWindow::ShowOutput);
     connect(runner_, &StudioRunner::FiguresReady, this, &StudioWindow::ShowFigures);
     connect(runner_, &StudioRunner::Progress, this, &StudioWindow::ShowProgress);
@@ -244,8 +245,9 @@ void StudioWindow::CreateMenus() {
     });
     connect(SaveProjectAction, &QAction::triggered, this, [this] {
         const PanelState state = CurrentState();
-        const QString saved = SaveProjectCommand(this, projectFile_, pictureFile_, state.choices,
-                                                 state.paletteName, state.fontFile);
+        const QString saved =
+            SaveProjectCommand(this, projectFile_, pictureFile_, state.choices, state.paletteName,
+                               state.fontFile, history_->CurrentPoint().edited.get());
         if (!saved.isEmpty())
             SetProjectFile(saved);
     });
@@ -615,7 +617,9 @@ bool StudioWindow::Begin(const StudioStart& start) {
     MarkChar(-1);
     UpdatePanelRules();
     ShowArea();
-    history_->Reset(CurrentState());
+    if (Edits)
+        Edits->Start(start.edited, start.choices.locks);
+    history_->Reset(CurrentState(), start.edited);
     SetProjectFile(QString());
     Relayout();
     Charset->SetImage(nullptr, nullptr, 0);
@@ -699,8 +703,9 @@ void StudioWindow::ApplyState(const PanelState& state) {
     savedMatch_ = state.savedMatch;
     UpdatePanelRules();
     ShowArea();
-    // The logo this state showed, when it is still kept; else the road makes it again.
-    const KeptLogo* kept = history_->Find(state.choices);
+    // The logo this state showed, when it is still kept; else the road makes it again. The
+    // locks are the point's already (StudioEdits::GoTo), and Choices() holds them.
+    const KeptLogo* kept = history_->Find(Choices());
     if (!kept || source_.Empty()) {
         Rerun();
         return;
@@ -738,6 +743,7 @@ bool StudioWindow::OpenPicture(const QString& fileName) {
     StudioStart start;
     start.pictureFile = fileName;
     start.choices = Choices();
+    start.choices.locks = nullptr; // the cells finished by hand belong to the picture before
     start.paletteName = paletteFile_;
     start.autoPalette = PaletteBox->currentData().toInt() == kAutoPreset;
     return Begin(start);
@@ -961,7 +967,10 @@ void StudioWindow::ShowOutput(std::uint64_t, const std::shared_ptr<const RoadRes
     const bool sameCells = shown_ && result->image.CharCount == shown_->image.CharCount &&
                            result->image.ScreenCodes == shown_->image.ScreenCodes;
     shown_ = result;
-    history_->Keep(requested_, result);
+    // A logo edited by hand is no logo of the road: the one kept for the choices stays.
+    if (!showingEdited_)
+        history_->Keep(requested_, result);
+    edited_ = showingEdited_;
     stale_ = false;
     figures_ = {};
     ++outputsShown_;
@@ -995,13 +1004,23 @@ void StudioWindow::ShowCharset() {
 
 void StudioWindow::ShowEdited(const std::shared_ptr<const RoadResult>& result,
                               const RoadFigures& figures) {
+    showingEdited_ = true;
     ShowOutput(0, result);
-    ShowFigures(0, figures);
+    showingEdited_ = false;
+    figures_ = figures;
+    UpdateStatus();
 }
 
 void StudioWindow::ShowFigures(std::uint64_t, const RoadFigures& figures) {
-    figures_ = figures;
     history_->KeepFigures(requested_, figures);
+    if (edited_) {
+        // The road's figures of the logo under the edited one: those of the work picture
+        // hold; the output's are the edited logo's.
+        figures_.workDifference = figures.workDifference;
+        figures_.workStructure = figures.workStructure;
+    } else {
+        figures_ = figures;
+    }
     UpdateStatus();
 }
 

@@ -54,6 +54,9 @@ struct StudioStart {
     bool autoPalette = false;     // "Auto": the preset the picture is made of
     int formatHint = kFormatNone; // the decoder tried first for pictureFile
     QString fontFile;             // the file the layout's font came from, if any
+    // The logo edited by hand (a project's) shown in place of the road's, its locks in the
+    // choices; null for the road's logo.
+    std::shared_ptr<const EditableLogo> edited;
 };
 
 class StudioWindow : public QMainWindow {
@@ -159,6 +162,10 @@ public:
     // shown, as a run's output is shown.
     StudioEdits* Edits = nullptr;
     void ShowEdited(const std::shared_ptr<const RoadResult>& result, const RoadFigures& figures);
+    // The logo shown is one edited by hand (ShowEdited's), not a run's.
+    bool ShowsEdited() const { return edited_; }
+    // Sets the panel to the state and shows its logo: the one kept, or a new run's.
+    void ApplyState(const PanelState& state);
 
     // "Open logo..." (StudioOpenLogo): a logo read from a file shown in place of a run's
     // output, with no picture; a smaller CharPad map's area (else the whole screen) is its
@@ -220,7 +227,6 @@ private:
     PanelState CurrentState() const;
     void SetPanel(const RoadChoices& choices, const QString& paletteName,
                   const QString& fontFile = {}, bool autoPalette = false);
-    void ApplyState(const PanelState& state);
     void SetProjectFile(const QString& fileName);
 
     StudioRunner* runner_;
@@ -237,6 +243,8 @@ private:
     mutable AutoPalette autoPalette_; // asked by Choices() for "Auto"
     RegisterChoice own_{0, 0, 0};
     std::shared_ptr<const RoadResult> shown_;
+    bool edited_ = false;        // the logo shown is edited by hand
+    bool showingEdited_ = false; // ShowEdited is showing one
     RoadFigures figures_;
     bool stale_ = false;
     bool before_ = false;

@@ -3,9 +3,14 @@
 
 #include "app/AppWindows.h"
 #include "app/Main.h"
+#include "app/ViewWindow.h"
+#include "app/studio/CharEditor.h"
 #include "app/studio/CharsetView.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "charimage/CellConversion.h"
+#include "charimage/LogoEdits.h"
+#include "charimage/ViewGeometry.h"
 #include "formats/Exports.h"
 #include "formats/ToolchainExports.h"
 #include "palette/PaletteForm.h"
@@ -19,6 +24,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -27,12 +35,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
@@ -46,6 +60,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -61,6 +76,10 @@ namespace {
 
 // Events between two reports of how far a run has come.
 constexpr long long kProgressEvents = 10000;
+// How often a walk through the studio's history looks whether the run it waits for is done.
+constexpr int kWalkWaitMilliseconds = 10;
+// The most steps a walk takes back.
+constexpr int kWalkSteps = 12;
 
 // ---- The workflow states --------------------------------------------------------------------
 
@@ -298,13 +317,40 @@ private:
     QString CheckSavedFiles();
     QString CheckJustSaved();
     QString CheckBoxCloses();
+    QString CheckEdits(const StudioWindow& studio);
+    // A walk back through the studio's history and forward again, one step an event, the
+    // runs the steps ask for waited for in between.
+    void StartHistoryWalk(StudioWindow& studio);
+    bool HistoryWalkWaits();
+    void WalkHistory();
+
+    // The studio's edit mode, acted on on purpose: false when nothing fitting could be done.
+    bool ActOnStudio(StudioWindow& studio);
+    // A stroke on the output, with Shift now and then (or always: a full charset takes it).
+    bool PaintStroke(StudioWindow& studio, bool shift = false);
+    bool PickOnOutput(StudioWindow& studio);
+    bool ActOnCharset(StudioWindow& studio);
+    bool ActOnCharEditor(StudioWindow& studio);
+    bool ActOnInspector(StudioWindow& studio);
+    bool UndoBurst(StudioWindow& studio);
+    bool ChangePanel(StudioWindow& studio);
+    bool ClickAction(QToolBar* bar, QAction* action);
+    bool ChooseFromMenu(StudioWindow& studio, const QString& menu, QAction* action);
+    // A point of the output picture shown on the studio's view, in the window (none when the
+    // output is not in sight).
+    std::optional<QPoint> OutputPoint(StudioWindow& studio);
+    // The point of a widget in its window, when it is in sight there.
+    std::optional<QPoint> InSight(QWidget* widget, QPoint local) const;
+    bool Click(QWidget* widget, QPoint local, Qt::MouseButton button,
+               Qt::KeyboardModifiers mods = Qt::NoModifier);
 
     QWidget* TopWidget() const;
     QWidget* UnblockedWindow();
     bool InGrid(const QWidget* widget) const;
     QWidget* RandomChild(QWidget* top);
     QPoint RandomPointIn(QWidget* widget);
-    void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type);
+    void Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type,
+               Qt::KeyboardModifiers mods = Qt::NoModifier);
     // A key pressed and released; held, it repeats `repeats` times in between.
     void Key(QWidget* top, int key, Qt::KeyboardModifiers mods, const QString& text,
              int repeats = 0);
@@ -326,16 +372,30 @@ private:
 
     long long events_ = 0;
     int depth_ = 0;
+    // The walk through a studio's history going on: the steps it takes back, the Undo and
+    // Redo clicked so far, the program files of the points it came to (the first the one it
+    // started from), the history's index then and whether Redo was there.
+    struct HistoryWalk {
+        QPointer<StudioWindow> studio;
+        int steps = 0;
+        int clicks = 0;
+        std::vector<QByteArray> points;
+        int index = 0;
+        bool redoable = false;
+    };
+    std::optional<HistoryWalk> walk_;
     bool stopping_ = false;
     bool savedSomething_ = false;
     // The file a save should just have written, what it is, and the file type chosen.
     QString justSaved_;
+    QDateTime justSavedBefore_; // when the file of that name was written before, if it was
     SavedKind justSavedKind_ = SavedKind::Prg;
     int justSavedFilter_ = 1;
     // The character image the save was asked for: the main window's or a studio's.
     C64CharImage justSavedImage_;
     // A project saved: the studio's choices and picture then.
     RoadChoices justSavedChoices_;
+    std::shared_ptr<const EditableLogo> justSavedEdited_; // the logo edited by hand, if any
     QString justSavedPicture_;
     int closeAttempts_ = 0;
     QPointer<QWidget> boxOnTop_; // the message box on top, and for how many events in a row
@@ -442,6 +502,8 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
         }
         if (answer.fileName.startsWith(base)) {
             justSaved_ = base + QLatin1Char('.') + extension;
+            // The names come again: a file left by an earlier save is told by its time.
+            justSavedBefore_ = QFileInfo(justSaved_).lastModified();
             justSavedKind_ = target.kind;
             justSavedFilter_ = answer.filterIndex;
             // A studio saves the logo it shows; the main window its character image.
@@ -450,6 +512,7 @@ FileDialogAnswer Monkey::Answer(QWidget* parent, const FileDialogOptions& option
                 studio && studio->Shown() ? studio->Shown()->image : *windows_->Form1->CharImage;
             if (studio) {
                 justSavedChoices_ = studio->Choices();
+                justSavedEdited_ = studio->History()->CurrentPoint().edited;
                 justSavedPicture_ = studio->PictureFile();
             }
         }
@@ -642,15 +705,25 @@ void Monkey::Step() {
         if (outOfEvents || outOfTime)
             stopping_ = true;
     }
+    if (stopping_)
+        walk_.reset();
     if (stopping_) {
         if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) {
             CloseTop();
             QTimer::singleShot(0, this, [this] { Step(); });
-        } else if (depth_ == 0) {
-            loop_.quit();
         } else {
+            if (depth_ == 0)
+                loop_.quit();
+            // An event posted before (a dropped file's load) may still open a dialog before
+            // the loop ends: the next step closes it.
             QTimer::singleShot(0, this, [this] { Step(); });
         }
+        return;
+    }
+    // A walk through the history waits for the run a step asked for, as a user waits to
+    // see the logo before the next step.
+    if (HistoryWalkWaits()) {
+        QTimer::singleShot(kWalkWaitMilliseconds, this, [this] { Step(); });
         return;
     }
     // The next event is already on its way when this one opens a modal dialog: it then runs
@@ -659,11 +732,15 @@ void Monkey::Step() {
     ++events_;
     // A long run tells how far it has come.
     if (events_ % kProgressEvents == 0) {
-        std::printf("monkey: %lld events (%lld on the studio)\n", events_, result_.studioEvents);
+        std::printf("monkey: %lld events (%lld on the studio, %lld in its edit mode)\n", events_,
+                    result_.studioEvents, result_.editEvents);
         std::fflush(stdout);
     }
     ++depth_;
-    Act();
+    if (walk_)
+        WalkHistory();
+    else
+        Act();
     --depth_;
     if (const QString fault = CheckInvariants(); !fault.isEmpty())
         Fail(fault);
@@ -732,7 +809,8 @@ QPoint Monkey::RandomPointIn(QWidget* widget) {
     return widget->mapTo(widget->window(), local);
 }
 
-void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type) {
+void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Type type,
+                   Qt::KeyboardModifiers mods) {
     QWindow* window = top->windowHandle();
     if (!window || !window->isVisible())
         return;
@@ -742,7 +820,7 @@ void Monkey::Mouse(QWidget* top, QPoint pos, Qt::MouseButton button, QEvent::Typ
         buttons_ &= ~button;
     timestamp_ += 20;
     qt_handleMouseEvent(window, pos, window->mapToGlobal(pos), buttons_,
-                        type == QEvent::MouseMove ? Qt::NoButton : button, type, Qt::NoModifier,
+                        type == QEvent::MouseMove ? Qt::NoButton : button, type, mods,
                         static_cast<int>(timestamp_ & 0x3FFFFFFF));
 }
 
@@ -800,6 +878,8 @@ void Monkey::Act() {
                                           QStringLiteral("Can't save project!"),
                                           QStringLiteral("Can't find the project's picture!"),
                                           QStringLiteral("Can't save picture!"),
+                                          QStringLiteral("Can't save over the picture being "
+                                                         "converted!"),
                                           QStringLiteral("Can't load selected palette!"),
                                           QStringLiteral("Can't save selected palette!"),
                                           QStringLiteral("Can't load selected font!"),
@@ -815,10 +895,16 @@ void Monkey::Act() {
         top = windows_->Form1;
     const char* name = top->metaObject()->className();
     ++tally_[QStringLiteral("window ") + QString::fromLatin1(name)];
-    if (qobject_cast<StudioWindow*>(top))
-        ++result_.studioEvents;
     if (const auto* box = qobject_cast<QMessageBox*>(top))
         ++tally_[QStringLiteral("box ") + box->text()];
+    if (auto* studio = qobject_cast<StudioWindow*>(top)) {
+        ++result_.studioEvents;
+        if (studio->Edits->EditAction->isChecked())
+            ++result_.editEvents;
+        // Much of the studio's time goes to its edit mode and its history on purpose.
+        if (Chance(options_.studio ? 55 : 35) && ActOnStudio(*studio))
+            return;
+    }
     int roll = static_cast<int>(Next(100));
     // Away from the grid: a click elsewhere instead of keys into it.
     if (InGrid(top->focusWidget()))
@@ -974,6 +1060,502 @@ void Monkey::Act() {
     }
 }
 
+// ---- The studio's edit mode -----------------------------------------------------------------
+
+std::optional<QPoint> Monkey::InSight(QWidget* widget, QPoint local) const {
+    if (!widget || !widget->isVisible() || !widget->visibleRegion().contains(local))
+        return std::nullopt;
+    return widget->mapTo(widget->window(), local);
+}
+
+bool Monkey::Click(QWidget* widget, QPoint local, Qt::MouseButton button,
+                   Qt::KeyboardModifiers mods) {
+    const auto pos = InSight(widget, local);
+    if (!pos)
+        return false;
+    QPointer<QWidget> window = widget->window();
+    Mouse(window, *pos, button, QEvent::MouseButtonPress, mods);
+    // A press may open a menu; the release then belongs to whatever is on top.
+    Mouse(window ? window.data() : TopWidget(), *pos, button, QEvent::MouseButtonRelease, mods);
+    timestamp_ += 1000;
+    return true;
+}
+
+bool Monkey::ClickAction(QToolBar* bar, QAction* action) {
+    QWidget* button = bar->widgetForAction(action);
+    if (!button || !button->isEnabled())
+        return false;
+    Log(QStringLiteral("studio: clicks \"%1\"").arg(action->text()));
+    return Click(button, button->rect().center(), Qt::LeftButton);
+}
+
+bool Monkey::ChooseFromMenu(StudioWindow& studio, const QString& title, QAction* action) {
+    QMenuBar* bar = studio.menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == title)
+            menuAction = a;
+    if (!menuAction || !action)
+        return false;
+    Log(QStringLiteral("studio: menu %1, \"%2\"").arg(title, action->text()));
+    if (!Click(bar, bar->actionGeometry(menuAction).center(), Qt::LeftButton))
+        return false;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return true;
+    Click(menu, menu->actionGeometry(action).center(), Qt::LeftButton);
+    // A disabled entry leaves the menu open.
+    if (QApplication::activePopupWidget() == menu)
+        Key(menu, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    return true;
+}
+
+std::optional<QPoint> Monkey::OutputPoint(StudioWindow& studio) {
+    const std::vector<int>& shown = studio.ShownPictures();
+    const auto it = std::find(shown.begin(), shown.end(), static_cast<int>(StudioWindow::kOutput));
+    const ViewLayout& layout = studio.Canvas->Layout();
+    const auto slot = static_cast<std::size_t>(it - shown.begin());
+    if (it == shown.end() || slot >= layout.places.size())
+        return std::nullopt;
+    const ViewSlot& place = layout.places[slot];
+    if (place.width <= 0 || place.height <= 0)
+        return std::nullopt;
+    // The view may be scrolled: a few tries at a point in sight.
+    for (int i = 0; i < 8; ++i) {
+        const QPoint local(
+            place.left + static_cast<int>(Next(static_cast<std::uint64_t>(place.width))),
+            place.top + static_cast<int>(Next(static_cast<std::uint64_t>(place.height))));
+        if (InSight(studio.Canvas, local))
+            return local;
+    }
+    return std::nullopt;
+}
+
+bool Monkey::PaintStroke(StudioWindow& studio, bool shift) {
+    const auto start = OutputPoint(studio);
+    if (!start) {
+        // Out of sight: the user shows the output alone, or the whole view (Ctrl+0).
+        ++tally_[QStringLiteral("strokes left out: the output is not in sight")];
+        if (!studio.OutputOnlyBox->isChecked() && Chance(50)) {
+            Log(QStringLiteral("studio: clicks \"Output only\""));
+            return Click(studio.OutputOnlyBox, QPoint(8, studio.OutputOnlyBox->height() / 2),
+                         Qt::LeftButton);
+        }
+        Log(QStringLiteral("studio: Ctrl+0"));
+        Key(&studio, Qt::Key_0, Qt::ControlModifier, QString());
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = shift || Chance(30) ? Qt::ShiftModifier : Qt::NoModifier;
+    const int moves = static_cast<int>(Next(8));
+    Log(QStringLiteral("studio: paints%1 from %2,%3 in %4 moves")
+            .arg(mods ? QStringLiteral(" with Shift") : QString())
+            .arg(start->x())
+            .arg(start->y())
+            .arg(moves));
+    QPointer<QWidget> window = &studio;
+    QWidget* canvas = studio.Canvas;
+    QPoint at = canvas->mapTo(&studio, *start);
+    Mouse(&studio, at, Qt::LeftButton, QEvent::MouseButtonPress, mods);
+    for (int i = 0; i < moves && window; ++i) {
+        at += QPoint(static_cast<int>(Next(41)) - 20, static_cast<int>(Next(41)) - 20);
+        Mouse(window, at, Qt::LeftButton, QEvent::MouseMove, mods);
+    }
+    Mouse(window ? window.data() : TopWidget(), at, Qt::LeftButton, QEvent::MouseButtonRelease,
+          mods);
+    timestamp_ += 1000;
+    return true;
+}
+
+bool Monkey::PickOnOutput(StudioWindow& studio) {
+    const auto at = OutputPoint(studio);
+    if (!at)
+        return false;
+    Log(QStringLiteral("studio: right click on the output at %1,%2").arg(at->x()).arg(at->y()));
+    return Click(studio.Canvas, *at, Qt::RightButton);
+}
+
+bool Monkey::ActOnCharset(StudioWindow& studio) {
+    CharsetView* charset = studio.Charset;
+    const int count = charset->CharCount();
+    if (count <= 0)
+        return false;
+    // A character of the grid in sight, or none after a few tries.
+    const auto tile = [&]() -> std::optional<int> {
+        for (int i = 0; i < 8; ++i) {
+            const int code = static_cast<int>(Next(static_cast<std::uint64_t>(count)));
+            if (InSight(charset, charset->TileRect(code).center()))
+                return code;
+        }
+        return std::nullopt;
+    };
+    const auto from = tile();
+    if (!from)
+        return false;
+    const QPoint at = charset->TileRect(*from).center();
+    const int roll = static_cast<int>(Next(100));
+    if (roll < 40) {
+        Log(QStringLiteral("studio: double click on character %1").arg(*from));
+        const QPoint pos = *InSight(charset, at);
+        QPointer<QWidget> window = &studio;
+        for (int i = 0; i < 2 && window; ++i) {
+            Mouse(window, pos, Qt::LeftButton, QEvent::MouseButtonPress);
+            if (window)
+                Mouse(window, pos, Qt::LeftButton, QEvent::MouseButtonRelease);
+        }
+        timestamp_ += 1000;
+        return true;
+    }
+    if (roll < 55) {
+        Log(QStringLiteral("studio: Ctrl+click on character %1").arg(*from));
+        return Click(charset, at, Qt::LeftButton, Qt::ControlModifier);
+    }
+    const auto onto = tile();
+    if (!onto)
+        return false;
+    Log(QStringLiteral("studio: drags character %1 onto %2").arg(*from).arg(*onto));
+    QPointer<QWidget> window = &studio;
+    const QPoint start = *InSight(charset, at);
+    const QPoint end = charset->mapTo(&studio, charset->TileRect(*onto).center());
+    Mouse(&studio, start, Qt::LeftButton, QEvent::MouseButtonPress);
+    for (int i = 1; i <= 3 && window; ++i)
+        Mouse(window, start + (end - start) * i / 3, Qt::LeftButton, QEvent::MouseMove);
+    Mouse(window ? window.data() : TopWidget(), end, Qt::LeftButton, QEvent::MouseButtonRelease);
+    timestamp_ += 1000;
+    return true;
+}
+
+bool Monkey::ActOnCharEditor(StudioWindow& studio) {
+    CharEditor* editor = studio.Edits->Editor();
+    if (!editor || !editor->isVisible())
+        return ActOnCharset(studio);
+    if (Chance(8)) {
+        Log(QStringLiteral("character editor: Escape"));
+        Key(editor, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+        return true;
+    }
+    const int clicks = 1 + static_cast<int>(Next(4));
+    QPointer<CharEditor> guard = editor;
+    for (int i = 0; i < clicks && guard && guard->isVisible(); ++i) {
+        const int x = static_cast<int>(Next(8));
+        const int y = static_cast<int>(Next(8));
+        const bool right = Chance(30);
+        Log(QStringLiteral("character editor: %1 click on pixel %2,%3")
+                .arg(right ? QStringLiteral("right") : QStringLiteral("left"))
+                .arg(x)
+                .arg(y));
+        Click(guard, guard->PixelCentre(x, y), right ? Qt::RightButton : Qt::LeftButton);
+    }
+    return true;
+}
+
+bool Monkey::ActOnInspector(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    if (!edits.CellColourBox->isEnabled())
+        return PickOnOutput(studio);
+    if (Chance(40)) {
+        Log(QStringLiteral("studio: clicks \"Multicolour\" of the cell"));
+        return Click(edits.CellMultiBox, QPoint(8, edits.CellMultiBox->height() / 2),
+                     Qt::LeftButton);
+    }
+    // The own colour from the list: opened, a few steps, Enter.
+    QComboBox* box = edits.CellColourBox;
+    Log(QStringLiteral("studio: opens the cell's colour list"));
+    if (!Click(box, box->rect().center(), Qt::LeftButton))
+        return false;
+    if (QWidget* list = QApplication::activePopupWidget()) {
+        const int steps = 1 + static_cast<int>(Next(3));
+        const int key = Chance(50) ? Qt::Key_Down : Qt::Key_Up;
+        for (int i = 0; i < steps; ++i)
+            Key(list, key, Qt::NoModifier, QString());
+        if (QWidget* still = QApplication::activePopupWidget())
+            Key(still, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+    return true;
+}
+
+bool Monkey::UndoBurst(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    const int steps = 1 + static_cast<int>(Next(6));
+    QPointer<StudioWindow> guard = &studio;
+    for (int i = 0; i < steps && guard && !QApplication::activeModalWidget(); ++i) {
+        switch (Next(8)) {
+        case 0:
+            Log(QStringLiteral("studio: Ctrl+Shift+Z"));
+            Key(guard, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString());
+            break;
+        case 1:
+            Log(QStringLiteral("studio: Ctrl+Y"));
+            Key(guard, Qt::Key_Y, Qt::ControlModifier, QString());
+            break;
+        case 2:
+            ChooseFromMenu(*guard, QStringLiteral("&Edit"),
+                           Chance(60) ? guard->UndoAction : guard->RedoAction);
+            break;
+        case 3:
+        case 4:
+            ClickAction(edits.Bar, Chance(60) ? edits.UndoAction : edits.RedoAction);
+            break;
+        default:
+            Log(QStringLiteral("studio: Ctrl+Z"));
+            Key(guard, Qt::Key_Z, Qt::ControlModifier, QString());
+            break;
+        }
+    }
+    return true;
+}
+
+bool Monkey::ChangePanel(StudioWindow& studio) {
+    const int roll = static_cast<int>(Next(100));
+    if (roll < 45) {
+        QSpinBox* limit = studio.LimitBox;
+        if (!Click(limit, QPoint(6, limit->height() / 2), Qt::LeftButton))
+            return false;
+        if (Chance(50)) {
+            const int key = Chance(50) ? Qt::Key_Up : Qt::Key_Down;
+            Log(QStringLiteral("studio: charset limit %1").arg(key == Qt::Key_Up ? "up" : "down"));
+            Key(&studio, key, Qt::NoModifier, QString(), static_cast<int>(Next(3)));
+        } else {
+            static const QStringList limits = {QStringLiteral("8"),   QStringLiteral("16"),
+                                               QStringLiteral("64"),  QStringLiteral("128"),
+                                               QStringLiteral("136"), QStringLiteral("200"),
+                                               QStringLiteral("256")};
+            const QString value = Pick(limits);
+            Log(QStringLiteral("studio: charset limit %1 typed").arg(value));
+            Key(&studio, Qt::Key_A, Qt::ControlModifier, QString());
+            TypeText(&studio, value);
+            Key(&studio, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        }
+        return true;
+    }
+    if (roll < 65) {
+        SwatchRow* row =
+            Pick(std::vector<SwatchRow*>(studio.RegisterRows.begin(), studio.RegisterRows.end()));
+        const int code = static_cast<int>(Next(16));
+        Log(QStringLiteral("studio: shared colour swatch %1").arg(code));
+        return Click(row, row->SwatchCentre(code), Qt::LeftButton);
+    }
+    QComboBox* box = Pick(std::vector<QComboBox*>{studio.DitherBox, studio.ResolutionBox,
+                                                  studio.MethodBox, studio.MatchBox});
+    Log(QStringLiteral("studio: opens the list of %1").arg(box->currentText()));
+    if (!Click(box, box->rect().center(), Qt::LeftButton))
+        return false;
+    if (QWidget* list = QApplication::activePopupWidget()) {
+        Key(list, Chance(50) ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier, QString());
+        if (QWidget* still = QApplication::activePopupWidget())
+            Key(still, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+    return true;
+}
+
+bool Monkey::ActOnStudio(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    // A studio opened on no picture shows nothing to edit: the user opens one (the file
+    // dialog's answer is a photograph half of the time).
+    if (!studio.Shown() && Chance(30))
+        return ChooseFromMenu(studio, QStringLiteral("&File"), studio.OpenAction);
+    if (!edits.EditAction->isChecked() || Chance(2)) {
+        if (Chance(60)) {
+            Log(QStringLiteral("studio: key E (focus %1)")
+                    .arg(studio.focusWidget()
+                             ? QString::fromLatin1(studio.focusWidget()->metaObject()->className())
+                             : QStringLiteral("none")));
+            Key(&studio, Qt::Key_E, Qt::NoModifier, QStringLiteral("e"));
+            return true;
+        }
+        return ClickAction(edits.Bar, edits.EditAction);
+    }
+    const int roll = static_cast<int>(Next(100));
+    if (roll < 24)
+        return PaintStroke(studio);
+    if (roll < 31)
+        return PickOnOutput(studio);
+    if (roll < 36) {
+        QToolButton* button =
+            Pick(std::vector<QToolButton*>(edits.ColourButtons.begin(), edits.ColourButtons.end()));
+        return button && ClickAction(edits.Bar, button->defaultAction());
+    }
+    if (roll < 44)
+        return ActOnInspector(studio);
+    if (roll < 55)
+        return ActOnCharset(studio);
+    if (roll < 62)
+        return ActOnCharEditor(studio);
+    if (roll < 68) {
+        QAction* action =
+            Pick(std::vector<QAction*>{edits.LocksAction, edits.UnlockCellAction,
+                                       edits.ClearLocksAction, edits.UnlockCellAction});
+        return ClickAction(edits.Bar, action);
+    }
+    if (roll < 84)
+        return UndoBurst(studio);
+    if (roll < 95)
+        return ChangePanel(studio);
+    // A history with no steps gets a few strokes first.
+    QPointer<StudioWindow> guard = &studio;
+    for (int i = 0; i < 4 && guard && guard->History()->Stack()->index() == 0 && !studio.Stale();
+         ++i)
+        PaintStroke(studio, true);
+    if (guard && !QApplication::activeModalWidget())
+        StartHistoryWalk(studio);
+    return true;
+}
+
+// Where the studio's logo came from, for a fault's message.
+QString WhatStudioShows(const StudioWindow& studio) {
+    const RoadChoices choices = studio.Choices();
+    const KeptLogo* kept = studio.History()->Find(choices);
+    const QUndoStack* stack = studio.History()->Stack();
+    return QStringLiteral(" (%1; the history at %2 of %3, \"%4\", its limit %5%6)")
+        .arg(studio.ShowsEdited()                           ? "edited"
+             : kept && kept->result.get() == studio.Shown() ? "the logo kept"
+             : kept                                         ? "another logo than the one kept"
+                                                            : "no logo kept")
+        .arg(stack->index())
+        .arg(stack->count())
+        .arg(stack->undoText())
+        .arg(studio.History()->Current().choices.maxChars)
+        .arg(studio.History()->CurrentPoint().edited ? ", edited" : "");
+}
+
+QByteArray ShownPrg(const StudioWindow& studio) {
+    C64CharImage image = studio.Shown()->image;
+    return FromBytes(image.BuildPrgImage());
+}
+
+// Some steps of the history undone, then all of them done again: each step comes back to the
+// very program file of its point, whether it was an edit or a choice of the panel (a logo
+// kept, or made again by the road), and the last to the one the walk started from.
+void Monkey::StartHistoryWalk(StudioWindow& studio) {
+    StudioEdits& edits = *studio.Edits;
+    const int index = studio.History()->Stack()->index();
+    QWidget* undo = edits.Bar->widgetForAction(edits.UndoAction);
+    QWidget* redo = edits.Bar->widgetForAction(edits.RedoAction);
+    const char* why =
+        index == 0                                                               ? "no step"
+        : !studio.Shown()                                                        ? "no logo"
+        : studio.RedoLabel->isVisible() && !studio.Stale()                       ? "no logo"
+        : QApplication::activePopupWidget() || QApplication::activeModalWidget() ? "a popup"
+        : !InSight(undo, undo->rect().center()) || !InSight(redo, redo->rect().center())
+            ? "no button"
+            : nullptr;
+    if (why) {
+        ++tally_[QStringLiteral("history walks left out: ") + QString::fromLatin1(why)];
+        return;
+    }
+    walk_ = HistoryWalk{.studio = &studio,
+                        .steps = std::min(index, 1 + static_cast<int>(Next(kWalkSteps))),
+                        .clicks = 0,
+                        .points = {},
+                        .index = index,
+                        .redoable = edits.RedoAction->isEnabled()};
+    Log(QStringLiteral("studio: walks %1 of its %2 steps back and forth")
+            .arg(walk_->steps)
+            .arg(index));
+    ++tally_[QStringLiteral("history walks")];
+    // A run going on is waited for: the walk starts from its logo.
+    if (!HistoryWalkWaits())
+        WalkHistory();
+}
+
+bool Monkey::HistoryWalkWaits() {
+    if (!walk_)
+        return false;
+    if (!walk_->studio || !walk_->studio->isVisible()) {
+        walk_.reset();
+        return false;
+    }
+    return !QApplication::activeModalWidget() && (walk_->studio->Stale() || walk_->studio->Busy());
+}
+
+void Monkey::WalkHistory() {
+    HistoryWalk& walk = *walk_;
+    StudioWindow* studio = walk.studio;
+    // A message, a run that made no logo or a closed studio end the walk: the next events
+    // deal with them.
+    if (!studio || QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
+        !studio->Shown() || studio->RedoLabel->isVisible()) {
+        ++tally_[QStringLiteral("history walks cut short")];
+        walk_.reset();
+        Act();
+        return;
+    }
+    ++result_.studioEvents;
+    if (studio->Edits->EditAction->isChecked())
+        ++result_.editEvents;
+    // The point the last click came to (before the first, the one the walk starts from).
+    const int index = studio->History()->Stack()->index();
+    if (walk.clicks == 0) {
+        if (index != walk.index)
+            return Fail(
+                QStringLiteral("a run moved the history from %1 to %2").arg(walk.index).arg(index));
+        walk.points = {ShownPrg(*studio)};
+    } else if (walk.clicks <= walk.steps) {
+        if (index != walk.index - walk.clicks)
+            return Fail(QStringLiteral("%1 steps undone, the history stands at %2 of %3")
+                            .arg(walk.clicks)
+                            .arg(index)
+                            .arg(walk.index));
+        walk.points.push_back(ShownPrg(*studio));
+    } else if (walk.clicks > walk.steps) {
+        const int again = walk.clicks - walk.steps;
+        if (index != walk.index - walk.steps + again)
+            return Fail(QStringLiteral("%1 of %2 steps done again, the history stands at %3 of %4")
+                            .arg(again)
+                            .arg(walk.steps)
+                            .arg(index)
+                            .arg(walk.index));
+        if (ShownPrg(*studio) != walk.points[static_cast<std::size_t>(walk.steps - again)])
+            return Fail(QStringLiteral("step %1 of %2 done again gives another program file (%3)")
+                            .arg(again)
+                            .arg(walk.steps)
+                            .arg(studio->History()->Stack()->text(index - 1)));
+    }
+    if (walk.clicks == 2 * walk.steps) {
+        if (studio->Edits->RedoAction->isEnabled() != walk.redoable)
+            return Fail(QStringLiteral("after a walk through the history Redo is %1")
+                            .arg(walk.redoable ? "gone" : "there"));
+        ++tally_[QStringLiteral("history walks done")];
+        walk_.reset();
+        Act();
+        return;
+    }
+    StudioEdits& edits = *studio->Edits;
+    QAction* action = walk.clicks < walk.steps ? edits.UndoAction : edits.RedoAction;
+    QWidget* button = edits.Bar->widgetForAction(action);
+    if (!InSight(button, button->rect().center()) || !action->isEnabled()) {
+        ++tally_[QStringLiteral("history walks cut short")];
+        walk_.reset();
+        Act();
+        return;
+    }
+    Log(QStringLiteral("studio: %1 (walk)").arg(action->text()));
+    ++walk.clicks;
+    Click(button, button->rect().center(), Qt::LeftButton);
+}
+
+// The logo shown is the edit engine's, and the cells it locked are in it as they were locked.
+QString Monkey::CheckEdits(const StudioWindow& studio) {
+    const StudioEdits& edits = *studio.Edits;
+    const C64CharImage& shown = studio.Shown()->image;
+    const C64CharImage& edited = edits.Logo().image;
+    if (edited.CharCount != shown.CharCount || edited.ScreenCodes != shown.ScreenCodes ||
+        edited.ColorRam != shown.ColorRam || edited.BackgroundColor != shown.BackgroundColor ||
+        edited.Multicolor1 != shown.Multicolor1 || edited.Multicolor2 != shown.Multicolor2 ||
+        !std::equal(edited.Charset.begin(), edited.Charset.begin() + std::max(0, shown.CharCount),
+                    shown.Charset.begin()))
+        return QStringLiteral("the studio shows another logo than the one it edits");
+    // On an area (or at chosen codes) the locks wait for the whole screen.
+    if (studio.Shown()->area || !studio.Choices().layout.IsDefault())
+        return {};
+    const auto locks = edits.Locks();
+    const std::vector<LockedCell> engine = LockedCells(edits.Logo());
+    if (engine != (locks ? *locks : std::vector<LockedCell>{}))
+        return QStringLiteral("the studio keeps %1 locked cells, its logo has %2")
+            .arg(locks ? static_cast<int>(locks->size()) : 0)
+            .arg(engine.size());
+    return {};
+}
+
 QString Monkey::CheckSavedFiles() {
     for (const QString& path : FilesIn(saveDir_)) {
         const QString base = QFileInfo(path).fileName();
@@ -1069,6 +1651,17 @@ QString Monkey::CheckJustSaved() {
                 .arg(path, QString::fromStdString(read.error));
         if (!SameChoices(read.project->choices, justSavedChoices_))
             return QStringLiteral("%1 does not hold the studio's choices").arg(path);
+        // And the logo edited by hand where the history stood at one, byte for byte.
+        if (read.project->edited.has_value() != (justSavedEdited_ != nullptr))
+            return QStringLiteral("%1 %2 the logo edited by hand")
+                .arg(path, justSavedEdited_ ? "leaves out" : "holds");
+        if (justSavedEdited_) {
+            C64CharImage saved = read.project->edited->image;
+            C64CharImage edited = justSavedEdited_->image;
+            if (saved.BuildPrgImage() != edited.BuildPrgImage() ||
+                read.project->edited->locked != justSavedEdited_->locked)
+                return QStringLiteral("%1 holds another logo than the one edited").arg(path);
+        }
         const QString picture = QFile::decodeName(
             QByteArray::fromStdString(ResolvePicture(read.project->picture, file)));
         if (QFileInfo(picture).canonicalFilePath() !=
@@ -1152,8 +1745,10 @@ QString Monkey::CheckInvariants() {
         return fault;
     if (savedSomething_) {
         savedSomething_ = false;
-        // A save that failed shows its message and writes nothing.
-        if (!justSaved_.isEmpty() && QFileInfo::exists(justSaved_)) {
+        // A save that failed shows its message and writes nothing (a file of the name saved
+        // before stays as it was).
+        if (!justSaved_.isEmpty() && QFileInfo::exists(justSaved_) &&
+            QFileInfo(justSaved_).lastModified() != justSavedBefore_) {
             const QString fault = CheckJustSaved();
             if (!fault.isEmpty())
                 return fault;
@@ -1172,8 +1767,25 @@ QString Monkey::CheckStudios() {
         if (!shown)
             continue;
         const C64CharImage& image = shown->image;
-        if (image.GetCharCount() > image.GetMaxChars() || image.GetCharCount() < 1)
+        // Cells locked by hand that alone hold the limit's characters or more come through a
+        // run all the same, with one character for the rest: a logo that cannot be saved. Its
+        // locks cleared by hand, the edited logo stays as it is until the next run. An undo
+        // sets the locks of its point at once: while the run for them goes on, the logo shown
+        // is one made around the locks of a step before.
+        const auto locks = studio->Edits->Locks();
+        const int locked = locks && !shown->area ? LockedCharCount(*locks) : 0;
+        const bool running = studio->Stale() || studio->Busy();
+        const int most = studio->ShowsEdited() || running ? kPrgCharsetCapacity
+                         : locked >= image.GetMaxChars()  ? locked + 1
+                                                          : image.GetMaxChars();
+        if (image.GetCharCount() > most || image.GetCharCount() < 1)
             return QStringLiteral("the studio shows %1 characters for a limit of %2")
+                .arg(image.GetCharCount())
+                .arg(image.GetMaxChars());
+        if (image.GetCharCount() > image.GetMaxChars() && !shown->area &&
+            (studio->SavePrgAction->isEnabled() || studio->SaveRunnableAction->isEnabled() ||
+             studio->ExportAction->isEnabled()))
+            return QStringLiteral("the studio saves a logo of %1 characters for a limit of %2")
                 .arg(image.GetCharCount())
                 .arg(image.GetMaxChars());
         const int gridCodes = shown->area ? kPrgCharsetCapacity : image.GetCharCount();
@@ -1181,8 +1793,18 @@ QString Monkey::CheckStudios() {
             return QStringLiteral("the studio's charset grid has %1 characters, the logo %2")
                 .arg(studio->Charset->CharCount())
                 .arg(gridCodes);
-        if (studio->Stale() || studio->Busy())
+        // A closed studio stopped its run: what it shows is no answer to its last change.
+        if (studio->Stale() || studio->Busy() || !studio->isVisible())
             continue;
+        if (const QString fault = CheckEdits(*studio); !fault.isEmpty())
+            return fault;
+        // The last run made no logo and says so: the logo shown is the one before, made for
+        // other choices.
+        if (studio->RedoLabel->isVisible()) {
+            ++tally_[QStringLiteral("studio events after a run that made no logo: ") +
+                     studio->RedoLabel->text()];
+            continue;
+        }
         const RoadChoices choices = studio->Choices();
         // On an area (or at chosen codes) the limit counts the logo's own characters, at most
         // the codes left free; the screen's charset runs to its highest code.
@@ -1190,14 +1812,16 @@ QString Monkey::CheckStudios() {
             const int free = static_cast<int>(FreeCodes(choices.layout).size());
             if (shown->area->ownChars > choices.maxChars || choices.maxChars > free)
                 return QStringLiteral("the studio shows %1 own characters for a limit of %2 of "
-                                      "%3 free codes")
+                                      "%3 free codes%4")
                     .arg(shown->area->ownChars)
                     .arg(choices.maxChars)
-                    .arg(free);
+                    .arg(free)
+                    .arg(WhatStudioShows(*studio));
         } else if (image.GetMaxChars() != choices.maxChars) {
-            return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2")
+            return QStringLiteral("the studio shows a logo for %1 characters, its limit is %2%3")
                 .arg(image.GetMaxChars())
-                .arg(choices.maxChars);
+                .arg(choices.maxChars)
+                .arg(WhatStudioShows(*studio));
         }
         // Quality best chooses the shared colours itself (for the whole screen only); the
         // panel's own ones wait.
@@ -1213,9 +1837,24 @@ QString Monkey::CheckStudios() {
             choices.maxChars < 1 || choices.maxChars > 256)
             return QStringLiteral("the studio's limit is %1").arg(choices.maxChars);
         // What an undo or redo comes back to is the logo made for those very choices (unless
-        // the last run made none and says so, or a handler of the panel has not returned).
-        if (studio->RedoLabel->isVisible() || QApplication::activeModalWidget() || depth_ > 0)
+        // a handler of the panel has not returned).
+        if (QApplication::activeModalWidget() || depth_ > 0)
             continue;
+        // The history stands where the panel does: the next step starts from there.
+        if (!SameChoicesBesideLocks(studio->History()->Current().choices, choices))
+            return QStringLiteral("the history stands at other choices than the panel's (%1)")
+                .arg(QString::fromStdString(
+                    ChangeName(studio->History()->Current().choices, choices)));
+        // Where the history stands at a logo edited by hand, that very logo shows.
+        if (const auto& edited = studio->History()->CurrentPoint().edited) {
+            if (edited->image.ScreenCodes != image.ScreenCodes ||
+                edited->image.ColorRam != image.ColorRam ||
+                edited->image.CharCount != image.CharCount ||
+                !std::equal(image.Charset.begin(), image.Charset.begin() + image.CharCount,
+                            edited->image.Charset.begin()))
+                return QStringLiteral("the studio shows another logo than the one edited");
+            continue;
+        }
         const KeptLogo* kept = studio->History()->Find(choices);
         if (!kept || kept->result.get() != shown)
             return QStringLiteral("the studio shows a logo not made for its choices");

@@ -3,6 +3,11 @@
 // dialogs, file dialogs answered with real pictures, broken files and palette files. After
 // every event it checks what must always hold: the controls are in a state the workflow can
 // reach, a saveable charset has at most 256 characters, saved files have their exact sizes.
+// In the studio it works the edit mode on purpose (strokes, picks, the cell inspector, the
+// enlarged character, merges, locks) and the history (bursts of Undo and Redo between changes
+// of the panel), and checks that the logo shown is the edit engine's, that the locked cells
+// come through a new run as they were, and now and then that undoing every edit and doing
+// them all again gives the same program file.
 #pragma once
 
 #include <QString>
@@ -30,6 +35,7 @@ struct Options {
 struct Result {
     long long events = 0;
     long long studioEvents = 0; // with a studio as the window acted on
+    long long editEvents = 0;   // of those, with the studio in its edit mode
     bool ok = true;
     QString fault;
 };

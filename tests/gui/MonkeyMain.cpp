@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("MOSAIKON"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     const monkey::Result result = monkey::Run(options);
-    std::printf("monkey: %lld events (%lld on the studio), seed %llu: %s\n", result.events,
-                result.studioEvents, static_cast<unsigned long long>(options.seed),
+    std::printf("monkey: %lld events (%lld on the studio, %lld in its edit mode), seed %llu: %s\n",
+                result.events, result.studioEvents, result.editEvents,
+                static_cast<unsigned long long>(options.seed),
                 result.ok ? "nothing broke" : qPrintable(QStringLiteral("FAULT: ") + result.fault));
     return result.ok ? 0 : 1;
 }

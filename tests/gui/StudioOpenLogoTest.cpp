@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <sstream>
 
@@ -172,7 +173,10 @@ TEST_F(StudioOpenLogoTest, ALogoWrittenWithCtmOpensIsPaintedAndSavesTheEditedPrg
     EXPECT_EQ(PrgBytes(studio->Shown()->image), edited);
     EXPECT_EQ(ChangedCells(drawn, studio->Shown()->output),
               std::set<int>{CellAtPixel(pixel[0], pixel[1])});
-    EXPECT_EQ(edits.UndoCount(), 1);
+    const int cell = CellAtPixel(pixel[0], pixel[1]);
+    EXPECT_EQ(studio->UndoAction->text(),
+              QStringLiteral("Undo paint in cell %1,%2").arg(cell % 40).arg(cell / 40));
+    EXPECT_EQ(studio->History()->Stack()->count(), 1);
     EXPECT_TRUE(studio->FiguresStatus->text().startsWith("Difference from the logo as opened: "))
         << studio->FiguresStatus->text().toStdString();
 
@@ -188,7 +192,9 @@ TEST_F(StudioOpenLogoTest, ALogoWrittenWithCtmOpensIsPaintedAndSavesTheEditedPrg
     DrawCharImage(expected.image, drawn, CcsPreset());
     EXPECT_EQ(studio->Shown()->output, drawn);
     EXPECT_EQ(PrgBytes(studio->Shown()->image), edited);
-    EXPECT_EQ(edits.UndoCount(), 1);
+    // The edit stays a step, beneath the palette's.
+    EXPECT_EQ(studio->UndoAction->text(), "Undo palette");
+    EXPECT_EQ(studio->History()->Stack()->count(), 2);
 
     // A picture opened again ends it: its choices act, the logo's edits are gone.
     ASSERT_TRUE(studio->OpenPicture(kPhotos + "/chelsea.png"));

@@ -7,12 +7,16 @@
 #include "charimage/LogoEdits.h"
 #include "charimage/ViewGeometry.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPoint>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace mosaikon {
@@ -61,6 +65,20 @@ inline std::set<int> ChangedCells(const Picture& a, const Picture& b) {
 inline std::array<std::uint8_t, kPrgFileSize> PrgOf(const C64CharImage& image) {
     C64CharImage copy = image;
     return copy.BuildPrgImage();
+}
+
+// A drag of the left button along the output pixels, the button held down between them.
+inline void DragPaint(StudioWindow& studio, std::span<const std::array<int, 2>> path) {
+    QTest::mousePress(studio.Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(studio, path.front()[0], path.front()[1]));
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const QPoint to = OutputPoint(studio, path[i][0], path[i][1]);
+        QMouseEvent move(QEvent::MouseMove, to, studio.Canvas->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(studio.Canvas, &move);
+    }
+    QTest::mouseRelease(studio.Canvas, Qt::LeftButton, Qt::NoModifier,
+                        OutputPoint(studio, path.back()[0], path.back()[1]));
 }
 
 } // namespace mosaikon

@@ -6,18 +6,24 @@
 #include "GuiTestSupport.h"
 #include "RealBoxes.h"
 #include "RealDialogs.h"
+#include "StudioPoints.h"
 #include "Typing.h"
 #include "app/StartRequest.h"
+#include "app/studio/CharsetView.h"
 #include "app/studio/LayoutPanel.h"
+#include "app/studio/StudioEdits.h"
 #include "app/studio/StudioWindow.h"
 #include "cli/Converter.h"
 #include "palette/PaletteModel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
@@ -27,6 +33,9 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <sstream>
+
+#include <set>
 #include <vector>
 
 namespace mosaikon {
@@ -70,6 +79,16 @@ protected:
         EXPECT_TRUE(image.SaveToFile(file.toStdString()));
         return ReadAll(file);
     }
+    // The program file the converter writes for the arguments.
+    QByteArray CliPrg(std::vector<std::string> args) {
+        const std::string prg = dir.filePath(QStringLiteral("cli.prg")).toStdString();
+        QFile::remove(QString::fromStdString(prg));
+        args.insert(args.end(), {"--quiet", "--prg", prg});
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli(args, out, err), cli::kExitOk) << err.str();
+        return ReadAll(QString::fromStdString(prg));
+    }
     // Closes the studio, and opens the project in the folder in a new one by Open project....
     void ReopenInANewStudio(const QString& project, Asked& asked) {
         studio->close();
@@ -88,9 +107,56 @@ protected:
         Settle();
     }
 
+    // A studio on a copy of the photograph, the output alone in the view, in edit mode.
+    void OpenInEditMode(const char* photo) {
+        const QString copy = dir.filePath(QString::fromLatin1(photo));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MOSAIKON_PHOTOS_DIR "/") + photo, copy));
+        StudioStart start = PictureStart();
+        start.pictureFile = copy;
+        ASSERT_NO_FATAL_FAILURE(OpenStudio(start));
+        QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(8, studio->OutputOnlyBox->height() / 2));
+        QTest::keyClick(studio, Qt::Key_E);
+        ASSERT_TRUE(studio->Edits->EditAction->isChecked());
+    }
+    // The Edit menu's first entry, as the user reads it.
+    QString EditMenuUndo() const {
+        for (QAction* menu : studio->menuBar()->actions())
+            if (menu->text() == QStringLiteral("&Edit") && menu->menu())
+                return menu->menu()->actions().front()->text();
+        return {};
+    }
+    // A right click on the cell picks it for the inspector.
+    void Inspect(int cell) {
+        QTest::mouseClick(studio->Canvas, Qt::RightButton, Qt::NoModifier,
+                          OutputPoint(*studio, (cell % 40) * 8 + 1, (cell / 40) * 8 + 1));
+        ASSERT_EQ(studio->Edits->Inspected(), cell);
+    }
+
     QString picture;
     QPointer<StudioWindow> studio;
 };
+
+QString CellName(int cell) {
+    return QStringLiteral("%1,%2").arg(cell % 40).arg(cell / 40);
+}
+
+std::set<int> LockedSet(const StudioEdits& edits) {
+    std::set<int> cells;
+    if (edits.Locks())
+        for (const LockedCell& lock : *edits.Locks())
+            cells.insert(lock.cell);
+    return cells;
+}
+
+// A hires cell, not locked, whose own colour is below 7: the inspector's Down gives it the
+// next colour.
+int HiresCellBelow7(const C64CharImage& image, const std::set<int>& avoid, int from = 0) {
+    for (int cell = from; cell < kCellCount; ++cell)
+        if (image.ColorRam[static_cast<std::size_t>(cell)] < 7 && !avoid.count(cell))
+            return cell;
+    return -1;
+}
 
 TEST_F(StudioProjectTest, ASavedProjectOpensAgainToTheSameLogoAsTheConverterMakesIt) {
     OpenStudio(PictureStart());
@@ -299,20 +365,12 @@ TEST_F(StudioProjectTest, TheScreenLayoutIsUndoneByNameAndKeptInTheProjectWithIt
     QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
     testing::WriteFileIn(dir, "font.bin", fontBytes);
-    const auto cli = [this](std::vector<std::string> args) {
-        const std::string prg = dir.filePath(QStringLiteral("cli.prg")).toStdString();
-        QFile::remove(QString::fromStdString(prg));
-        args.insert(args.end(), {"--quiet", "--prg", prg});
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(cli::RunCli(args, out, err), cli::kExitOk) << err.str();
-        return ReadAll(QString::fromStdString(prg));
-    };
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("studio.prg"))), prgs.back());
-    EXPECT_EQ(cli({"--project", project.toStdString()}), prgs.back());
-    EXPECT_EQ(cli({picture.toStdString(), "--area", "0,12,40,13", "--first-char", "64", "--reserve",
-                   "100-103,250", "--font", font.toStdString(), "--fill-char", "1", "--pad", "0"}),
-              prgs.back());
+    EXPECT_EQ(CliPrg({"--project", project.toStdString()}), prgs.back());
+    EXPECT_EQ(
+        CliPrg({picture.toStdString(), "--area", "0,12,40,13", "--first-char", "64", "--reserve",
+                "100-103,250", "--font", font.toStdString(), "--fill-char", "1", "--pad", "0"}),
+        prgs.back());
 }
 
 // Where a user takes the slider's handle.
@@ -372,8 +430,8 @@ TEST_F(StudioProjectTest, AProjectThatCannotBeUsedIsToldAndChangesNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {"newer.mosaikon", R"({"format":"mosaikon-project","version":2,"picture":"coffee.png"})",
-         "The project is of version 2, made by a newer MOSAIKON; this one reads version 1 and "
+        {"newer.mosaikon", R"({"format":"mosaikon-project","version":3,"picture":"coffee.png"})",
+         "The project is of version 3, made by a newer MOSAIKON; this one reads version 2 and "
          "before."},
         {"cut.mosaikon", R"({"format":"mosaikon-project","version":1,"pict)",
          "The file is not a project: it is not JSON (at byte 47)."},
@@ -394,6 +452,77 @@ TEST_F(StudioProjectTest, AProjectThatCannotBeUsedIsToldAndChangesNothing) {
         EXPECT_EQ(ShownPrg(), shown);
         EXPECT_TRUE(studio->ProjectFile().isEmpty());
     }
+}
+
+// A project of version 1, as that version wrote it (no locks, no logo edited by hand), opens
+// through Open project... to the converter's logo for the same options; saved again it is of
+// version 2, and --project on either file writes that logo.
+TEST_F(StudioProjectTest, AVersionOneProjectOpensToTheLogoOfItsChoices) {
+    testing::WriteFileIn(dir, "old.mosaikon", R"({
+  "format": "mosaikon-project",
+  "version": 1,
+  "picture": "coffee.png",
+  "choices": {
+    "size": "fit",
+    "keepAspect": false,
+    "offset": [0, 0],
+    "palette": {"colours": ["#000000", "#FFFFFF", "#924A40", "#84C5CC", "#9351B6", "#72B14B",
+                            "#483AAA", "#D5DF7C", "#99692D", "#675200", "#C18178", "#606060",
+                            "#8A8A8A", "#B3EC91", "#867ADE", "#B3B3B3"]},
+    "dither": "floyd-steinberg",
+    "strength": 80,
+    "match": "normal",
+    "sharedColours": "proposal",
+    "own": [0, 0, 0],
+    "resolution": "multi",
+    "charsetLimit": 200,
+    "reduce": true,
+    "reduceMethod": "merge",
+    "structureWeight": 4.5,
+    "quality": "chosen",
+    "area": [0, 0, 40, 25],
+    "firstCode": 0,
+    "reservedCodes": "",
+    "font": null,
+    "fillCode": null,
+    "fillColour": 0,
+    "pad": null
+  },
+  "edits": [],
+  "locks": []
+}
+)");
+    studio = new StudioWindow(form1);
+    studio->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    Asked asked;
+    auto ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("old.mosaikon"), 1, asked);
+    studio->OpenProjectAction->trigger();
+    ASSERT_TRUE(*ran);
+    Settle();
+    EXPECT_EQ(studio->PictureFile(), picture);
+    EXPECT_EQ(studio->DitherBox->currentText(), "Floyd-Steinberg");
+    EXPECT_EQ(studio->LimitBox->value(), 200);
+    EXPECT_FALSE(studio->Edits->Locks());
+    EXPECT_FALSE(studio->UndoAction->isEnabled());
+    const QByteArray shown = ShownPrg();
+
+    EXPECT_EQ(CliPrg({picture.toStdString(), "--dither", "floyd-steinberg", "--dither-strength",
+                      "80", "--resolution", "multi-only", "--max-chars", "200"}),
+              shown);
+    EXPECT_EQ(CliPrg({"--project", dir.filePath(QStringLiteral("old.mosaikon")).toStdString()}),
+              shown);
+
+    studio->activateWindow(); // back from the dialog, for the keys
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    ran = AnswerFileDialog(*studio, dir.path(), QStringLiteral("new.mosaikon"), 1, asked);
+    QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+    const QString saved = dir.filePath(QStringLiteral("new.mosaikon"));
+    const QByteArray text = ReadAll(saved);
+    EXPECT_TRUE(text.contains("\"version\": 2")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("\"logo\": null"));
+    EXPECT_EQ(CliPrg({"--project", saved.toStdString()}), shown);
 }
 
 TEST_F(StudioProjectTest, AProjectWhosePictureIsMissingAsksWhereItIs) {
@@ -421,13 +550,214 @@ TEST_F(StudioProjectTest, AProjectWhosePictureIsMissingAsksWhereItIs) {
     EXPECT_EQ(studio->ProjectFile(), file);
 }
 
+// Edits and choices of the panel are one history: a stroke of paint, a change of dithering
+// (the road runs again around the locked cells), a shared paint, a cell's colour, the limit
+// and a merge are each a step named in the Edit menu; Ctrl+Z goes back through every one to
+// the very logo of each point, Ctrl+Shift+Z and Ctrl+Y forward again.
+TEST_F(StudioProjectTest, EditsAndChoicesAreOneHistoryUndoneToTheVeryLogoOfEachPoint) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    StudioEdits& edits = *studio->Edits;
+    std::vector<QByteArray> prgs = {ShownPrg()};
+    std::vector<std::set<int>> locked = {{}};
+    std::vector<int> dithers = {studio->DitherBox->currentIndex()};
+    std::vector<QString> names;
+    const auto step = [&](const QString& name) {
+        EXPECT_EQ(studio->UndoAction->text(), QStringLiteral("Undo ") + name);
+        EXPECT_EQ(EditMenuUndo(), QStringLiteral("Undo ") + name);
+        EXPECT_EQ(studio->History()->Stack()->count(), static_cast<int>(names.size()) + 1);
+        prgs.push_back(ShownPrg());
+        locked.push_back(LockedSet(edits));
+        dithers.push_back(studio->DitherBox->currentIndex());
+        names.push_back(name);
+        EXPECT_NE(prgs.back(), prgs[prgs.size() - 2]) << name.toStdString();
+    };
+
+    // A stroke of paint through several cells, the mouse held down: one step.
+    const std::array<int, 2> path[] = {{30, 40}, {95, 61}, {140, 20}};
+    DragPaint(*studio, path);
+    step(QStringLiteral("paint in cell 3,5"));
+    ASSERT_TRUE(edits.Locks());
+
+    // Another dithering: the road runs again, the locked cells as they were.
+    const std::vector<LockedCell> locks = *edits.Locks();
+    Key(studio->DitherBox, Qt::Key_Down);
+    step(QStringLiteral("dithering"));
+    const C64CharImage rerun = studio->Shown()->image;
+    for (const LockedCell& lock : locks) {
+        const auto n = static_cast<std::size_t>(lock.cell);
+        EXPECT_EQ(rerun.ColorRam[n], lock.colorRam) << lock.cell;
+        EXPECT_EQ(rerun.Charset[static_cast<std::size_t>(rerun.ScreenCodes[n])], lock.character)
+            << lock.cell;
+    }
+    EXPECT_EQ(LockedSet(edits), locked[1]);
+
+    // A shared paint on the new logo, then a cell's colour.
+    const auto shared = SharedPixel(rerun, LockedSet(edits));
+    ASSERT_GE(shared[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, shared[0], shared[1]));
+    step(QStringLiteral("paint the character of cell ") +
+         CellName(CellAtPixel(shared[0], shared[1])));
+    const int cell = HiresCellBelow7(studio->Shown()->image, LockedSet(edits));
+    ASSERT_GE(cell, 0);
+    ASSERT_NO_FATAL_FAILURE(Inspect(cell));
+    edits.CellColourBox->setFocus();
+    QTest::keyClick(edits.CellColourBox, Qt::Key_Down);
+    step(QStringLiteral("colour of cell ") + CellName(cell));
+
+    // A lower limit, then a character dragged onto another.
+    Key(studio->LimitBox, Qt::Key_Down);
+    step(QStringLiteral("charset limit"));
+    CharsetView* charset = studio->Charset;
+    QTest::mousePress(charset, Qt::LeftButton, Qt::NoModifier, charset->TileRect(5).center());
+    QTest::mouseMove(charset, charset->TileRect(2).center());
+    QTest::mouseRelease(charset, Qt::LeftButton, Qt::NoModifier, charset->TileRect(2).center());
+    step(QStringLiteral("merge of character 5 into 2"));
+
+    // Back through every step to its logo, its locks and its panel; then forward again by
+    // both keys of Redo.
+    for (std::size_t i = names.size(); i-- > 0;) {
+        ASSERT_EQ(studio->UndoAction->text(), QStringLiteral("Undo ") + names[i]);
+        Key(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(studio->DitherBox->currentIndex(), dithers[i]) << i;
+        EXPECT_EQ(LockedSet(edits), locked[i]) << i;
+        ASSERT_EQ(ShownPrg(), prgs[i]) << names[i].toStdString();
+    }
+    EXPECT_FALSE(studio->UndoAction->isEnabled());
+    EXPECT_FALSE(edits.Locks());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(studio->RedoAction->text(), QStringLiteral("Redo ") + names[i]);
+        Key(studio->DitherBox, i % 2 ? Qt::Key_Y : Qt::Key_Z,
+            i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(LockedSet(edits), locked[i + 1]) << i;
+        ASSERT_EQ(ShownPrg(), prgs[i + 1]) << names[i].toStdString();
+    }
+    EXPECT_FALSE(studio->RedoAction->isEnabled());
+
+    // A new edit after an undo takes the place of the steps undone.
+    Key(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(ShownPrg(), prgs[prgs.size() - 2]);
+    const int other = HiresCellBelow7(studio->Shown()->image, LockedSet(edits), cell + 1);
+    ASSERT_NO_FATAL_FAILURE(Inspect(other));
+    edits.CellColourBox->setFocus();
+    QTest::keyClick(edits.CellColourBox, Qt::Key_Down);
+    EXPECT_EQ(studio->UndoAction->text(), QStringLiteral("Undo colour of cell ") + CellName(other));
+    EXPECT_FALSE(studio->RedoAction->isEnabled());
+}
+
+// A logo edited by hand is kept in the project with its locks: closed and opened again it is
+// the same logo byte for byte, and the converter's --project writes the studio's Save PRG;
+// after a new run around the locks, the project keeps the locks and opens to that run's logo.
+TEST_F(StudioProjectTest, AnEditedLogoSavedAsAProjectOpensAgainAsTheConverterWritesIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    const std::array<int, 2> path[] = {{30, 40}, {95, 61}};
+    DragPaint(*studio, path);
+    Key(studio->DitherBox, Qt::Key_Down);
+    const auto shared = SharedPixel(studio->Shown()->image, LockedSet(*studio->Edits));
+    ASSERT_GE(shared[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, shared[0], shared[1]));
+    const std::set<int> locked = LockedSet(*studio->Edits);
+    ASSERT_FALSE(locked.empty());
+
+    // Saved, written by the converter, opened again: one logo.
+    const auto saveAndReopen = [&](const QString& name, const QString& studioPrg) {
+        const QByteArray shown = ShownPrg();
+        Asked asked;
+        studio->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(studio));
+        auto ran = AnswerFileDialog(*studio, dir.path(), name, 1, asked);
+        QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+        const QString project = dir.filePath(name);
+        const QByteArray text = ReadAll(project);
+        EXPECT_TRUE(text.contains("\"version\": 2")) << text.left(300).toStdString();
+        const QString cliPrg = dir.filePath(QStringLiteral("cli.prg"));
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli({"--project", project.toStdString(), "--prg", cliPrg.toStdString()},
+                              out, err),
+                  cli::kExitOk)
+            << err.str();
+        EXPECT_EQ(ReadAll(cliPrg), shown);
+        ReopenInANewStudio(name, asked);
+        EXPECT_EQ(ShownPrg(), shown);
+        EXPECT_FALSE(studio->UndoAction->isEnabled());
+        studio->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(studio));
+        ran = AnswerFileDialog(*studio, dir.path(), studioPrg, 1, asked);
+        QTest::keyClick(studio, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *ran; }, 10000));
+        EXPECT_EQ(ReadAll(dir.filePath(studioPrg)), shown);
+        return text;
+    };
+    const QByteArray edited =
+        saveAndReopen(QStringLiteral("edited.mosaikon"), QStringLiteral("one.prg"));
+    EXPECT_TRUE(edited.contains("\"logo\": {"));
+    EXPECT_EQ(LockedSet(*studio->Edits), locked);
+
+    // A new run around the locks (the limit lower): its logo is no edit, the locks stay.
+    const C64CharImage before = studio->Shown()->image;
+    Key(studio->LimitBox, Qt::Key_Down);
+    const C64CharImage rerun = studio->Shown()->image;
+    for (const int cell : locked) {
+        const auto n = static_cast<std::size_t>(cell);
+        EXPECT_EQ(rerun.ColorRam[n], before.ColorRam[n]) << cell;
+        EXPECT_EQ(rerun.Charset[static_cast<std::size_t>(rerun.ScreenCodes[n])],
+                  before.Charset[static_cast<std::size_t>(before.ScreenCodes[n])])
+            << cell;
+    }
+    const QByteArray rerunText =
+        saveAndReopen(QStringLiteral("rerun.mosaikon"), QStringLiteral("two.prg"));
+    EXPECT_TRUE(rerunText.contains("\"logo\": null"));
+    EXPECT_EQ(LockedSet(*studio->Edits), locked);
+
+    // A picture opened next starts with no locks.
+    const QString other = dir.filePath(QStringLiteral("other.png"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOSAIKON_PHOTOS_DIR "/coffee.png"), other));
+    ASSERT_TRUE(studio->OpenPicture(other));
+    Settle();
+    EXPECT_FALSE(studio->Edits->Locks());
+}
+
+// More than 200 edits are kept: each is undone to the logo before it, and redone.
+TEST_F(StudioProjectTest, TwoHundredAndTenEditsAreUndoneAndRedoneByteForByte) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    StudioEdits& edits = *studio->Edits;
+    constexpr int kEdits = 210;
+    std::vector<QByteArray> prgs = {ShownPrg()};
+    int cell = -1;
+    for (int i = 0; i < kEdits; ++i) {
+        // Cells of colours below 7 in turn, each a step up and (the next time) down again.
+        if (i % 2 == 0) {
+            cell = HiresCellBelow7(studio->Shown()->image, {}, cell + 1);
+            ASSERT_GE(cell, 0) << i;
+            ASSERT_NO_FATAL_FAILURE(Inspect(cell));
+        }
+        edits.CellColourBox->setFocus();
+        QTest::keyClick(edits.CellColourBox, i % 2 == 0 ? Qt::Key_Down : Qt::Key_Up);
+        prgs.push_back(ShownPrg());
+        ASSERT_NE(prgs.back(), prgs[prgs.size() - 2]) << i;
+    }
+    ASSERT_EQ(studio->History()->Stack()->count(), kEdits);
+    for (int i = kEdits; i-- > 0;) {
+        Key(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(ShownPrg(), prgs[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_FALSE(studio->UndoAction->isEnabled());
+    for (int i = 1; i <= kEdits; ++i) {
+        Key(studio->DitherBox, Qt::Key_Y, Qt::ControlModifier);
+        ASSERT_EQ(ShownPrg(), prgs[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
 // The history by itself: more than 200 steps are kept, each undone to the state before it and
 // named after its choice, and a change that reaches no choice is no step.
 TEST(StudioHistorySteps, TwoHundredAndFiftyStepsAreUndoneAndRedoneInOrder) {
     StudioHistory history;
     std::vector<PanelState> applied;
     QObject::connect(&history, &StudioHistory::Apply,
-                     [&](const PanelState& state) { applied.push_back(state); });
+                     [&](const StudioPoint& point) { applied.push_back(point.panel); });
     PanelState state;
     state.choices.palette = VicePreset();
     history.Reset(state);

@@ -50,10 +50,12 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include <sstream>
@@ -1364,6 +1366,251 @@ TEST_F(StudioTest, InEditModeADoubleClickOpensTheCharacterEnlargedForItsPixels) 
     EXPECT_FALSE(editor->isVisible());
 }
 
+// The locked cells of the logo shown are those the edits locked, as they were locked.
+void ExpectLocksShown(const StudioWindow& studio) {
+    const auto locks = studio.Edits->Locks();
+    ASSERT_TRUE(locks);
+    const C64CharImage& shown = studio.Shown()->image;
+    for (const LockedCell& lock : *locks) {
+        const auto n = static_cast<std::size_t>(lock.cell);
+        EXPECT_EQ(shown.ColorRam[n], lock.colorRam) << lock.cell;
+        EXPECT_EQ(shown.Charset[static_cast<std::size_t>(shown.ScreenCodes[n])], lock.character)
+            << lock.cell;
+    }
+    EXPECT_EQ(LockedCells(studio.Edits->Logo()), *locks);
+}
+
+TEST_F(StudioTest, AStepOfThePanelAfterAnEditComesBackToTheEditedLogoWithItsLocks) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    // A shared character painted (a full charset has room for that), then a choice changed:
+    // the road runs around the locked cells.
+    const C64CharImage before = studio->Shown()->image;
+    const auto pixel = SharedPixel(before);
+    ASSERT_GE(pixel[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, pixel[0], pixel[1]));
+    ASSERT_TRUE(studio->Edits->Locks());
+    const auto edited = PrgOf(studio->Shown()->image);
+    ASSERT_NE(edited, PrgOf(before));
+    ASSERT_TRUE(studio->ShowsEdited());
+    // The edited logo is no logo the road made for the choices with its locks.
+    const KeptLogo* kept = studio->History()->Find(studio->Choices());
+    EXPECT_TRUE(!kept || kept->result.get() != studio->Shown());
+    studio->DitherBox->setFocus();
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    Settle();
+    ASSERT_FALSE(studio->ShowsEdited());
+    ASSERT_NO_FATAL_FAILURE(ExpectLocksShown(*studio));
+    const auto rerun = PrgOf(studio->Shown()->image);
+
+    // The dithering taken back: the edited logo itself, its locks those of the run after it.
+    QTest::keyClick(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), edited);
+    EXPECT_EQ(PaintColourAt(studio->Shown()->image, pixel[0], pixel[1]), PaintColour::Own);
+    ASSERT_NO_FATAL_FAILURE(ExpectLocksShown(*studio));
+    // And done again: the logo of that run, which kept the painted cells.
+    QTest::keyClick(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    Settle();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), rerun);
+    ASSERT_NO_FATAL_FAILURE(ExpectLocksShown(*studio));
+}
+
+TEST_F(StudioTest, EditsWaitWhileTheLogoIsBeingMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    StudioEdits& edits = *studio->Edits;
+    const C64CharImage before = studio->Shown()->image;
+    const auto pixel = SharedPixel(before);
+    ASSERT_GE(pixel[0], 0);
+    QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
+                      OutputPoint(*studio, pixel[0], pixel[1]));
+    const auto edited = PrgOf(studio->Shown()->image);
+    const std::vector<LockedCell> locks = *edits.Locks();
+    const int steps = studio->History()->Stack()->count();
+    // A choice changed: its run was asked for with the lock. The locks' commands and paint
+    // are refused until a logo is shown, which keeps the cell.
+    studio->DitherBox->setFocus();
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    ASSERT_TRUE(studio->Stale());
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } refused[] = {
+        {"Clear locks",
+         [&] {
+             QTest::mouseClick(edits.Bar->widgetForAction(edits.ClearLocksAction), Qt::LeftButton);
+         }},
+        {"a paint with Shift",
+         [&] {
+             QTest::mouseClick(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier,
+                               OutputPoint(*studio, pixel[0], pixel[1]));
+         }},
+    };
+    for (const auto& c : refused) {
+        studio->statusBar()->clearMessage();
+        c.act();
+        EXPECT_TRUE(studio->statusBar()->currentMessage().startsWith(
+            QStringLiteral("The logo is being made again")))
+            << c.what;
+        EXPECT_EQ(PrgOf(studio->Shown()->image), edited) << c.what;
+        ASSERT_TRUE(edits.Locks()) << c.what;
+        EXPECT_EQ(*edits.Locks(), locks) << c.what;
+        EXPECT_EQ(studio->History()->Stack()->count(), steps + 1) << c.what;
+    }
+    // Undo during the run takes the dithering back: the edited logo comes back as it was.
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.UndoAction), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), edited);
+    ASSERT_NO_FATAL_FAILURE(ExpectLocksShown(*studio));
+    EXPECT_EQ(*edits.Locks(), locks);
+}
+
+// Locked cells that alone fill the limit give a logo beyond it, which cannot be saved. Its
+// locks cleared, that edited logo is the history's point, never the road's logo of the
+// choices without locks.
+TEST_F(StudioTest, ALogoBeyondItsLimitComesBackOnlyAtItsOwnPoint) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(8, studio->OutputOnlyBox->height() / 2));
+    StudioEdits& edits = *studio->Edits;
+    // A stroke with Shift across the screen locks every cell of the characters it meets.
+    const QPoint from = OutputPoint(*studio, 2, 100);
+    const QPoint to = OutputPoint(*studio, 317, 100);
+    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier, from);
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint at = from + (to - from) * i / 8;
+        QMouseEvent move(QEvent::MouseMove, at, studio->Canvas->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(studio->Canvas, &move);
+    }
+    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::ShiftModifier, to);
+    ASSERT_TRUE(edits.Locks());
+    ASSERT_GE(LockedCharCount(*edits.Locks()), 8);
+    // A limit of 8: the locked cells alone fill it, the logo goes beyond it and cannot be saved.
+    studio->LimitBox->setFocus();
+    studio->LimitBox->selectAll();
+    QTest::keyClicks(studio->LimitBox, "8");
+    QTest::keyClick(studio->LimitBox, Qt::Key_Return);
+    Settle();
+    ASSERT_GT(studio->Shown()->image.GetCharCount(), 8);
+    EXPECT_FALSE(studio->SavePrgAction->isEnabled());
+    // The locks cleared: the logo stays.
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.ClearLocksAction), Qt::LeftButton);
+    ASSERT_FALSE(edits.Locks());
+    const auto beyond = PrgOf(studio->Shown()->image);
+    ASSERT_GT(studio->Shown()->image.GetCharCount(), 8);
+    // The dithering changed and changed back by hand: the road's logo of a limit of 8 without
+    // locks, within the limit.
+    studio->DitherBox->setFocus();
+    QTest::keyClick(studio->DitherBox, Qt::Key_Down);
+    Settle();
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 8);
+    QTest::keyClick(studio->DitherBox, Qt::Key_Up);
+    Settle();
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 8);
+    EXPECT_TRUE(studio->SavePrgAction->isEnabled());
+    // Both changes taken back: the edited logo of that point again, which cannot be saved.
+    QTest::keyClick(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_LE(studio->Shown()->image.GetCharCount(), 8);
+    QTest::keyClick(studio->DitherBox, Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(PrgOf(studio->Shown()->image), beyond);
+    EXPECT_FALSE(studio->SavePrgAction->isEnabled());
+}
+
+TEST_F(StudioTest, OnAnAreaADoubleClickOnACodeNoCellShowsOpensNothing) {
+    Open({(kPhotos + "/coffee.png").toStdString(), "--area", "4,8,32,8", "--first-char", "64"});
+    studio->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(studio));
+    QTest::keyClick(studio, Qt::Key_E);
+    ASSERT_TRUE(studio->Edits->EditAction->isChecked());
+    const C64CharImage& image = studio->Shown()->image;
+    // Every code shows in the grid; the highest is no cell's.
+    ASSERT_EQ(studio->Charset->CharCount(), kPrgCharsetCapacity);
+    int unused = kPrgCharsetCapacity - 1;
+    while (unused >= 0 && unused < image.CharCount && !CellsWithChar(image, unused).empty())
+        --unused;
+    ASSERT_GE(unused, 0);
+    studio->CharsetScroll->ensureVisible(studio->Charset->TileRect(unused).center().x(),
+                                         studio->Charset->TileRect(unused).center().y());
+    QTest::mouseDClick(studio->Charset, Qt::LeftButton, Qt::NoModifier,
+                       studio->Charset->TileRect(unused).center());
+    EXPECT_TRUE(!studio->Edits->Editor() || !studio->Edits->Editor()->isVisible());
+    EXPECT_EQ(studio->statusBar()->currentMessage(),
+              QStringLiteral("No cell shows character %1.").arg(unused));
+}
+
+// The cells an edit of a shared character changes flash once: marked at the edit, the marks
+// gone (or, with "Show locks", the locked cells marked again) soon after, and not back.
+TEST_F(StudioTest, TheCellsOfASharedCharactersEditFlashOnce) {
+    ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
+    StudioEdits& edits = *studio->Edits;
+    ViewCanvas* canvas = studio->Canvas;
+    const auto marked = [canvas] {
+        return std::set<int>(canvas->MarkedCells().begin(), canvas->MarkedCells().end());
+    };
+    ASSERT_TRUE(marked().empty());
+
+    // Shift paints the shared character: its changed cells flash, then no mark is left.
+    const C64CharImage before = studio->Shown()->image;
+    const auto shared = SharedPixel(before);
+    ASSERT_GE(shared[0], 0);
+    const std::vector<int> users = CellsWithChar(
+        before, before.ScreenCodes[static_cast<std::size_t>(CellAtPixel(shared[0], shared[1]))]);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier,
+                      OutputPoint(*studio, shared[0], shared[1]));
+    const std::set<int> flash = marked(); // before any event: the flash's timer waits
+    ASSERT_GT(users.size(), 1u);
+    EXPECT_EQ(flash, std::set<int>(users.begin(), users.end()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked().empty(); }, 10000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !marked().empty(); }, 800));
+
+    // With the locks shown, a pixel of a shared character set in the enlarged character
+    // flashes its cells, and then the locked cells are marked again.
+    QTest::mouseClick(edits.Bar->widgetForAction(edits.LocksAction), Qt::LeftButton);
+    ASSERT_TRUE(edits.LocksAction->isChecked());
+    std::set<int> locked;
+    for (const LockedCell& lock : *edits.Locks())
+        locked.insert(lock.cell);
+    EXPECT_EQ(marked(), locked);
+    const C64CharImage painted = studio->Shown()->image;
+    int code = -1;
+    for (int k = 0; k < painted.CharCount && code < 0; ++k) {
+        const std::vector<int> cells = CellsWithChar(painted, k);
+        if (cells.size() > 1 && !locked.count(cells.front()) && painted.Charset[k][0] != 0xFF &&
+            painted.ColorRam[static_cast<std::size_t>(cells.front())] < 8 &&
+            PaintColourCode(painted, cells.front(), PaintColour::Own) !=
+                PaintColourCode(painted, cells.front(), PaintColour::Background))
+            code = k;
+    }
+    ASSERT_GE(code, 0);
+    int px = 0;
+    while (painted.Charset[static_cast<std::size_t>(code)][0] & (0x80 >> px))
+        ++px;
+    QTest::mouseDClick(studio->Charset, Qt::LeftButton, Qt::NoModifier,
+                       studio->Charset->TileRect(code).center());
+    CharEditor* editor = edits.Editor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QTest::mouseClick(edits.ColourButtons[3], Qt::LeftButton); // the own colour
+    const std::vector<int> sharing = CellsWithChar(painted, code);
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, editor->PixelCentre(px, 0));
+    EXPECT_EQ(marked(), std::set<int>(sharing.begin(), sharing.end()));
+    EXPECT_NE(studio->Shown()->image.Charset[static_cast<std::size_t>(code)],
+              painted.Charset[static_cast<std::size_t>(code)]);
+    std::set<int> lockedNow;
+    for (const LockedCell& lock : *edits.Locks())
+        lockedNow.insert(lock.cell);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marked() == lockedNow; }, 10000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return marked() != lockedNow; }, 800));
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
 TEST_F(StudioTest, InEditModeADragPaintsALineWithoutGaps) {
     ASSERT_NO_FATAL_FAILURE(OpenInEditMode("clock_motion.png"));
     QTest::mouseClick(studio->OutputOnlyBox, Qt::LeftButton, Qt::NoModifier,
@@ -1372,16 +1619,7 @@ TEST_F(StudioTest, InEditModeADragPaintsALineWithoutGaps) {
     ASSERT_LT(before.CharCount, 200);
     // A drag through several cells in two moves, the mouse held down.
     const std::array<int, 2> path[] = {{30, 40}, {95, 61}, {140, 20}};
-    QTest::mousePress(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
-                      OutputPoint(*studio, path[0][0], path[0][1]));
-    for (std::size_t i = 1; i < std::size(path); ++i) {
-        const QPoint to = OutputPoint(*studio, path[i][0], path[i][1]);
-        QMouseEvent move(QEvent::MouseMove, to, studio->Canvas->mapToGlobal(to), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(studio->Canvas, &move);
-    }
-    QTest::mouseRelease(studio->Canvas, Qt::LeftButton, Qt::NoModifier,
-                        OutputPoint(*studio, path[2][0], path[2][1]));
+    DragPaint(*studio, path);
     const C64CharImage& after = studio->Shown()->image;
     std::set<int> cells;
     for (std::size_t i = 1; i < std::size(path); ++i)

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,8 +161,8 @@ TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
         {R"({"version":1,"picture":"a.png"})", "\"format\" is not \"mosaikon-project\""},
         {R"({"format":"charpad","version":1,"picture":"a.png"})", "is not \"mosaikon-project\""},
         {R"({"format":"mosaikon-project","picture":"a.png"})", "has no \"version\""},
-        {R"({"format":"mosaikon-project","version":2,"picture":"a.png"})",
-         "version 2, made by a newer MOSAIKON; this one reads version 1"},
+        {R"({"format":"mosaikon-project","version":3,"picture":"a.png"})",
+         "version 3, made by a newer MOSAIKON; this one reads version 2"},
         {R"({"format":"mosaikon-project","version":99999999999999999999,"picture":"a.png"})",
          "\"version\" must be a whole number"},
         {R"({"format":"mosaikon-project","version":0,"picture":"a.png"})",
@@ -247,6 +250,197 @@ TEST(ProjectFile, BrokenFilesAreRefusedWithTheirReason) {
         EXPECT_NE(read.error.find(c.reason), std::string::npos)
             << c.text.substr(0, 200) << "\ngave: " << read.error << "\nwanted: " << c.reason;
     }
+}
+
+// A logo edited by hand: three characters over the screen, cells in both modes, and the locks
+// of some cells.
+EditableLogo SampleLogo() {
+    EditableLogo logo;
+    C64CharImage& image = logo.image;
+    image.SetRegisters(6, 14, 3);
+    image.CharCount = 3;
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t row = 0; row < 8; ++row)
+            image.Charset[k][row] = static_cast<std::uint8_t>(k * 0x51 + row * 0x1D);
+    for (std::size_t cell = 0; cell < static_cast<std::size_t>(kCellCount); ++cell) {
+        image.ScreenCodes[cell] = static_cast<std::int32_t>(cell * 7 % 3);
+        image.ColorRam[cell] = static_cast<std::uint8_t>(cell * 5 % 16);
+        ++(image.ColorRam[cell] < 8 ? image.HiresCount : image.MultiCount);
+    }
+    for (const int cell : {0, 17, 512, 999})
+        logo.locked[static_cast<std::size_t>(cell)] = true;
+    return logo;
+}
+
+std::array<std::uint8_t, kPrgFileSize> PrgOf(const C64CharImage& image) {
+    C64CharImage copy = image;
+    return copy.BuildPrgImage();
+}
+
+// Version 2 keeps the logo edited by hand and its locks: read back, the logo gives the same
+// program file, its locks are the choices' (for a new run) and the text is written again
+// unchanged. Without them the file says so in empty places.
+TEST(ProjectFile, TheLogoEditedByHandAndItsLocksComeBackAsSaved) {
+    Project project;
+    project.picture = "a.png";
+    project.choices = Defaults();
+    project.choices.maxChars = 128;
+    const std::string plain = ProjectText(project);
+    EXPECT_NE(plain.find("\"version\": 2"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("\"locks\": []"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("\"logo\": null"), std::string::npos) << plain;
+    ASSERT_TRUE(ParseProject(plain).project);
+    EXPECT_FALSE(ParseProject(plain).project->edited);
+    EXPECT_FALSE(ParseProject(plain).project->choices.locks);
+
+    project.edited = SampleLogo();
+    const std::vector<LockedCell> locks = LockedCells(*project.edited);
+    ASSERT_EQ(locks.size(), 4u);
+    project.choices.locks = std::make_shared<const std::vector<LockedCell>>(locks);
+    const std::string text = ProjectText(project);
+    const ProjectReadResult read = ParseProject(text);
+    ASSERT_TRUE(read.project) << read.error << "\n" << text.substr(0, 2000);
+    ASSERT_TRUE(read.project->edited);
+    const EditableLogo& back = *read.project->edited;
+    EXPECT_EQ(PrgOf(back.image), PrgOf(project.edited->image));
+    EXPECT_EQ(back.locked, project.edited->locked);
+    EXPECT_EQ(back.image.CharCount, 3);
+    EXPECT_EQ(back.image.HiresCount, project.edited->image.HiresCount);
+    EXPECT_EQ(back.image.MultiCount, project.edited->image.MultiCount);
+    EXPECT_EQ(back.image.MaxChars, 128);
+    ASSERT_TRUE(read.project->choices.locks);
+    EXPECT_EQ(*read.project->choices.locks, locks);
+    EXPECT_EQ(ProjectText(*read.project), text);
+
+    // The locks alone (the road's logo shown as it is): a new run keeps them.
+    project.edited.reset();
+    const ProjectReadResult locked = ParseProject(ProjectText(project));
+    ASSERT_TRUE(locked.project) << locked.error;
+    EXPECT_FALSE(locked.project->edited);
+    ASSERT_TRUE(locked.project->choices.locks);
+    EXPECT_EQ(*locked.project->choices.locks, locks);
+}
+
+// A version 2 text with the inside of the top object after "picture".
+std::string Version2(const std::string& rest) {
+    return R"({"format":"mosaikon-project","version":2,"picture":"a.png",)" + rest + "}";
+}
+
+std::string LogoText(const std::string& charset, const std::string& colours,
+                     const std::string& screen, const std::string& registers = "[6,14,3]") {
+    return R"("logo":{"registers":)" + registers + R"(,"charset":")" + charset +
+           R"(","colours":")" + colours + R"(","screen":")" + screen + "\"}";
+}
+
+TEST(ProjectFile, BrokenLocksAndLogosAreRefusedWithTheirReason) {
+    const std::string chars = std::string(16, '0') + std::string(16, 'f');
+    const std::string colours(2000, '0');
+    const std::string screen(2000, '0');
+    const std::string lock = R"({"cell":5,"colour":0,"character":"0000000000000000"})";
+    struct Case {
+        std::string text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {R"({"format":"mosaikon-project","version":1,"picture":"a.png","locks":[)" + lock + "]}",
+         "holds locks, which this version of MOSAIKON cannot apply"},
+        {R"({"format":"mosaikon-project","version":1,"picture":"a.png",)" +
+             LogoText(chars, colours, screen) + "}",
+         "unknown key \"logo\""},
+        {Version2(R"("edits":[{"cell":1}])"), "holds edits, which this version"},
+        {Version2(R"("locks":{})"), "\"locks\" must be a list"},
+        {Version2(R"("locks":[5])"), "A lock is not an object"},
+        {Version2(R"("locks":[{"cell":1000,"colour":0,"character":"0000000000000000"}])"),
+         "\"cell\" must be a whole number from 0 to 999"},
+        {Version2(R"("locks":[{"cell":-1,"colour":0,"character":"0000000000000000"}])"),
+         "\"cell\" must be a whole number from 0 to 999"},
+        {Version2(R"("locks":[{"cell":1,"colour":16,"character":"0000000000000000"}])"),
+         "\"colour\" must be a whole number from 0 to 15"},
+        {Version2(R"("locks":[{"cell":1,"colour":1,"character":"00000000000000"}])"),
+         "\"character\" must be 8 bytes"},
+        {Version2(R"("locks":[{"cell":1,"colour":1,"character":"000000000000000x"}])"),
+         "\"character\" holds a character that is no hex digit"},
+        {Version2(R"("locks":[{"cell":1,"colour":1}])"), "A lock has no \"character\""},
+        {Version2(R"("locks":[{"cell":1,"colour":1,"character":"0000000000000000","x":1}])"),
+         "A lock has the unknown key \"x\""},
+        {Version2(R"("locks":[)" + lock + "," + lock + "]"), "once each, in ascending order"},
+        {Version2(R"("locks":[)" +
+                  [&] {
+                      std::string many;
+                      for (int i = 0; i < 1001; ++i)
+                          many += (i ? "," : "") + lock;
+                      return many;
+                  }() +
+                  "]"),
+         "more than the 1000 cells"},
+        {Version2(LogoText("", colours, screen)), "\"charset\" must be 1 to 256 characters"},
+        {Version2(LogoText(std::string(16 * 257, '0'), colours, screen)),
+         "\"charset\" is longer than 4096 bytes"},
+        {Version2(LogoText(chars + "00", colours, screen)), "\"charset\" must be 1 to 256"},
+        {Version2(LogoText(chars, colours.substr(2), screen)), "\"colours\" must be 1000 bytes"},
+        {Version2(LogoText(chars, colours + "00", screen)), "\"colours\" is longer than"},
+        {Version2(LogoText(chars, "10" + colours.substr(2), screen)),
+         "\"colours\" gives cell 0 a colour RAM value above 15"},
+        {Version2(LogoText(chars, colours, screen.substr(0, 10) + "02" + screen.substr(12))),
+         "\"screen\" gives cell 5 code 2, beyond the 2 characters"},
+        {Version2(LogoText(chars, colours, "zz" + screen.substr(2))), "no hex digit"},
+        {Version2(LogoText(chars, colours, screen, "[6,14]")), "\"registers\" must be a list"},
+        {Version2(LogoText(chars, colours, screen, "[6,14,16]")),
+         "\"registers\" must be a whole number from 0 to 15"},
+        {Version2(R"("logo":{"registers":[0,0,0]})"), "\"logo\" has no \"charset\""},
+        {Version2(R"("logo":[])"), "\"logo\" is not an object"},
+        {Version2(LogoText(chars, colours, screen)
+                      .substr(0, LogoText(chars, colours, screen).size() - 1) +
+                  R"(,"zoom":2})"),
+         "\"logo\" has the unknown key \"zoom\""},
+        // Cell 5 shows character 0 (all zero) in colour 0: a lock of another colour or
+        // character is no lock of this logo.
+        {Version2(R"("locks":[{"cell":5,"colour":1,"character":"0000000000000000"}],)" +
+                  LogoText(chars, colours, screen)),
+         "The lock of cell 5 keeps another colour or character"},
+        {Version2(R"("locks":[{"cell":5,"colour":0,"character":"ffffffffffffffff"}],)" +
+                  LogoText(chars, colours, screen)),
+         "The lock of cell 5 keeps another colour or character"},
+    };
+    for (const Case& c : cases) {
+        const ProjectReadResult read = ParseProject(c.text);
+        EXPECT_FALSE(read.project) << c.text.substr(0, 300);
+        EXPECT_NE(read.error.find(c.reason), std::string::npos)
+            << c.text.substr(0, 300) << "\ngave: " << read.error << "\nwanted: " << c.reason;
+    }
+    // The same with a lock that matches reads.
+    const ProjectReadResult good =
+        ParseProject(Version2(R"("locks":[)" + lock + "]," + LogoText(chars, colours, screen)));
+    ASSERT_TRUE(good.project) << good.error;
+    ASSERT_TRUE(good.project->edited);
+    EXPECT_TRUE(good.project->edited->locked[5]);
+    EXPECT_EQ(good.project->edited->image.CharCount, 2);
+}
+
+// The example of docs/project-format.md is a project as the writer writes it, byte for byte,
+// and holds what its text says.
+TEST(ProjectFile, TheDescriptionsExampleIsWhatTheWriterWrites) {
+    std::ifstream doc(MOSAIKON_FORMAT_DOC, std::ios::binary);
+    ASSERT_TRUE(doc) << MOSAIKON_FORMAT_DOC;
+    const std::string text((std::istreambuf_iterator<char>(doc)), std::istreambuf_iterator<char>());
+    const std::string open = "```json\n";
+    const std::size_t from = text.find(open);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("```", from + open.size());
+    ASSERT_NE(to, std::string::npos);
+    const std::string example = text.substr(from + open.size(), to - from - open.size());
+    const ProjectReadResult read = ParseProject(example);
+    ASSERT_TRUE(read.project) << read.error;
+    EXPECT_EQ(ProjectText(*read.project), example);
+    const RoadChoices& c = read.project->choices;
+    EXPECT_EQ(c.palette, VicePreset());
+    EXPECT_EQ(c.process.dither, DitherMethod::Bayer4);
+    EXPECT_EQ(c.maxChars, 128);
+    ASSERT_TRUE(c.locks);
+    ASSERT_EQ(c.locks->size(), 1u);
+    EXPECT_EQ(c.locks->front().cell, 12 + 2 * 40);
+    EXPECT_EQ(c.locks->front().colorRam, 9);
+    EXPECT_FALSE(read.project->edited);
 }
 
 // Each test's own scratch folder, removed at the end.
