@@ -164,6 +164,9 @@ struct Road::Kept {
     RegisterChoice converted{}; // the codes Convert ran with
     C64CharImage convertedImage;
     Picture convertedOutput;
+    // Whether Process ran for an area (making the area's work picture and counts) or for
+    // the plain whole screen: a change between the two redoes it, even on the whole screen.
+    bool processedArea = false;
     // The input picture blurred in CIELAB and prepared for the structure figure, and the
     // work picture's figures: kept while the input (or the work picture) stays.
     std::vector<Lab> inputLab;
@@ -228,7 +231,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
 
     // Process.
     if (!k.Valid(RoadStep::Process) || k.choices.palette != choices.palette ||
-        !SameProcess(k.choices.process, choices.process)) {
+        !SameProcess(k.choices.process, choices.process) || k.processedArea != AreaMode(choices)) {
         redo(RoadStep::Process);
         if (AreaMode(choices)) {
             // The area at its place, the rest an exact palette colour that spreads no error
@@ -244,6 +247,7 @@ bool Road::Run(const RoadSource& source, const RoadChoices& choices, const RoadC
                 ReduceColorsWith(result_.input, result_.work, choices.palette, choices.process);
         }
         result_.proposal = ChooseRegisterColors(result_.counts);
+        k.processedArea = AreaMode(choices);
         k.choices.palette = choices.palette;
         k.choices.process = choices.process;
         k.Done(RoadStep::Process);

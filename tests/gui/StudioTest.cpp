@@ -604,6 +604,36 @@ TEST_F(StudioTest, TheScreenGroupHoldsTheAreaCodesAndFontAndSavesTheConvertersFi
     EXPECT_EQ(panel->FontLabel->text(), "No font");
 }
 
+// An area made narrower and whole again, then a first code typed: the logo on the whole
+// screen at other codes is made (from the whole work picture, not the narrow area's), the
+// same as a road that never ran before gives.
+TEST_F(StudioTest, AFirstCodeAfterTheAreaWasWholeAgainMakesTheLogo) {
+    Open({(kPhotos + "/chelsea.png").toStdString()});
+    LayoutPanel* panel = studio->ScreenPanel;
+    const auto type = [](QSpinBox* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        testing::TypeKeys(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    type(panel->AreaW, "20");
+    Settle();
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    type(panel->AreaW, "40");
+    Settle();
+    EXPECT_FALSE(studio->Shown()->area.has_value());
+    type(panel->FirstCodeBox, "64");
+    Settle();
+    EXPECT_FALSE(studio->RedoLabel->isVisible()) << studio->RedoLabel->text().toStdString();
+    ASSERT_TRUE(studio->Shown()->area.has_value());
+    EXPECT_EQ(studio->Shown()->area->lowCode, 64);
+    auto photo = std::make_shared<KitImage>();
+    ASSERT_TRUE(photo->Load((kPhotos + "/chelsea.png").toStdString(), 0));
+    Road road;
+    ASSERT_TRUE(road.Run({photo, nullptr}, studio->Choices()));
+    EXPECT_EQ(studio->Shown()->output.pixels, road.Result().output.pixels);
+}
+
 // The area is framed on the view and dragged there by its edges and corners, a whole cell at
 // a time; the boxes follow and the road runs again.
 TEST_F(StudioTest, TheAreaIsDraggedOnTheViewByItsEdges) {

@@ -198,6 +198,11 @@ TEST(RoadSteps, AChangeRedoesTheStepsItReachesAndNothingElse) {
         {"original", [](RoadChoices& c) { c.sizeIndex = kSizeOriginal; }, {1, 1, 1, 1, 1, 1}},
         {"offset in original", [](RoadChoices& c) { c.offsetX = 80; }, {1, 1, 1, 1, 1, 1}},
         {"palette", [](RoadChoices& c) { c.palette = PeptoPreset(); }, {0, 1, 1, 1, 1, 1}},
+        // Codes other than 0 up make the road an area's, even on the whole screen: Process
+        // makes the area's work picture then.
+        {"reserved code on the whole screen",
+         [](RoadChoices& c) { c.layout.reserved.set(200); },
+         {0, 1, 1, 1, 1, 1}},
         {"area",
          [](RoadChoices& c) {
              c.layout.area = {4, 8, 32, 8};
@@ -208,6 +213,10 @@ TEST(RoadSteps, AChangeRedoesTheStepsItReachesAndNothingElse) {
         {"fill colour", [](RoadChoices& c) { c.layout.fillColour = 5; }, {0, 0, 0, 1, 1, 1}},
         {"limit in the area", [](RoadChoices& c) { c.maxChars = 120; }, {0, 0, 0, 0, 1, 1}},
         {"whole screen again", [](RoadChoices& c) { c.layout = {}; }, {1, 1, 1, 1, 1, 1}},
+        {"first code on the whole screen",
+         [](RoadChoices& c) { c.layout.firstChar = 64; },
+         {0, 1, 1, 1, 1, 1}},
+        {"codes 0 up again", [](RoadChoices& c) { c.layout = {}; }, {0, 1, 1, 1, 1, 1}},
         {"best colours with merge",
          [](RoadChoices& c) {
              c.registerMode = RegisterMode::Best;
